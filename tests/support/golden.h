@@ -1,0 +1,18 @@
+// Golden images: an 8-bit frame with its palette compared with tests/golden/<name>.png.
+// With HESHUAN_UPDATE_GOLDEN=1 in the environment the golden file is (re)written instead and the
+// comparison passes; review the new picture before committing it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/png_image.h"
+
+// Pixel indices and all 256 palette entries must match. On a mismatch the frame is written to
+// golden_actual/<name>.png under the working directory and the message says where the pixels
+// differ.
+::testing::AssertionResult MatchesGolden(const IndexedImage& frame, const std::string& name);
+
+// The path of a golden image by name.
+std::string GoldenPath(const std::string& name);
