@@ -9,6 +9,15 @@ std::string GoldenPath(const std::string& name) {
     return std::string(HESHUAN_GOLDEN_DIR) + "/" + name + ".png";
 }
 
+std::string TestArtifactPath(const std::string& folder, const std::string& file) {
+    std::error_code error;
+    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error || dir.empty()) dir = std::filesystem::temp_directory_path(error);
+    dir /= folder;
+    std::filesystem::create_directories(dir, error);
+    return (dir / file).string();
+}
+
 namespace {
 
 bool UpdateRequested() {
@@ -17,9 +26,7 @@ bool UpdateRequested() {
 }
 
 std::string SaveActual(const IndexedImage& frame, const std::string& name) {
-    std::error_code ignored;
-    std::filesystem::create_directories("golden_actual", ignored);
-    const std::string path = (std::filesystem::current_path(ignored) / "golden_actual" / (name + ".png")).string();
+    const std::string path = TestArtifactPath("golden_actual", name + ".png");
     return WriteIndexedPng(path, frame) ? path : std::string("(could not be written)");
 }
 

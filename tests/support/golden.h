@@ -16,3 +16,7 @@
 
 // The path of a golden image by name.
 std::string GoldenPath(const std::string& name);
+
+// Where a test leaves pictures for people to look at: <folder>/<file> beside the test program
+// (the build directory), the folder created when missing.
+std::string TestArtifactPath(const std::string& folder, const std::string& file);

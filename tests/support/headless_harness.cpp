@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "platform/input.h"
 #include "platform/surface.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ std::string DumpPath() {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "unknown";
     for (char& c : name)
         if (c == '/') c = '_';
-    std::error_code ignored;
-    std::filesystem::create_directories("watchdog", ignored);
-    return (std::filesystem::current_path(ignored) / "watchdog" / (name + ".png")).string();
+    return TestArtifactPath("watchdog", name + ".png");
 }
 
 }  // namespace
