@@ -434,3 +434,20 @@ int32_t GetDataFileSize(DataFile* file) {
     CloseFileHandle(disk.handle);
     return size;
 }
+
+int OpenDataFileFromBytes(DataFile* file, const void* bytes, uint32_t n) {
+    ReleaseDataFileCache(file);
+    CloseDataFile(file);
+    if (n > static_cast<uint32_t>(INT32_MAX)) return 0;
+    *file = DataFile{};
+    file->cache = new MemoryBlock;
+    if (!AllocMemoryBlock(file->cache, n, MEMORY_KIND_GLOBAL)) {
+        delete file->cache;
+        file->cache = nullptr;
+        return 0;
+    }
+    if (n > 0) std::memcpy(file->cache->data, bytes, n);
+    file->size = static_cast<int32_t>(n);
+    file->cached = 1;
+    return 1;
+}

@@ -106,5 +106,8 @@ int32_t SeekDataFile(DataFile* file, int32_t offset, int32_t method);
 uint32_t ReadDataFileAt(DataFile* file, int32_t offset, void* buffer, uint32_t n);
 uint32_t ReadDataFile(DataFile* file, void* buffer, uint32_t n);
 uint32_t WriteDataFileAt(DataFile* file, int32_t offset, const void* buffer, uint32_t n);
+// A cached file holding a copy of n bytes, with no file behind it (decoding data already in
+// memory, tests). Writes stay in the copy; ReleaseDataFileCache frees it. 0 when out of memory.
+int OpenDataFileFromBytes(DataFile* file, const void* bytes, uint32_t n);
 // The file's size: the cache's when cached, else measured on disk; -1 when it cannot be opened.
 int32_t GetDataFileSize(DataFile* file);
