@@ -381,10 +381,17 @@ int32_t SeekDataFile(DataFile* file, int32_t offset, int32_t method) {
     return file->position;
 }
 
-uint32_t ReadDataFileAt(DataFile* file, int32_t offset, void* buffer, uint32_t n) {
+namespace {
+
+// One read or write at offset: in the cache when cached (the disk is not touched), else on the
+// file's handle, opened around the access for a per-access file.
+uint32_t TransferDataFileAt(DataFile* file, int32_t offset, uint8_t* memory, uint32_t n, bool write) {
     if (IsCached(file)) {
         uint32_t count = CachedCount(file->size, offset, n);
-        if (count > 0) std::memcpy(buffer, file->cache->data + offset, count);
+        if (count > 0) {
+            uint8_t* cached = file->cache->data + offset;
+            std::memmove(write ? cached : memory, write ? memory : cached, count);
+        }
         file->position = offset + static_cast<int32_t>(count);
         return count;
     }
@@ -392,10 +399,16 @@ uint32_t ReadDataFileAt(DataFile* file, int32_t offset, void* buffer, uint32_t n
     if (handle == INVALID_FILE_HANDLE) return 0;
     uint32_t count = 0;
     if (offset >= 0 && SeekFileHandle(handle, offset, SEEK_FROM_BEGIN) == offset) {
-        count = ReadFileBytes(handle, buffer, n);
+        count = write ? WriteFileBytes(handle, memory, n) : ReadFileBytes(handle, memory, n);
     }
     if (!file->keepOpen) CloseFileHandle(handle);
     return count;
+}
+
+}  // namespace
+
+uint32_t ReadDataFileAt(DataFile* file, int32_t offset, void* buffer, uint32_t n) {
+    return TransferDataFileAt(file, offset, static_cast<uint8_t*>(buffer), n, false);
 }
 
 uint32_t ReadDataFile(DataFile* file, void* buffer, uint32_t n) {
@@ -405,20 +418,8 @@ uint32_t ReadDataFile(DataFile* file, void* buffer, uint32_t n) {
 }
 
 uint32_t WriteDataFileAt(DataFile* file, int32_t offset, const void* buffer, uint32_t n) {
-    if (IsCached(file)) {
-        uint32_t count = CachedCount(file->size, offset, n);
-        if (count > 0) std::memmove(file->cache->data + offset, buffer, count);
-        file->position = offset + static_cast<int32_t>(count);
-        return count;
-    }
-    FileHandle handle = file->keepOpen ? file->handle : OpenTransient(file);
-    if (handle == INVALID_FILE_HANDLE) return 0;
-    uint32_t count = 0;
-    if (offset >= 0 && SeekFileHandle(handle, offset, SEEK_FROM_BEGIN) == offset) {
-        count = WriteFileBytes(handle, buffer, n);
-    }
-    if (!file->keepOpen) CloseFileHandle(handle);
-    return count;
+    // The buffer is only read from when writing.
+    return TransferDataFileAt(file, offset, static_cast<uint8_t*>(const_cast<void*>(buffer)), n, true);
 }
 
 int32_t GetDataFileSize(DataFile* file) {
