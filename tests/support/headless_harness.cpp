@@ -4,6 +4,7 @@
 
 
 #include "platform/input.h"
+#include "platform/shell.h"
 #include "platform/surface.h"
 #include "support/golden.h"
 
@@ -12,6 +13,7 @@ namespace {
 void ResetModules() {
     ResetSurfaceModule();
     ResetInputModule();
+    ResetShellState();
 }
 
 std::string DumpPath() {
