@@ -2,11 +2,7 @@
 
 #include "platform/surface.h"
 
-#if __has_include("world/game_state.h")
 #include "world/game_state.h"
-#else
-int GetMessageSpeed();  // the game state's display-time setting (src/platform/pending_calls.cpp)
-#endif
 
 KeyQueue g_keyQueue;
 uint32_t g_buttonState = 0;

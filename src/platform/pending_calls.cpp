@@ -5,20 +5,6 @@
 #include "platform/input.h"
 #include "platform/surface.h"
 
-#if !__has_include("world/game_state.h")
-// The game state's message speed (display time). 0 until the game state exists: no pauses.
-__attribute__((weak)) int GetMessageSpeed() { return 0; }
-#endif
-
-#if !__has_include("platform/music.h")
-__attribute__((weak)) uint32_t OnMciNotify(uint32_t, int32_t) { return 0; }
-#endif
-
-#if !__has_include("platform/movie.h")
-__attribute__((weak)) uint32_t OnMovieNotify(uint32_t, int32_t) { return 0; }
-__attribute__((weak)) void CloseMovie(SurfaceWindow) {}
-#endif
-
 // The main map's scroll cursor: none until the main map exists.
 __attribute__((weak)) uint32_t GetScrollCursorIndex() { return 0xFFFF; }
 

@@ -5,18 +5,10 @@
 #include "platform/gbk.h"
 #include "platform/input.h"
 
-// Calls into units that land later; src/platform/pending_calls.cpp holds their stand-ins.
-#if __has_include("platform/music.h")
-#include "platform/music.h"
-#else
-uint32_t OnMciNotify(uint32_t flags, int32_t device);
-#endif
-#if __has_include("platform/movie.h")
 #include "platform/movie.h"
-#else
-uint32_t OnMovieNotify(uint32_t flags, int32_t device);
-void CloseMovie(SurfaceWindow mainWindow);
-#endif
+#include "platform/music.h"
+
+// Calls into units that land later; src/platform/pending_calls.cpp holds their stand-ins.
 void RunGame();
 void ExitProgram(int mode);
 uint32_t GetScrollCursorIndex();
@@ -136,7 +128,7 @@ void ProgramCloseCallback() {
     if (HostMessageBox("结束『河川录』新编版。"_gbk, "『河川录』新编版结束"_gbk, HOST_BOX_OK_CANCEL,
                        HOST_ICON_INFO) != HOST_CHOICE_OK)
         return;
-    CloseMovie(g_mainWindow);
+    CloseMovie();
     RecreatePalette(0, 256);
     for (int i = 1; i < GAME_CURSOR_COUNT; ++i) {
         HostDestroyCursor(g_cursors[i]);

@@ -500,6 +500,7 @@ bool HostSettingsWrite(const char* name, uint32_t value) {
 
 void HostExitProcess(int code) {
     Backend& b = g_backend;
+    HostShutdownMedia();
     for (SDL_Cursor* c : b.cursors)
         if (c) SDL_FreeCursor(c);
     b.cursors.clear();
