@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
-#include <mutex>
 
 #include "host/headless/headless_internal.h"
 #include "host/png_image.h"
+#include "host/posted_events.h"
 
 namespace headless {
 namespace {
@@ -82,9 +82,6 @@ struct State {
 State g_state;
 std::vector<void (*)()> g_resetHooks;
 
-// Posted events come from any thread; everything else runs on the game's thread.
-std::mutex g_postedMutex;
-std::deque<HostEvent> g_posted;
 
 void FireWatchdog(const std::string& reason) {
     if (g_state.watchdogFired) return;  // already unwinding
@@ -140,18 +137,6 @@ void AddEvent(HostEventKind kind, int x, int y, uint32_t code) {
     AddStep(std::move(step));
 }
 
-bool TakePosted(HostEvent* event) {
-    std::lock_guard<std::mutex> lock(g_postedMutex);
-    if (g_posted.empty()) return false;
-    *event = g_posted.front();
-    g_posted.pop_front();
-    return true;
-}
-
-bool HasPosted() {
-    std::lock_guard<std::mutex> lock(g_postedMutex);
-    return !g_posted.empty();
-}
 
 // Runs the script up to its next event; false when the next step is not due yet.
 bool TakeScripted(HostEvent* event) {
@@ -190,10 +175,7 @@ bool TakeScripted(HostEvent* event) {
 
 void Reset() {
     g_state = State{};
-    {
-        std::lock_guard<std::mutex> lock(g_postedMutex);
-        g_posted.clear();
-    }
+    ClearPostedEvents();
     for (auto hook : g_resetHooks) hook();
 }
 
@@ -374,7 +356,7 @@ bool HostPollEvent(HostEvent* event) {
     if (g_state.limits.pollBudget != 0 && g_state.polls > g_state.limits.pollBudget)
         headless::FireWatchdog("the game polled more than " + std::to_string(g_state.limits.pollBudget) +
                                " times");
-    bool got = headless::TakePosted(event) || headless::TakeScripted(event);
+    bool got = TakePostedEvent(event) || headless::TakeScripted(event);
     if (got) {
         g_state.dryPolls = 0;
         if (event->kind == HOST_EVENT_MOUSE_MOVE || event->kind == HOST_EVENT_BUTTON_DOWN ||
@@ -390,10 +372,7 @@ bool HostPollEvent(HostEvent* event) {
     return false;
 }
 
-void HostPostEvent(const HostEvent& event) {
-    std::lock_guard<std::mutex> lock(headless::g_postedMutex);
-    headless::g_posted.push_back(event);
-}
+void HostPostEvent(const HostEvent& event) { PushPostedEvent(event); }
 
 void HostGetPointer(int* x, int* y) {
     *x = g_state.pointerX;
@@ -406,7 +385,7 @@ uint32_t HostMilliseconds() {
 }
 
 void HostIdle(uint32_t untilMs) {
-    if (headless::HasPosted()) return;
+    if (HasPostedEvent()) return;
     uint32_t target = untilMs != 0 ? untilMs : g_state.clock + g_state.pollStep;
     uint32_t due;
     if (headless::NextDue(&due) && int32_t(due - g_state.clock) > 0 && int32_t(due - target) < 0)

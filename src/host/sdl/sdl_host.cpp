@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/cursor_pictures.h"
 #include "host/host.h"
+#include "host/posted_events.h"
 #include "host/sdl/sdl_internal.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/settings_file.h"
@@ -51,8 +51,6 @@ struct Backend {
 
 Backend g_backend;
 
-std::mutex g_postedMutex;
-std::deque<HostEvent> g_posted;
 
 uint32_t Now() {
     static const auto start = std::chrono::steady_clock::now();
@@ -103,18 +101,6 @@ void RenderIfNeeded() {
     if (g_backend.needsRender) Render();
 }
 
-bool TakePosted(HostEvent* event) {
-    std::lock_guard<std::mutex> lock(g_postedMutex);
-    if (g_posted.empty()) return false;
-    *event = g_posted.front();
-    g_posted.pop_front();
-    return true;
-}
-
-bool HasPosted() {
-    std::lock_guard<std::mutex> lock(g_postedMutex);
-    return !g_posted.empty();
-}
 
 HostEvent MouseEvent(HostEventKind kind, int wx, int wy, uint32_t code) {
     HostEvent e;
@@ -397,7 +383,7 @@ bool HostPollEvent(HostEvent* event) {
         b.expanded.pop_front();
         return true;
     }
-    if (TakePosted(event)) return true;
+    if (TakePostedEvent(event)) return true;
     if (!b.videoUp) return false;
     if (b.needsRender && Now() - b.lastRender >= RENDER_INTERVAL_MS) Render();
     SDL_Event sdl;
@@ -407,10 +393,7 @@ bool HostPollEvent(HostEvent* event) {
 }
 
 void HostPostEvent(const HostEvent& event) {
-    {
-        std::lock_guard<std::mutex> lock(g_postedMutex);
-        g_posted.push_back(event);
-    }
+    PushPostedEvent(event);
     if (g_backend.videoUp) {
         SDL_Event wake;
         SDL_zero(wake);
@@ -436,7 +419,7 @@ uint32_t HostMilliseconds() { return Now(); }
 
 void HostIdle(uint32_t untilMs) {
     RenderIfNeeded();
-    if (HasPosted() || !g_backend.expanded.empty()) return;
+    if (HasPostedEvent() || !g_backend.expanded.empty()) return;
     uint32_t wait = POLL_IDLE_MS;
     if (untilMs != 0) {
         const int32_t left = int32_t(untilMs - Now());
