@@ -4,11 +4,7 @@
 
 #include "host/host.h"
 #include "platform/files.h"
-#if __has_include("world/game_state.h")
 #include "world/game_state.h"
-#else
-#include "platform/pending_media_calls.h"
-#endif
 
 const u8 MUSIC_TRACKS[MUSIC_COUNT] = {
     3, 8, 9, 4, 6, 5, 10, 13, 20, 12, 19, 18, 14, 7, 21, 17, 20, 2, 15, 16, 2, 11,

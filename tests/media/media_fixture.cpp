@@ -9,28 +9,12 @@
 #include "platform/input.h"
 #include "platform/movie.h"
 #include "platform/music.h"
-#if __has_include("world/game_state.h")
+#include "platform/shell.h"
 #include "world/game_state.h"
-#else
-#include "platform/pending_media_calls.h"
-#endif
-
-namespace {
-
-// Media notices go to the handlers as the main window routes them, the audio one first.
-void RouteMediaNotices(const HostEvent& event) {
-    if (event.kind == HOST_EVENT_MUSIC_ENDED || event.kind == HOST_EVENT_MOVIE_ENDED) {
-        OnMciNotify(event.flags, event.device);
-        OnMovieNotify(event.flags, event.device);
-    }
-    LibraryWindowProc(event);
-}
-
-}  // namespace
 
 void MediaTest::SetUp() {
     harness_.StartGraphics();
-    SetWindowProc(RouteMediaNotices);
+    SetWindowProc(MainWindowProc);  // it hands the end notices to the players
     ResetMusic();
     ResetMovie();
     ResetGameState();

@@ -2,11 +2,7 @@
 
 #include "media/media_fixture.h"
 #include "platform/music.h"
-#if __has_include("world/game_state.h")
 #include "world/game_state.h"
-#else
-#include "platform/pending_media_calls.h"
-#endif
 
 namespace {
 
