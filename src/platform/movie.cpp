@@ -1,5 +1,7 @@
 #include "platform/movie.h"
 
+#include <string>
+
 #include "host/host.h"
 #include "platform/files.h"
 #include "platform/input.h"
