@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gbk.h"
+#include "support/free_messages.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -12,6 +13,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
+#include "world/pending_script_calls.h"
 #include "world/personnel.h"
 
 namespace {
@@ -207,15 +209,15 @@ TEST(ForceLookups, RulerNameColoursAndTitleHolders)
 TEST(ForceCommands, NoCommandPointLeftTellsMessage18029)
 {
     WorldFixture world;
+    UseFreeSetMessages();
     u32 f = world.AddForce(5);
     SetForceCommandPoints(f, 1);
     EXPECT_TRUE(CheckForceCommandPoints(f));
-    EXPECT_TRUE(GetPendingCalls().empty());
+    EXPECT_TRUE(PendingScriptCallLog().empty());
     SetForceCommandPoints(f, 0);
     EXPECT_FALSE(CheckForceCommandPoints(f));
-    ASSERT_EQ(GetPendingCalls().size(), 1u);
-    EXPECT_EQ(GetPendingCalls()[0].number, 18029u);
-    EXPECT_EQ(GetPendingCalls()[0].sound, 7u);
+    ASSERT_EQ(PendingScriptCallLog().size(), 1u);
+    EXPECT_EQ(GbkToUtf8(PendingScriptCallLog()[0]), "ShowMessageTimed 7 2 65535 本月已经没有可以下达的命令了。");
 }
 
 TEST(ForceDissolution, JointDevelopmentEndsForThePartnerToo)
@@ -231,6 +233,7 @@ TEST(ForceDissolution, JointDevelopmentEndsForThePartnerToo)
         SetJointDevelopmentMonthsLeft(self, 5);
     }
     SetForcePlayerControlled(b);
+    UseFreeSetMessages();
     EndForceTechnologiesAndJointDevelopment(a);
     EXPECT_FALSE(HasForceTechnology(a, TECH_CHARIOTS));
     EXPECT_TRUE(HasForceTechnology(b, TECH_ARMOUR));
@@ -239,9 +242,9 @@ TEST(ForceDissolution, JointDevelopmentEndsForThePartnerToo)
         EXPECT_EQ(GetJointDevelopmentTechnology(f), 0u);
         EXPECT_EQ(GetJointDevelopmentMonthsLeft(f), 0u);
     }
-    ASSERT_EQ(CountCalls("ShowWorldMessageTimed"), 1u);
-    EXPECT_EQ(GetPendingCalls()[0].number, 20074u);
-    EXPECT_EQ(GetPendingCalls()[0].argument, GetForceRuler(b));
+    ASSERT_EQ(PendingScriptCallLog().size(), 1u);
+    EXPECT_EQ(GbkToUtf8(PendingScriptCallLog()[0]), "ShowMessageTimed 7 2 65535 " + GbkToUtf8(GetOfficerName(GetForceRuler(b))) +
+                                                        "大人，与我们共同研发技术的势力已经覆灭，研发只好中止。");
 }
 
 TEST(ForceDissolution, DissolveForceClearsTheSlotAndEveryTie)
@@ -309,9 +312,9 @@ TEST(ForceElimination, TheLastForceEndsTheGameWithItsMessage)
     u32 f = world.AddForce(13);
     DismissOfficer(GetForceRuler(f), 13);
     ClearPendingCalls();
+    UseFreeSetMessages();
     EXPECT_EQ(EliminateForce(f), 0u);
-    EXPECT_EQ(CountCalls("ShowWorldNoticeWithOk"), 1u);
-    EXPECT_EQ(GetPendingCalls()[1].text, Utf8ToGbk("全天下重享太平盛世。"));
+    EXPECT_EQ(PendingScriptCallLog(), std::vector<std::string> {"ShowMessageWithOk 65535 65535 " + Utf8ToGbk("全天下重享太平盛世。")});
     EXPECT_EQ(CountCalls("EndProgramAfterLastForce"), 1u);
 }
 

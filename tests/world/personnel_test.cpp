@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gbk.h"
+#include "support/free_messages.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -14,6 +15,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
+#include "world/pending_script_calls.h"
 #include "world/personnel.h"
 
 namespace {
@@ -248,13 +250,12 @@ TEST(Skills, LearnedByExperienceAlongThePlan)
     EXPECT_TRUE(GetPendingCalls().empty()); // a computer's officer: nothing shown
     SetOfficerExperience(o, 5200);
     SetForcePlayerControlled(f);
+    UseFreeSetMessages();
     LearnSkillsByExperience(o);
     EXPECT_EQ(GetOfficerLearnedSkillCount(o), 4u);
-    ASSERT_EQ(GetPendingCalls().size(), 2u);
-    EXPECT_EQ(GetPendingCalls()[0].number, 18009u);
-    EXPECT_EQ(GetPendingCalls()[0].argument, o);
-    EXPECT_EQ(GetPendingCalls()[0].text, Utf8ToGbk("伏兵"));
-    EXPECT_EQ(GetPendingCalls()[0].sound, 8u);
+    ASSERT_EQ(PendingScriptCallLog().size(), 2u);
+    EXPECT_EQ(GbkToUtf8(PendingScriptCallLog()[0]),
+              "ShowMessageTimed 8 2 65535 " + GbkToUtf8(GetOfficerName(o)) + "勤于磨练，掌握了新的本领：伏兵。");
     SetOfficerLearnedSkillCount(o, 6);
     SetOfficerExperience(o, 60000);
     LearnSkillsByExperience(o);
