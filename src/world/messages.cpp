@@ -113,7 +113,10 @@ void WriteOutputByte(uint8_t c, bool trail) {
         e.endFlag = true;
         return;
     }
-    if (e.outputPosition + 1 >= e.outputCapacity) return;
+    if (e.outputPosition + 1 >= e.outputCapacity) {
+        e.pendingTrail = false;
+        return;
+    }
     e.outputBuffer[e.outputPosition++] = static_cast<char>(c);
     e.outputCount++;
     if (!trail) e.pendingTrail = IsLeadByte(c);
@@ -385,7 +388,7 @@ void StartRun() {
     MessageEngine& e = g_messageEngine;
     e.outputPosition = 0;
     e.outputCount = 0;
-    e.outputFull = false;
+    e.outputFull = e.outputLimit == 0;
     e.pendingTrail = false;
     e.endFlag = false;
     e.lookahead = false;

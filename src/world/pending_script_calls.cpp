@@ -1,6 +1,9 @@
 #include "world/pending_script_calls.h"
 
+#include <algorithm>
 #include <array>
+
+#include "platform/text_layout.h"
 
 namespace {
 
@@ -29,7 +32,10 @@ std::string WindowName(PanelWindow* window) {
 u32 ScriptDateSeededRandom(u32, u32, u32) { return 0; }
 u32 ScriptWarStrength(u32) { return 0; }
 
-Rect ScriptGameArea() { return Rect{{0, 40}, {640, 400}}; }
+Rect ScriptGameArea() {
+    i32 height = std::min<i32>(g_screenRect.size.y, 400);
+    return Rect{{(g_screenRect.size.x - 640) / 2, (g_screenRect.size.y - height) / 2}, {640, height}};
+}
 
 void ShowMessageTimed(const char* text, u32 sound, u32 tenths, u32 y) {
     Log("ShowMessageTimed " + Num(sound) + " " + Num(tenths) + " " + Num(y) + " " + text);

@@ -207,6 +207,10 @@ TEST_F(MessageTest, CallerBufferLimitIsItsCapacity) {
     EXPECT_EQ(small[6], '#');
     SetMessageOutputBuffer(small, 5);
     EXPECT_STREQ(FormatMessageText(3000), "abc");
+    small[1] = '#';
+    SetMessageOutputBuffer(small, 2);  // room for the NUL only
+    EXPECT_STREQ(FormatMessageText(3000), "");
+    EXPECT_EQ(small[1], '#');
     const char* const texts[] = {"\xba\xba\xba\xba"};
     SetMessageOutputBuffer(small, 7);
     EXPECT_STREQ(FormatMessageWithArgs(3001, {}, {}, {}, texts), "\xba\xba\xba\xba\xba\xba");
