@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/surface.h"
+#include "platform/text_layout.h"
+
 namespace {
 
 constexpr std::array<uint8_t, 16 * PALETTE_TRIPLE_BYTES> PALETTE_16 = {
@@ -302,3 +305,59 @@ int SinScaled(int a, int angle) {
 int CosScaled(int a, int angle) { return SinScaled(a, 90 - angle); }
 
 Point MakeVectorFromAngle(int length, int angle) { return Point {CosScaled(length, angle), SinScaled(length, angle)}; }
+
+// The strategy map's season palette (the map drawing unit).
+void SetSeasonMapPalette();
+
+namespace {
+
+constexpr int FADE_STEPS = 16;
+constexpr int FADE_DELAY = 1;  // sixtieths of a second a step
+constexpr int GAME_PALETTE_COUNT = 255;
+
+const std::array<uint8_t, 256 * PALETTE_TRIPLE_BYTES> BLACK_TRIPLES {};
+
+// Sets (or fades to) a 16-entry table in the compact mode, else 255 entries of 8-bit components.
+void ApplyModeTable(const uint8_t* compact, const uint8_t* full, bool fade) {
+    if (IsCompactScreen()) {
+        if (fade)
+            FadePaletteTo(0, 16, compact, FADE_STEPS, FADE_DELAY);
+        else
+            SetGamePaletteEntries(0, 16, compact);
+        return;
+    }
+    SetPaletteShift(8);
+    if (fade)
+        FadePaletteTo(0, GAME_PALETTE_COUNT, full, FADE_STEPS, FADE_DELAY);
+    else
+        SetGamePaletteEntries(0, GAME_PALETTE_COUNT, full);
+    SetPaletteShift(4);
+}
+
+}  // namespace
+
+void ApplyPaletteEntries(int start, int count, const uint8_t* triples) { SetGamePaletteEntries(start, count, triples); }
+
+void FadeToPalette(int start, int count, const uint8_t* triples) {
+    FadePaletteTo(start, count, triples, FADE_STEPS, FADE_DELAY);
+}
+
+void LoadStandardPalette() { ApplyModeTable(STANDARD_PALETTE_16.data(), STANDARD_PALETTE_256.data(), false); }
+
+void SetBlackPalette() { ApplyModeTable(BLACK_TRIPLES.data(), BLACK_TRIPLES.data(), false); }
+
+void FadeInPalette(const uint8_t* triples, int compact) {
+    if (compact) {
+        FadePaletteTo(0, 16, triples, FADE_STEPS, FADE_DELAY);
+        return;
+    }
+    SetPaletteShift(8);
+    FadePaletteTo(0, GAME_PALETTE_COUNT, triples, FADE_STEPS, FADE_DELAY);
+    SetPaletteShift(4);
+}
+
+void FadeToBlack() { ApplyModeTable(BLACK_TRIPLES.data(), BLACK_TRIPLES.data(), true); }
+
+void FadeInSeasonMapPalette() { SetSeasonMapPalette(); }
+
+void ClearScreen() { ClearCurrentSurface(); }

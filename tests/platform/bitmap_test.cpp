@@ -154,3 +154,63 @@ TEST(PlanarBitmap, GlyphCellsAndPixelConversion) {
 }
 
 }  // namespace
+
+#include "drawing_fixture.h"
+#include "platform/text_layout.h"
+
+namespace {
+
+class PaletteHelpers : public DrawingTest {
+protected:
+    void TearDown() override {
+        ResetScreenRect();
+        DrawingTest::TearDown();
+    }
+    static std::array<ColourTableEntry, 256> Table() {
+        std::array<ColourTableEntry, 256> t;
+        std::copy(std::begin(g_colourTable), std::end(g_colourTable), t.begin());
+        return t;
+    }
+};
+
+bool SameColour(const ColourTableEntry& a, const ColourTableEntry& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+TEST_F(PaletteHelpers, CompactFadeTouchesTheSixteenColoursOnly) {
+    g_screenRect = Rect {{0, 0}, {640, 400}};
+    ASSERT_TRUE(IsCompactScreen());
+    LoadStandardPalette();
+    auto before = Table();
+    EXPECT_EQ(before[17].red, 3 << 4);  // colour 1: blue 0, red 3, green 4 in 4-bit components
+    EXPECT_EQ(before[17].green, 4 << 4);
+    FadeToBlack();
+    auto after = Table();
+    for (int n = 0; n < 256; ++n) {
+        bool game = n >= 16 && n < 32;
+        if (game)
+            EXPECT_TRUE(after[n].red == 0 && after[n].green == 0 && after[n].blue == 0) << n;
+        else
+            EXPECT_TRUE(SameColour(after[n], before[n])) << n;
+    }
+}
+
+TEST_F(PaletteHelpers, StandardPaletteFillsTheGameEntriesWithEightBitColours) {
+    SetBlackPalette();
+    LoadStandardPalette();
+    auto t = Table();
+    for (int n = 16; n < 246; ++n) {
+        const uint8_t* triple = &STANDARD_PALETTE_256[static_cast<size_t>((n - 16) * 3)];
+        EXPECT_EQ(t[n].blue, triple[0]) << n;
+        EXPECT_EQ(t[n].red, triple[1]) << n;
+        EXPECT_EQ(t[n].green, triple[2]) << n;
+    }
+    EXPECT_EQ(CurrentSurfaceState().paletteShift, 4);
+    // The given colours of the table.
+    EXPECT_EQ(STANDARD_PALETTE_256[16 * 3], 228);
+    EXPECT_EQ(STANDARD_PALETTE_256[18 * 3 + 1], 122);
+    EXPECT_EQ(STANDARD_PALETTE_256[228 * 3 + 1], STANDARD_PALETTE_16[4 * 3 + 1] * 16);
+    EXPECT_EQ(STANDARD_PALETTE_256[255 * 3 + 2], STANDARD_PALETTE_16[15 * 3 + 2] * 16);
+}
+
+}  // namespace
