@@ -10,11 +10,7 @@
 #include "platform/input.h"
 #include "platform/surface.h"
 
-#if __has_include("world/game_state.h")
 #include "world/game_state.h"
-#else
-u32 GetSeason();
-#endif
 
 using GC = GraphicsContext;
 

@@ -1,14 +1,7 @@
 // Stand-ins for calls of the drawing code into units that have not landed yet. Each is weak, so
 // the real definition wins as soon as it is linked; delete an entry here when its unit lands.
-#include <cstdint>
-
 #include "platform/bitmap.h"
 #include "platform/text_layout.h"
-
-#if !__has_include("world/game_state.h")
-// The current season of the game state (0 spring .. 3 winter).
-__attribute__((weak)) uint32_t GetSeason() { return 0; }
-#endif
 
 // The strategy map's palette of the current season; until the map exists, the standard one.
 __attribute__((weak)) void SetSeasonMapPalette() {

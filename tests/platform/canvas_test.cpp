@@ -12,6 +12,7 @@
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/memory.h"
+#include "world/game_state.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override {
         FreeMemoryBlock(&g_graphMem);
+        ResetGameState();
         DrawingTest::TearDown();
     }
     // The pixels of a rectangle of the surface, row by row.
@@ -54,10 +56,14 @@ protected:
     Canvas canvas;
 };
 
-TEST_F(CanvasTest, PauseCodeTakesNoRoom) {
+TEST_F(CanvasTest, PauseCodePausesOnceAndTakesNoRoom) {
     canvas.SetCanvasBounds(16, 8, 200, 100);
     canvas.SetCanvasTextMode(DRAW_MODE_COPY);
+    g_gameState.messageSpeed = 1;  // a pause of one unit: 4 tenths of a second
+    uint32_t start = headless::Now();
     canvas.PrintCanvasTextAt(0, 0, "AB\x1aWC");
+    EXPECT_GE(headless::Now() - start, 400u);
+    EXPECT_LT(headless::Now() - start, 500u);
     Bytes printed = Area(16, 8, 40, 16);
     EXPECT_EQ(canvas.cursorX, 24);
     canvas.ClearCanvas(0);
@@ -154,6 +160,12 @@ TEST_F(CanvasTest, BackgroundTilesAlignToTheCanvasCornerAndStayInTheFourTiles) {
     EXPECT_EQ(Pixel(37 + 2, 21 + 1), 16 + 1);
     EXPECT_EQ(Pixel(36, 21), 16);             // outside the canvas
     EXPECT_EQ(canvas.backColour, 0);          // the colours come back
+    // Tile 0 is the current season's.
+    g_worldHeader.season = SEASON_AUTUMN;
+    canvas.DrawCanvasBackground(0, 0, 200, 150, 0x000E, 1, 3);
+    Bytes autumn = Area(37, 21, 200, 150);
+    canvas.DrawCanvasBackground(0, 0, 200, 150, 0x000E, 1, 0);
+    EXPECT_EQ(Area(37, 21, 200, 150), autumn);
     // Tile 9 does not exist: the last one is drawn.
     canvas.DrawCanvasBackground(0, 0, 200, 150, 0x000E, 1, 4);
     Bytes fourth = Area(37, 21, 200, 150);
@@ -289,6 +301,7 @@ TEST_F(OverlayTest, SpriteMovingOverTheBackgroundGolden) {
 
 TEST_F(CanvasTest, FramesBackgroundsAndFaceFrameGolden) {
     LoadSeasonTiles();
+    g_worldHeader.season = SEASON_SPRING;
     canvas.SetCanvasBounds(0, 0, 320, 240);
     canvas.ClearCanvas(0x0007);
     for (int s = 0; s < CANVAS_FRAME_STYLES; ++s) canvas.DrawCanvasFrame(8 + (s % 7) * 40, 8 + (s / 7) * 40, 32, 32, s);
