@@ -115,38 +115,29 @@ void DrawLineAbsolute(int x1, int y1, int x2, int y2, uint16_t pattern) {
     Box bounds {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     if (!CutToClip(bounds, c)) return;
     auto inside = [&](int x, int y) { return x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2; };
-    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    if (dx > dy) {
-        if (x1 > x2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
+    // Along the major axis a from the smaller end, b stepping toward the other end whenever the
+    // error term turns negative.
+    auto run = [&](int a1, int b1, int a2, int b2, bool xMajor) {
+        if (a1 > a2) {
+            std::swap(a1, a2);
+            std::swap(b1, b2);
         }
-        int step = y2 > y1 ? 1 : -1;
-        int err = dx / 2;
-        for (int x = x1, y = y1, k = 0; x <= x2; ++x, ++k) {
+        int da = a2 - a1, db = std::abs(b2 - b1), step = b2 > b1 ? 1 : -1;
+        int err = da / 2;
+        for (int a = a1, b = b1, k = 0; a <= a2; ++a, ++k) {
+            int x = xMajor ? a : b, y = xMajor ? b : a;
             if (inside(x, y)) plot(x, y, k);
-            err -= dy;
+            err -= db;
             if (err < 0) {
-                y += step;
-                err += dx;
+                b += step;
+                err += da;
             }
         }
-    } else {
-        if (y1 > y2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        int step = x2 > x1 ? 1 : -1;
-        int err = dy / 2;
-        for (int y = y1, x = x1, k = 0; y <= y2; ++y, ++k) {
-            if (inside(x, y)) plot(x, y, k);
-            err -= dx;
-            if (err < 0) {
-                x += step;
-                err += dy;
-            }
-        }
-    }
+    };
+    if (std::abs(x2 - x1) > std::abs(y2 - y1))
+        run(x1, y1, x2, y2, true);
+    else
+        run(y1, x1, y2, x2, false);
     Show(bounds);
 }
 
@@ -190,27 +181,31 @@ void PutPixelImageAbsolute(int x, int y, int w, int h, const uint8_t* data, int 
     Show(v);
 }
 
-// Reads a w x h area at absolute (x, y) into pixel-image form; 0 outside the read rectangle.
-void GetPixelImageAbsolute(int x, int y, int w, int h, uint8_t* out) {
+// Reads a w x h area at absolute (x, y) into an image of `pitch` bytes a row: zeros, then
+// store(row, i, pixel) for every pixel i of a row inside the read rectangle.
+template <typename F>
+void ReadArea(int x, int y, int w, int h, uint8_t* out, size_t pitch, F store) {
     const SurfaceState& s = CurrentSurfaceState();
-    if (w <= 0 || h <= 0) return;
-    bool sixteen = IsSixteenColour(s);
-    size_t pitch = PixelRowBytes(w, sixteen);
     std::memset(out, 0, pitch * static_cast<size_t>(h));
     Box v {x, y, x + w - 1, y + h - 1};
     if (!CutToClip(v, s.readRect)) return;
     for (int row = v.y1; row <= v.y2; ++row) {
         const uint8_t* src = GetRowAddress(v.x1, row);
         uint8_t* dst = out + static_cast<size_t>(row - y) * pitch;
-        for (int col = v.x1; col <= v.x2; ++col) {
-            int i = col - x;
-            uint8_t p = src[col - v.x1];
-            if (!sixteen)
-                dst[i] = p;
-            else
-                dst[i / 2] |= static_cast<uint8_t>((i & 1) ? (p & 15) : (p & 15) << 4);
-        }
+        for (int col = v.x1; col <= v.x2; ++col) store(dst, col - x, src[col - v.x1]);
     }
+}
+
+// Reads an area into pixel-image form; 0 outside the read rectangle.
+void GetPixelImageAbsolute(int x, int y, int w, int h, uint8_t* out) {
+    if (w <= 0 || h <= 0) return;
+    bool sixteen = IsSixteenColour(CurrentSurfaceState());
+    ReadArea(x, y, w, h, out, PixelRowBytes(w, sixteen), [sixteen](uint8_t* dst, int i, uint8_t p) {
+        if (!sixteen)
+            dst[i] = p;
+        else
+            dst[i / 2] |= static_cast<uint8_t>((i & 1) ? (p & 15) : (p & 15) << 4);
+    });
 }
 
 }  // namespace
@@ -314,20 +309,11 @@ void SurfaceGetPlanarImage(int x, int y, int w, int h, uint8_t* out) {
     y += s.originY;
     int planes = s.planeMode + 1;
     size_t pitch = static_cast<size_t>((w + 7) / 8) * static_cast<size_t>(planes);
-    std::memset(out, 0, pitch * static_cast<size_t>(h));
-    Box v {x, y, x + w - 1, y + h - 1};
-    if (!CutToClip(v, s.readRect)) return;
-    for (int row = v.y1; row <= v.y2; ++row) {
-        const uint8_t* src = GetRowAddress(v.x1, row);
-        uint8_t* dst = out + static_cast<size_t>(row - y) * pitch;
-        for (int col = v.x1; col <= v.x2; ++col) {
-            int i = col - x;
-            uint8_t p = src[col - v.x1];
-            uint8_t* group = dst + (i / 8) * planes;
-            for (int plane = 0; plane < planes; ++plane)
-                if ((p >> plane) & 1) group[plane] |= static_cast<uint8_t>(0x80 >> (i & 7));
-        }
-    }
+    ReadArea(x, y, w, h, out, pitch, [planes](uint8_t* dst, int i, uint8_t p) {
+        uint8_t* group = dst + (i / 8) * planes;
+        for (int plane = 0; plane < planes; ++plane)
+            if ((p >> plane) & 1) group[plane] |= static_cast<uint8_t>(0x80 >> (i & 7));
+    });
 }
 
 void SurfaceGetPixelImage(int x, int y, int w, int h, uint8_t* out) {

@@ -53,12 +53,16 @@ protected:
             std::memcpy(g_graphMem.data + SEASON_TILE_OFFSET + SEASON_TILE_BYTES * t, bits.data(), bits.size());
         }
     }
+    // A canvas at (x, y) printing in copy mode.
+    void TextCanvas(int x, int y) {
+        canvas.SetCanvasBounds(x, y, 200, 100);
+        canvas.SetCanvasTextMode(DRAW_MODE_COPY);
+    }
     Canvas canvas;
 };
 
 TEST_F(CanvasTest, PauseCodePausesOnceAndTakesNoRoom) {
-    canvas.SetCanvasBounds(16, 8, 200, 100);
-    canvas.SetCanvasTextMode(DRAW_MODE_COPY);
+    TextCanvas(16, 8);
     g_gameState.messageSpeed = 1;  // a pause of one unit: 4 tenths of a second
     uint32_t start = headless::Now();
     canvas.PrintCanvasTextAt(0, 0, "AB\x1aWC");
@@ -72,8 +76,7 @@ TEST_F(CanvasTest, PauseCodePausesOnceAndTakesNoRoom) {
 }
 
 TEST_F(CanvasTest, ShadeCodesSwitchThinGlyphsOnAndOff) {
-    canvas.SetCanvasBounds(0, 0, 200, 100);
-    canvas.SetCanvasTextMode(DRAW_MODE_COPY);
+    TextCanvas(0, 0);
     canvas.PrintCanvasTextAt(0, 0, "\x1a" "A1H\x1a" "A0H");
     EXPECT_EQ(canvas.cursorX, 16);
     EXPECT_EQ(g_canvasTextSink.shadeLevel, 0);
@@ -84,8 +87,7 @@ TEST_F(CanvasTest, ShadeCodesSwitchThinGlyphsOnAndOff) {
 }
 
 TEST_F(CanvasTest, UnknownShadeCodeDropsItsLetterOnly) {
-    canvas.SetCanvasBounds(0, 0, 200, 100);
-    canvas.SetCanvasTextMode(DRAW_MODE_COPY);
+    TextCanvas(0, 0);
     canvas.PrintCanvasTextAt(0, 0, "\x1aXY");
     Bytes drawn = Area(0, 0, 32, 16);
     canvas.ClearCanvas(0);
@@ -94,16 +96,14 @@ TEST_F(CanvasTest, UnknownShadeCodeDropsItsLetterOnly) {
 }
 
 TEST_F(CanvasTest, EveryPrintStartsWithAFreshShadeParser) {
-    canvas.SetCanvasBounds(0, 0, 200, 100);
-    canvas.SetCanvasTextMode(DRAW_MODE_COPY);
+    TextCanvas(0, 0);
     canvas.PrintCanvasText("\x1a");
     canvas.PrintCanvasTextAt(0, 20, "A");
     EXPECT_NE(Area(0, 20, 8, 16), Bytes(8 * 16, 16));
 }
 
 TEST_F(CanvasTest, DigitsUseTheSinksOwnGlyphs) {
-    canvas.SetCanvasBounds(0, 0, 200, 100);
-    canvas.SetCanvasTextMode(DRAW_MODE_COPY);
+    TextCanvas(0, 0);
     canvas.PrintCanvasTextAt(0, 0, "7");
     for (int r = 0; r < 16; ++r)
         for (int x = 0; x < 8; ++x)
