@@ -4,6 +4,7 @@
 
 #include "platform/gbk.h"
 #include "platform/text_layout.h"
+#include "world/capped_fields.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
@@ -140,13 +141,6 @@ CityInfo MakeBuiltInInfo(u32 city)
 
 u8* RecordBytes(CityState& state, std::size_t offset) { return reinterpret_cast<u8*>(&state) + offset; }
 
-// Population, defences, agriculture and commerce add with a signed comparison against the cap.
-u32 CappedSum(u32 old, u32 n, u32 cap)
-{
-    i64 sum = static_cast<i64>(old) + static_cast<i32>(n);
-    return sum > static_cast<i64>(cap) ? cap : static_cast<u32>(sum);
-}
-
 u32 StatusField(u32 city, u16 mask) { return GetWordField(State(city).status, mask); }
 
 bool IsSeason(u32 season) { return GetSeason() == season; }
@@ -200,7 +194,7 @@ u32 SeasonDivisor()
 void ResetCities()
 {
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        g_cityInfos[city - 1] = MakeBuiltInInfo(city);
+        g_cityInfos[city - 1] = *GetBuiltInCityInfo(city);
         CityState& s = g_cityStates[city - 1];
         std::memset(&s, 0, sizeof(s));
         s.firstOfficer = NONE_ID;
@@ -298,28 +292,17 @@ u32 GetCityPopulation(u32 city) { return State(city).population; }
 void SetCityPopulation(u32 city, u32 v) { State(city).population = static_cast<u16>(v); }
 u32 AddCityPopulation(u32 city, u32 n)
 {
-    SetCityPopulation(city, CappedSum(GetCityPopulation(city), n, CITY_POPULATION_CAP));
-    return GetCityPopulation(city);
+    return AddCappedSigned<GetCityPopulation, SetCityPopulation>(city, n, CITY_POPULATION_CAP);
 }
-u32 SubCityPopulation(u32 city, u32 n)
-{
-    SetCityPopulation(city, SubtractClamped(GetCityPopulation(city), n));
-    return GetCityPopulation(city);
-}
+u32 SubCityPopulation(u32 city, u32 n) { return SubFloored<GetCityPopulation, SetCityPopulation>(city, n); }
 
 u32 GetCityReserveSoldiers(u32 city) { return State(city).reserveSoldiers; }
 void SetCityReserveSoldiers(u32 city, u32 v) { State(city).reserveSoldiers = v; }
 u32 AddCityReserveSoldiers(u32 city, u32 n)
 {
-    u64 sum = static_cast<u64>(GetCityReserveSoldiers(city)) + n;
-    SetCityReserveSoldiers(city, sum > CITY_RESERVE_CAP ? CITY_RESERVE_CAP : static_cast<u32>(sum));
-    return GetCityReserveSoldiers(city);
+    return AddCappedUnsigned<GetCityReserveSoldiers, SetCityReserveSoldiers>(city, n, CITY_RESERVE_CAP);
 }
-u32 SubCityReserveSoldiers(u32 city, u32 n)
-{
-    SetCityReserveSoldiers(city, SubtractClamped(GetCityReserveSoldiers(city), n));
-    return GetCityReserveSoldiers(city);
-}
+u32 SubCityReserveSoldiers(u32 city, u32 n) { return SubFloored<GetCityReserveSoldiers, SetCityReserveSoldiers>(city, n); }
 u32 MergeIntoCityReserve(u32 city, u32 n, u32 training, u32 morale)
 {
     u64 old = GetCityReserveSoldiers(city);
@@ -336,14 +319,9 @@ u32 GetCityDefence(u32 city) { return State(city).defence; }
 void SetCityDefence(u32 city, u32 v) { State(city).defence = static_cast<u16>(v); }
 u32 AddCityDefence(u32 city, u32 n)
 {
-    SetCityDefence(city, CappedSum(GetCityDefence(city), n, CITY_DEFENCE_CAP));
-    return GetCityDefence(city);
+    return AddCappedSigned<GetCityDefence, SetCityDefence>(city, n, CITY_DEFENCE_CAP);
 }
-u32 SubCityDefence(u32 city, u32 n)
-{
-    SetCityDefence(city, SubtractClamped(GetCityDefence(city), n));
-    return GetCityDefence(city);
-}
+u32 SubCityDefence(u32 city, u32 n) { return SubFloored<GetCityDefence, SetCityDefence>(city, n); }
 
 bool TestCityStatus(u32 city, u32 mask) { return (State(city).status & mask) != 0; }
 void SetCityStatusBits(u32 city, u32 mask)
@@ -384,11 +362,7 @@ void SetCityRevoltMonths(u32 city, u32 months)
     CityState& s = State(city);
     s.status = SetWordField(s.status, months & 3, CITY_STATUS_REVOLT_MASK);
 }
-u32 CountDownCityRevolt(u32 city)
-{
-    SetCityRevoltMonths(city, SubtractClamped(GetCityRevoltMonths(city), 1));
-    return GetCityRevoltMonths(city);
-}
+u32 CountDownCityRevolt(u32 city) { return SubFloored<GetCityRevoltMonths, SetCityRevoltMonths>(city, 1); }
 u32 GetCityRevoltForce(u32 city) { return State(city).revoltForce; }
 void SetCityRevoltForce(u32 city, u32 force) { State(city).revoltForce = static_cast<u8>(force); }
 bool IsCityRevoltingToward(u32 city, u32 force)
@@ -410,50 +384,30 @@ u32 GetCityAgriculture(u32 city) { return State(city).agriculture; }
 void SetCityAgriculture(u32 city, u32 v) { State(city).agriculture = static_cast<u16>(v); }
 u32 AddCityAgriculture(u32 city, u32 n)
 {
-    SetCityAgriculture(city, CappedSum(GetCityAgriculture(city), n, GetCityAgricultureCap(city)));
-    return GetCityAgriculture(city);
+    return AddCappedSigned<GetCityAgriculture, SetCityAgriculture>(city, n, GetCityAgricultureCap(city));
 }
-u32 SubCityAgriculture(u32 city, u32 n)
-{
-    SetCityAgriculture(city, SubtractClamped(GetCityAgriculture(city), n));
-    return GetCityAgriculture(city);
-}
+u32 SubCityAgriculture(u32 city, u32 n) { return SubFloored<GetCityAgriculture, SetCityAgriculture>(city, n); }
 u32 GetCityFloodControl(u32 city) { return State(city).floodControl; }
 void SetCityFloodControl(u32 city, u32 v) { State(city).floodControl = static_cast<u8>(v); }
 u32 AddCityFloodControl(u32 city, u32 n)
 {
-    SetCityFloodControl(city, CappedSum(GetCityFloodControl(city), n, CITY_PERCENT_CAP));
-    return GetCityFloodControl(city);
+    return AddCappedSigned<GetCityFloodControl, SetCityFloodControl>(city, n, CITY_PERCENT_CAP);
 }
-u32 SubCityFloodControl(u32 city, u32 n)
-{
-    SetCityFloodControl(city, SubtractClamped(GetCityFloodControl(city), n));
-    return GetCityFloodControl(city);
-}
+u32 SubCityFloodControl(u32 city, u32 n) { return SubFloored<GetCityFloodControl, SetCityFloodControl>(city, n); }
 u32 GetCityCommerce(u32 city) { return State(city).commerce; }
 void SetCityCommerce(u32 city, u32 v) { State(city).commerce = static_cast<u16>(v); }
 u32 AddCityCommerce(u32 city, u32 n)
 {
-    SetCityCommerce(city, CappedSum(GetCityCommerce(city), n, GetCityCommerceCap(city)));
-    return GetCityCommerce(city);
+    return AddCappedSigned<GetCityCommerce, SetCityCommerce>(city, n, GetCityCommerceCap(city));
 }
-u32 SubCityCommerce(u32 city, u32 n)
-{
-    SetCityCommerce(city, SubtractClamped(GetCityCommerce(city), n));
-    return GetCityCommerce(city);
-}
+u32 SubCityCommerce(u32 city, u32 n) { return SubFloored<GetCityCommerce, SetCityCommerce>(city, n); }
 u32 GetCityLoyalty(u32 city) { return State(city).loyalty; }
 void SetCityLoyalty(u32 city, u32 v) { State(city).loyalty = static_cast<u8>(v); }
 u32 AddCityLoyalty(u32 city, u32 n)
 {
-    SetCityLoyalty(city, CappedSum(GetCityLoyalty(city), n, CITY_PERCENT_CAP));
-    return GetCityLoyalty(city);
+    return AddCappedSigned<GetCityLoyalty, SetCityLoyalty>(city, n, CITY_PERCENT_CAP);
 }
-u32 SubCityLoyalty(u32 city, u32 n)
-{
-    SetCityLoyalty(city, SubtractClamped(GetCityLoyalty(city), n));
-    return GetCityLoyalty(city);
-}
+u32 SubCityLoyalty(u32 city, u32 n) { return SubFloored<GetCityLoyalty, SetCityLoyalty>(city, n); }
 u32 GetCityReserveMorale(u32 city) { return State(city).reserveMorale; }
 void SetCityReserveMorale(u32 city, u32 v) { State(city).reserveMorale = static_cast<u8>(v); }
 u32 GetCityReserveTraining(u32 city) { return State(city).reserveTraining; }
@@ -490,66 +444,53 @@ bool IsNorthwestCity(u32 city) { return city >= 14 && city <= 16; }
 
 // ---- by index -------------------------------------------------------------------------------
 
+namespace {
+
+// Values 0..7 are fields; 0..5 also add and subtract. 8..13 are status tests.
+struct CityValueAccess {
+    FieldGetter get;
+    FieldSetter set;
+    u32 (*add)(u32 city, u32 n);
+    u32 (*sub)(u32 city, u32 n);
+};
+const CityValueAccess CITY_VALUES[8] = {
+    {GetCityPopulation, SetCityPopulation, AddCityPopulation, SubCityPopulation},
+    {GetCityLoyalty, SetCityLoyalty, AddCityLoyalty, SubCityLoyalty},
+    {GetCityAgriculture, SetCityAgriculture, AddCityAgriculture, SubCityAgriculture},
+    {GetCityFloodControl, SetCityFloodControl, AddCityFloodControl, SubCityFloodControl},
+    {GetCityCommerce, SetCityCommerce, AddCityCommerce, SubCityCommerce},
+    {GetCityDefence, SetCityDefence, AddCityDefence, SubCityDefence},
+    {GetCityReserveMorale, SetCityReserveMorale, nullptr, nullptr},
+    {GetCityReserveTraining, SetCityReserveTraining, nullptr, nullptr},
+};
+bool (*const CITY_STATUS_VALUES[6])(u32 city) = {
+    HasCityPlague, HasCityLocustsNow, HasCityFloodNow, HasCityTyphoonNow, HasCityGoodHarvestNow, HasCityBadHarvestNow};
+
+} // namespace
+
 u32 GetCityValue(u32 city, u32 index)
 {
-    switch (index) {
-    case CITY_VALUE_POPULATION: return GetCityPopulation(city);
-    case CITY_VALUE_LOYALTY: return GetCityLoyalty(city);
-    case CITY_VALUE_AGRICULTURE: return GetCityAgriculture(city);
-    case CITY_VALUE_FLOOD_CONTROL: return GetCityFloodControl(city);
-    case CITY_VALUE_COMMERCE: return GetCityCommerce(city);
-    case CITY_VALUE_DEFENCE: return GetCityDefence(city);
-    case CITY_VALUE_RESERVE_MORALE: return GetCityReserveMorale(city);
-    case CITY_VALUE_RESERVE_TRAINING: return GetCityReserveTraining(city);
-    case CITY_VALUE_PLAGUE: return HasCityPlague(city) ? 1 : 0;
-    case CITY_VALUE_LOCUSTS_NOW: return HasCityLocustsNow(city) ? 1 : 0;
-    case CITY_VALUE_FLOOD_NOW: return HasCityFloodNow(city) ? 1 : 0;
-    case CITY_VALUE_TYPHOON_NOW: return HasCityTyphoonNow(city) ? 1 : 0;
-    case CITY_VALUE_GOOD_HARVEST_NOW: return HasCityGoodHarvestNow(city) ? 1 : 0;
-    case CITY_VALUE_BAD_HARVEST_NOW: return HasCityBadHarvestNow(city) ? 1 : 0;
-    default: return 0;
+    if (index < CITY_VALUE_PLAGUE) {
+        return CITY_VALUES[index].get(city);
     }
+    return index <= CITY_VALUE_BAD_HARVEST_NOW && CITY_STATUS_VALUES[index - CITY_VALUE_PLAGUE](city) ? 1 : 0;
 }
 
 void SetCityValue(u32 city, u32 index, u32 value)
 {
-    switch (index) {
-    case CITY_VALUE_POPULATION: SetCityPopulation(city, value); break;
-    case CITY_VALUE_LOYALTY: SetCityLoyalty(city, value); break;
-    case CITY_VALUE_AGRICULTURE: SetCityAgriculture(city, value); break;
-    case CITY_VALUE_FLOOD_CONTROL: SetCityFloodControl(city, value); break;
-    case CITY_VALUE_COMMERCE: SetCityCommerce(city, value); break;
-    case CITY_VALUE_DEFENCE: SetCityDefence(city, value); break;
-    case CITY_VALUE_RESERVE_MORALE: SetCityReserveMorale(city, value); break;
-    case CITY_VALUE_RESERVE_TRAINING: SetCityReserveTraining(city, value); break;
-    default: break;
+    if (index < CITY_VALUE_PLAGUE) {
+        CITY_VALUES[index].set(city, value);
     }
 }
 
 u32 AddCityValue(u32 city, u32 index, u32 n)
 {
-    switch (index) {
-    case CITY_VALUE_POPULATION: return AddCityPopulation(city, n);
-    case CITY_VALUE_LOYALTY: return AddCityLoyalty(city, n);
-    case CITY_VALUE_AGRICULTURE: return AddCityAgriculture(city, n);
-    case CITY_VALUE_FLOOD_CONTROL: return AddCityFloodControl(city, n);
-    case CITY_VALUE_COMMERCE: return AddCityCommerce(city, n);
-    case CITY_VALUE_DEFENCE: return AddCityDefence(city, n);
-    default: return 0;
-    }
+    return index < CITY_VALUE_PLAGUE && CITY_VALUES[index].add != nullptr ? CITY_VALUES[index].add(city, n) : 0;
 }
 
 u32 SubCityValue(u32 city, u32 index, u32 n)
 {
-    switch (index) {
-    case CITY_VALUE_POPULATION: return SubCityPopulation(city, n);
-    case CITY_VALUE_LOYALTY: return SubCityLoyalty(city, n);
-    case CITY_VALUE_AGRICULTURE: return SubCityAgriculture(city, n);
-    case CITY_VALUE_FLOOD_CONTROL: return SubCityFloodControl(city, n);
-    case CITY_VALUE_COMMERCE: return SubCityCommerce(city, n);
-    case CITY_VALUE_DEFENCE: return SubCityDefence(city, n);
-    default: return 0;
-    }
+    return index < CITY_VALUE_PLAGUE && CITY_VALUES[index].sub != nullptr ? CITY_VALUES[index].sub(city, n) : 0;
 }
 
 u32 GetCityValueCapEntry(u32 index) { return index < 8 ? g_cityValueCaps[index] : 0; }
@@ -1042,6 +983,19 @@ bool EncodeCityTables(u8* out, std::size_t capacity)
 }
 
 bool DecodeCityTables(const u8* image, std::size_t size) { return LoadCityRecords(image, size, 1, MAX_CITIES); }
+
+bool ReadCityTables(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE) &&
+           DecodeCityTables(image.data(), image.size());
+}
+
+bool WriteCityTables(DiskFile* file)
+{
+    std::vector<u8> image(CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE);
+    return EncodeCityTables(image.data(), image.size()) && WriteRecordImage(file, image);
+}
 
 bool LoadCityRecords(const u8* image, std::size_t size, u32 first, u32 count)
 {

@@ -7,6 +7,8 @@
 
 #include "platform/support.h"
 
+struct DiskFile;
+
 inline constexpr u32 MAX_CITIES = 47;
 inline constexpr std::size_t CITY_STATE_SIZE = 30;
 inline constexpr std::size_t CITY_INFO_SIZE = 32;
@@ -334,5 +336,7 @@ void DecodeCityInfo(const u8* in, CityInfo& c);
 // The state table (1,410 bytes) then the info table (1,504 bytes).
 bool EncodeCityTables(u8* out, std::size_t capacity);
 bool DecodeCityTables(const u8* image, std::size_t size);
+bool ReadCityTables(DiskFile* file);
+bool WriteCityTables(DiskFile* file);
 // count states from the start of the image into cities first.., then count infos.
 bool LoadCityRecords(const u8* image, std::size_t size, u32 first, u32 count);

@@ -5,6 +5,7 @@
 #include "platform/gbk.h"
 #include "platform/text_layout.h"
 #include "world/cities.h"
+#include "world/capped_fields.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/items.h"
@@ -69,12 +70,6 @@ void SetFlagsField(u32 force, u32 v, u16 mask)
 {
     ForceState& f = Force(force);
     f.flags = SetWordField(f.flags, v, mask);
-}
-
-u32 StoreSum(u32 old, u32 n, u32 cap)
-{
-    u64 sum = static_cast<u64>(old) + n;
-    return sum > cap ? cap : static_cast<u32>(sum);
 }
 
 YearlyGoal MakeResetGoal()
@@ -162,11 +157,7 @@ void ClearForceFlags(u32 force, u32 mask)
 }
 u32 GetJointOperationMonths(u32 force) { return FlagsField(force, FORCE_JOINT_OPERATION_MONTHS_MASK); }
 void SetJointOperationMonths(u32 force, u32 months) { SetFlagsField(force, months & 3, FORCE_JOINT_OPERATION_MONTHS_MASK); }
-u32 CountDownJointOperation(u32 force)
-{
-    SetJointOperationMonths(force, SubtractClamped(GetJointOperationMonths(force), 1));
-    return GetJointOperationMonths(force);
-}
+u32 CountDownJointOperation(u32 force) { return SubFloored<GetJointOperationMonths, SetJointOperationMonths>(force, 1); }
 bool HasForceEmperorTitle(u32 force) { return TestForceFlags(force, FORCE_FLAG_EMPEROR); }
 void SetForceEmperorTitle(u32 force) { SetForceFlags(force, FORCE_FLAG_EMPEROR); }
 u32 GetJointOperationPaymentKind(u32 force) { return FlagsField(force, FORCE_PAYMENT_KIND_MASK); }
@@ -197,23 +188,16 @@ void SetJointDevelopmentMonthsLeft(u32 force, u32 months)
 }
 u32 CountDownJointDevelopment(u32 force)
 {
-    SetJointDevelopmentMonthsLeft(force, SubtractClamped(GetJointDevelopmentMonthsLeft(force), 1));
-    return GetJointDevelopmentMonthsLeft(force);
+    return SubFloored<GetJointDevelopmentMonthsLeft, SetJointDevelopmentMonthsLeft>(force, 1);
 }
 
 u32 GetForceStoredFame(u32 force) { return Force(force).fame; }
 void SetForceStoredFame(u32 force, u32 fame) { Force(force).fame = static_cast<u16>(fame); }
 u32 AddForceFame(u32 force, u32 n)
 {
-    i64 sum = static_cast<i64>(GetForceStoredFame(force)) + static_cast<i32>(n);
-    SetForceStoredFame(force, sum > FAME_CAP ? FAME_CAP : static_cast<u32>(sum));
-    return GetForceStoredFame(force);
+    return AddCappedSigned<GetForceStoredFame, SetForceStoredFame>(force, n, FAME_CAP);
 }
-u32 SubForceFame(u32 force, u32 n)
-{
-    SetForceStoredFame(force, SubtractClamped(GetForceStoredFame(force), n));
-    return GetForceStoredFame(force);
-}
+u32 SubForceFame(u32 force, u32 n) { return SubFloored<GetForceStoredFame, SetForceStoredFame>(force, n); }
 
 u32 GetForceFame(u32 force)
 {
@@ -255,26 +239,16 @@ u32 GetForceGold(u32 force) { return Force(force).gold; }
 void SetForceGold(u32 force, u32 gold) { Force(force).gold = gold; }
 u32 AddForceGold(u32 force, u32 n)
 {
-    SetForceGold(force, StoreSum(GetForceGold(force), n, FORCE_STORE_CAP));
-    return GetForceGold(force);
+    return AddCappedUnsigned<GetForceGold, SetForceGold>(force, n, FORCE_STORE_CAP);
 }
-u32 SubForceGold(u32 force, u32 n)
-{
-    SetForceGold(force, SubtractClamped(GetForceGold(force), n));
-    return GetForceGold(force);
-}
+u32 SubForceGold(u32 force, u32 n) { return SubFloored<GetForceGold, SetForceGold>(force, n); }
 u32 GetForceFood(u32 force) { return Force(force).food; }
 void SetForceFood(u32 force, u32 food) { Force(force).food = food; }
 u32 AddForceFood(u32 force, u32 n)
 {
-    SetForceFood(force, StoreSum(GetForceFood(force), n, FORCE_STORE_CAP));
-    return GetForceFood(force);
+    return AddCappedUnsigned<GetForceFood, SetForceFood>(force, n, FORCE_STORE_CAP);
 }
-u32 SubForceFood(u32 force, u32 n)
-{
-    SetForceFood(force, SubtractClamped(GetForceFood(force), n));
-    return GetForceFood(force);
-}
+u32 SubForceFood(u32 force, u32 n) { return SubFloored<GetForceFood, SetForceFood>(force, n); }
 u32 GetForceStore(u32 force, u32 kind)
 {
     return kind == PAYMENT_GOLD ? GetForceGold(force) : kind == PAYMENT_FOOD ? GetForceFood(force) : 0;
@@ -352,8 +326,7 @@ u32 GetForceCommandPoints(u32 force) { return Force(force).commandPoints; }
 void SetForceCommandPoints(u32 force, u32 points) { Force(force).commandPoints = static_cast<u8>(points); }
 u32 SpendForceCommandPoints(u32 force, u32 n)
 {
-    SetForceCommandPoints(force, SubtractClamped(GetForceCommandPoints(force), n));
-    return GetForceCommandPoints(force);
+    return SubFloored<GetForceCommandPoints, SetForceCommandPoints>(force, n);
 }
 bool CheckForceCommandPoints(u32 force)
 {
@@ -704,6 +677,18 @@ bool EncodeForceTable(u8* out, std::size_t capacity)
 }
 
 bool DecodeForceTable(const u8* image, std::size_t size) { return LoadForceRecords(image, size, 1, MAX_FORCES); }
+
+bool ReadForceTable(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, FORCE_TABLE_SIZE) && DecodeForceTable(image.data(), image.size());
+}
+
+bool WriteForceTable(DiskFile* file)
+{
+    std::vector<u8> image(FORCE_TABLE_SIZE);
+    return EncodeForceTable(image.data(), image.size()) && WriteRecordImage(file, image);
+}
 
 bool LoadForceRecords(const u8* image, std::size_t size, u32 first, u32 count)
 {

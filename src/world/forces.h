@@ -7,6 +7,8 @@
 
 #include "platform/support.h"
 
+struct DiskFile;
+
 inline constexpr u32 MAX_FORCES = 21;
 inline constexpr std::size_t FORCE_STATE_SIZE = 77;
 inline constexpr std::size_t FORCE_TABLE_SIZE = FORCE_STATE_SIZE * MAX_FORCES; // 1,617
@@ -240,4 +242,6 @@ void EncodeForceState(const ForceState& f, u8* out);
 void DecodeForceState(const u8* in, ForceState& f);
 bool EncodeForceTable(u8* out, std::size_t capacity);
 bool DecodeForceTable(const u8* image, std::size_t size);
+bool ReadForceTable(DiskFile* file);
+bool WriteForceTable(DiskFile* file);
 bool LoadForceRecords(const u8* image, std::size_t size, u32 first, u32 count);

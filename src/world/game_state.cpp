@@ -355,6 +355,30 @@ bool DecodeWorldHeaderBlock(const u8* image, std::size_t size, WorldHeaderBlock&
 }
 
 bool LoadGameStateBlock(const u8* image, std::size_t size) { return DecodeGameStateBlock(image, size, g_gameState); }
+
+bool ReadGameStateBlock(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, GAME_STATE_BLOCK_SIZE) && LoadGameStateBlock(image.data(), image.size());
+}
+
+bool WriteGameStateBlock(DiskFile* file)
+{
+    std::vector<u8> image(GAME_STATE_BLOCK_SIZE);
+    return EncodeGameStateBlock(g_gameState, image.data(), image.size()) && WriteRecordImage(file, image);
+}
+
+bool ReadWorldHeaderBlock(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, WORLD_HEADER_BLOCK_SIZE) && LoadWorldHeaderBlock(image.data(), image.size());
+}
+
+bool WriteWorldHeaderBlock(DiskFile* file)
+{
+    std::vector<u8> image(WORLD_HEADER_BLOCK_SIZE);
+    return EncodeWorldHeaderBlock(g_worldHeader, image.data(), image.size()) && WriteRecordImage(file, image);
+}
 bool LoadWorldHeaderBlock(const u8* image, std::size_t size)
 {
     return DecodeWorldHeaderBlock(image, size, g_worldHeader);

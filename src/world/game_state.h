@@ -8,6 +8,8 @@
 
 #include "platform/support.h"
 
+struct DiskFile;
+
 inline constexpr std::size_t GAME_STATE_BLOCK_SIZE = 577;
 inline constexpr std::size_t WORLD_HEADER_BLOCK_SIZE = 410;
 inline constexpr int FORCE_PAIR_MATRIX_SIZE = 463; // byte [21a + b], a, b = 0..21
@@ -192,3 +194,8 @@ bool EncodeWorldHeaderBlock(const WorldHeaderBlock& block, u8* out, std::size_t 
 bool DecodeWorldHeaderBlock(const u8* image, std::size_t size, WorldHeaderBlock& block);
 bool LoadGameStateBlock(const u8* image, std::size_t size);
 bool LoadWorldHeaderBlock(const u8* image, std::size_t size);
+// At the file's position; a short read changes nothing.
+bool ReadGameStateBlock(DiskFile* file);
+bool WriteGameStateBlock(DiskFile* file);
+bool ReadWorldHeaderBlock(DiskFile* file);
+bool WriteWorldHeaderBlock(DiskFile* file);

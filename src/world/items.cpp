@@ -310,6 +310,18 @@ bool EncodeItemOwners(u8* out, std::size_t capacity)
 
 bool DecodeItemOwners(const u8* image, std::size_t size) { return LoadItemOwners(image, size, 0, ITEM_COUNT); }
 
+bool ReadItemOwners(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, ITEM_OWNER_TABLE_SIZE) && DecodeItemOwners(image.data(), image.size());
+}
+
+bool WriteItemOwners(DiskFile* file)
+{
+    std::vector<u8> image(ITEM_OWNER_TABLE_SIZE);
+    return EncodeItemOwners(image.data(), image.size()) && WriteRecordImage(file, image);
+}
+
 bool LoadItemOwners(const u8* image, std::size_t size, u32 first, u32 count)
 {
     if (image == nullptr || first > ITEM_COUNT || count > ITEM_COUNT - first || size < 2u * count) {
@@ -386,30 +398,33 @@ u32 ReadFormationMovePoints(u32 formation) { return GetFormationInfo(formation)-
 u32 GetFormationMovePoints(u32 formation) { return ReadFormationMovePoints(formation); }
 u32 GetFormationTerrainType(u32 formation) { return GetFormationInfo(formation)->rangeAndTerrain & 0xFF; }
 
-u32 CalcForceFormationAttack(u32 formation, u32 force)
+namespace {
+u32 WithTechnology(u32 formation, u32 force, u32 base, u32 TechnologyBonus::*field)
 {
     const TechnologyBonus* bonus = FindTechnologyBonus(formation, force);
-    return GetFormationAttack(formation) + (bonus ? bonus->attack : 0);
+    return base + (bonus != nullptr ? bonus->*field : 0);
+}
+} // namespace
+
+u32 CalcForceFormationAttack(u32 formation, u32 force)
+{
+    return WithTechnology(formation, force, GetFormationAttack(formation), &TechnologyBonus::attack);
 }
 u32 CalcForceFormationDefence(u32 formation, u32 force)
 {
-    const TechnologyBonus* bonus = FindTechnologyBonus(formation, force);
-    return GetFormationDefence(formation) + (bonus ? bonus->defence : 0);
+    return WithTechnology(formation, force, GetFormationDefence(formation), &TechnologyBonus::defence);
 }
 u32 CalcForceFormationBowAttack(u32 formation, u32 force)
 {
-    const TechnologyBonus* bonus = FindTechnologyBonus(formation, force);
-    return GetFormationBowAttack(formation) + (bonus ? bonus->bowAttack : 0);
+    return WithTechnology(formation, force, GetFormationBowAttack(formation), &TechnologyBonus::bowAttack);
 }
 u32 CalcForceFormationBowDefence(u32 formation, u32 force)
 {
-    const TechnologyBonus* bonus = FindTechnologyBonus(formation, force);
-    return GetFormationBowDefence(formation) + (bonus ? bonus->bowDefence : 0);
+    return WithTechnology(formation, force, GetFormationBowDefence(formation), &TechnologyBonus::bowDefence);
 }
 u32 CalcForceFormationRange(u32 formation, u32 force)
 {
-    const TechnologyBonus* bonus = FindTechnologyBonus(formation, force);
-    return GetFormationRange(formation) + (bonus ? bonus->range : 0);
+    return WithTechnology(formation, force, GetFormationRange(formation), &TechnologyBonus::range);
 }
 u32 GetOfficerFormationAttack(u32 formation, u32 officer)
 {

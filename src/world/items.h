@@ -6,6 +6,8 @@
 
 #include "platform/support.h"
 
+struct DiskFile;
+
 inline constexpr u32 ITEM_COUNT = 32;
 inline constexpr u32 ITEM_SEAL = 31;
 inline constexpr u32 ITEM_SEAL_MASK = 0x80000000u;
@@ -98,6 +100,8 @@ u32 ListOfficerItems(u32 officer, u32* out, bool includeSeal);
 // 64 bytes, little-endian. false, changing nothing, when the buffer is too short.
 bool EncodeItemOwners(u8* out, std::size_t capacity);
 bool DecodeItemOwners(const u8* image, std::size_t size);
+bool ReadItemOwners(DiskFile* file);
+bool WriteItemOwners(DiskFile* file);
 // count entries from the image into the table from item first on.
 bool LoadItemOwners(const u8* image, std::size_t size, u32 first, u32 count);
 

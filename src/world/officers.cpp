@@ -4,6 +4,7 @@
 
 #include "platform/gbk.h"
 #include "world/forces.h"
+#include "world/capped_fields.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/items.h"
@@ -23,13 +24,6 @@ OfficerExtra g_scratchExtra;
 constexpr u32 NAME_BUFFER_COUNT = 10;
 constexpr u32 NAME_BUFFER_SIZE = 9;
 constexpr u32 NAME_COLUMNS = 8;
-
-// Small fields add with a signed comparison against the cap.
-u32 CappedSum(u32 old, u32 n, u32 cap)
-{
-    i64 sum = static_cast<i64>(old) + static_cast<i32>(n);
-    return sum > static_cast<i64>(cap) ? cap : static_cast<u32>(sum);
-}
 
 template <typename T>
 T& OfficerRecord(T* table, T& scratch, const char* what, u32 officer)
@@ -70,14 +64,14 @@ void SetTraitField(u32 officer, u32 v, u16 mask)
 
 const char* const* SpecialPersonNames()
 {
-    static const char* const names[LAST_SPECIAL_PERSON - FIRST_SPECIAL_PERSON + 1] = {
+    static const char* const g_specialPersonNames[LAST_SPECIAL_PERSON - FIRST_SPECIAL_PERSON + 1] = {
         "穹尊"_gbk, "黛萝"_gbk, "民众"_gbk, "民众"_gbk, "民众"_gbk, "民众"_gbk, "使者"_gbk,
         "士兵"_gbk, "战车"_gbk, "铠甲"_gbk, "连弩"_gbk, "强骑兵"_gbk, "楼船"_gbk, "投石车"_gbk,
     };
-    return names;
+    return g_specialPersonNames;
 }
 
-constexpr u16 SPECIAL_PERSON_FACES[LAST_SPECIAL_FACE_PERSON - FIRST_SPECIAL_PERSON + 1] = {
+constexpr u16 g_specialPersonFaces[LAST_SPECIAL_FACE_PERSON - FIRST_SPECIAL_PERSON + 1] = {
     500, 501, 502, 503, 504, 505, 506, 507};
 
 } // namespace
@@ -109,17 +103,12 @@ OfficerExtra* GetOfficerExtra(u32 officer) { return &Extra(officer); }
 
 u32 GetOfficerFame(u32 o) { return State(o).fame; }
 void SetOfficerFame(u32 o, u32 v) { State(o).fame = static_cast<u16>(v); }
-u32 AddOfficerFame(u32 o, u32 n)
-{
-    SetOfficerFame(o, CappedSum(GetOfficerFame(o), n, OFFICER_FAME_CAP));
-    return GetOfficerFame(o);
-}
+u32 AddOfficerFame(u32 o, u32 n) { return AddCappedSigned<GetOfficerFame, SetOfficerFame>(o, n, OFFICER_FAME_CAP); }
 u32 GetOfficerExperience(u32 o) { return State(o).experience; }
 void SetOfficerExperience(u32 o, u32 v) { State(o).experience = static_cast<u16>(v); }
 u32 AddOfficerExperience(u32 o, u32 n)
 {
-    SetOfficerExperience(o, CappedSum(GetOfficerExperience(o), n, OFFICER_EXPERIENCE_CAP));
-    return GetOfficerExperience(o);
+    return AddCappedSigned<GetOfficerExperience, SetOfficerExperience>(o, n, OFFICER_EXPERIENCE_CAP);
 }
 
 u32 GetOfficerSoldiers(u32 o) { return State(o).soldiers; }
@@ -137,7 +126,7 @@ u32 AddOfficerSoldiers(u32 o, u32 n, u32 trainingOfAdded, u32 moraleOfAdded)
     u32 old = GetOfficerSoldiers(o);
     u32 training = GetOfficerTraining(o);
     u32 morale = GetOfficerMorale(o);
-    SetOfficerSoldiers(o, CappedSum(old, n, OFFICER_SOLDIERS_CAP));
+    SetOfficerSoldiers(o, CappedSignedSum(old, n, OFFICER_SOLDIERS_CAP));
     // The means are weighted by old and n even when the cap cut the count.
     u64 weight = static_cast<u64>(old) + n;
     if (weight != 0) {
@@ -149,27 +138,15 @@ u32 AddOfficerSoldiers(u32 o, u32 n, u32 trainingOfAdded, u32 moraleOfAdded)
     }
     return GetOfficerSoldiers(o);
 }
-u32 RemoveOfficerSoldiers(u32 o, u32 n)
-{
-    SetOfficerSoldiers(o, SubtractClamped(GetOfficerSoldiers(o), n));
-    return GetOfficerSoldiers(o);
-}
+u32 RemoveOfficerSoldiers(u32 o, u32 n) { return SubFloored<GetOfficerSoldiers, SetOfficerSoldiers>(o, n); }
 
 #define WORLD_BYTE_FIELD(Get, Set, field)                                                           \
     u32 Get(u32 o) { return State(o).field; }                                                      \
     void Set(u32 o, u32 v) { State(o).field = static_cast<u8>(v); }
 #define WORLD_CAPPED_ADD(Add, Get, Set, cap)                                                        \
-    u32 Add(u32 o, u32 n)                                                                          \
-    {                                                                                              \
-        Set(o, CappedSum(Get(o), n, cap));                                                         \
-        return Get(o);                                                                             \
-    }
+    u32 Add(u32 o, u32 n) { return AddCappedSigned<Get, Set>(o, n, cap); }
 #define WORLD_FLOORED_SUB(Sub, Get, Set)                                                            \
-    u32 Sub(u32 o, u32 n)                                                                          \
-    {                                                                                              \
-        Set(o, SubtractClamped(Get(o), n));                                                        \
-        return Get(o);                                                                             \
-    }
+    u32 Sub(u32 o, u32 n) { return SubFloored<Get, Set>(o, n); }
 
 WORLD_BYTE_FIELD(GetOfficerBaseWar, SetOfficerWar, war)
 WORLD_CAPPED_ADD(AddOfficerWar, GetOfficerBaseWar, SetOfficerWar, OFFICER_VALUE_CAP)
@@ -321,11 +298,7 @@ void SetOfficerInjury(u32 o, u32 months)
         SetOfficerStamina(o, 0);
     }
 }
-u32 DecOfficerInjury(u32 o)
-{
-    SetOfficerInjury(o, SubtractClamped(GetOfficerInjury(o), 1));
-    return GetOfficerInjury(o);
-}
+u32 DecOfficerInjury(u32 o) { return SubFloored<GetOfficerInjury, SetOfficerInjury>(o, 1); }
 bool IsOfficerPlantedAgent(u32 o) { return TestOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT); }
 void SetOfficerPlantedAgent(u32 o) { SetOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT); }
 void ClearOfficerPlantedAgent(u32 o) { ClearOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT); }
@@ -352,11 +325,7 @@ bool IsOfficerSwornTo(u32 o, u32 force)
 }
 u32 GetOfficerTravelMonths(u32 o) { return ExtraField(o, EXTRA_TRAVEL_MONTHS_MASK); }
 void SetOfficerTravelMonths(u32 o, u32 months) { SetExtraField(o, months & 15, EXTRA_TRAVEL_MONTHS_MASK); }
-u32 DecOfficerTravelMonths(u32 o)
-{
-    SetOfficerTravelMonths(o, SubtractClamped(GetOfficerTravelMonths(o), 1));
-    return GetOfficerTravelMonths(o);
-}
+u32 DecOfficerTravelMonths(u32 o) { return SubFloored<GetOfficerTravelMonths, SetOfficerTravelMonths>(o, 1); }
 u32 GetOfficerFormation(u32 o)
 {
     OfficerExtra& e = Extra(o);
@@ -427,7 +396,7 @@ u32 GetOfficerPersonId(u32 o)
         return Profile(o).personId;
     }
     if (o >= FIRST_SPECIAL_PERSON && o <= LAST_SPECIAL_FACE_PERSON) {
-        return SPECIAL_PERSON_FACES[o - FIRST_SPECIAL_PERSON];
+        return g_specialPersonFaces[o - FIRST_SPECIAL_PERSON];
     }
     return NONE_ID;
 }
@@ -756,6 +725,19 @@ bool DecodeOfficerBlock(const u8* image, std::size_t size, u32 first, u32 count,
         DecodeOfficerExtra(image + i * OFFICER_EXTRA_SIZE, g_officerExtras[first - 1 + i]);
     }
     return true;
+}
+
+bool ReadOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, GetOfficerBlockSize(count, withExtras)) &&
+           DecodeOfficerBlock(image.data(), image.size(), first, count, withExtras);
+}
+
+bool WriteOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras)
+{
+    std::vector<u8> image(GetOfficerBlockSize(count, withExtras));
+    return EncodeOfficerBlock(first, count, withExtras, image.data(), image.size()) && WriteRecordImage(file, image);
 }
 
 bool CopyOfficersFromBlock(const u8* image, std::size_t size, u32 first, u32 count)

@@ -8,6 +8,8 @@
 
 #include "platform/support.h"
 
+struct DiskFile;
+
 inline constexpr u32 MAX_OFFICERS = 400;
 inline constexpr u16 NONE_ID = 0xFFFF;
 inline constexpr u32 FIRST_SPECIAL_PERSON = 401;
@@ -386,6 +388,9 @@ std::size_t GetOfficerBlockSize(u32 count, bool withExtras);
 bool EncodeOfficerBlock(u32 first, u32 count, bool withExtras, u8* out, std::size_t capacity);
 bool DecodeOfficerBlock(const u8* image, std::size_t size, u32 first, u32 count, bool withExtras);
 // Scenario records: count states then count profiles from the start of the image.
+// Saved games use (1, 400, with extras), the registered-officers file (293, 100, without).
+bool ReadOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras);
+bool WriteOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras);
 bool CopyOfficersFromBlock(const u8* image, std::size_t size, u32 first, u32 count);
 void CopyOfficerIn(const u8* stateBuffer, const u8* profileBuffer, u32 officer);
 void CopyOfficerOut(u32 officer, u8* stateBuffer, u8* profileBuffer);

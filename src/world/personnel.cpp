@@ -1,6 +1,8 @@
 #include "world/personnel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/gbk.h"
 #include "platform/text_layout.h"
@@ -23,6 +25,8 @@ const u16 g_skillThresholds[SKILL_PLAN_COUNT][6] = {
     {15000, 21000, 27000, 33000, 39000, 51000}, {20000, 25000, 30000, 35000, 40000, 45000},
     {24000, 28000, 32000, 36000, 40000, 48000}, {30000, 35000, 40000, 45000, 50000, 60000},
 };
+
+const u16 g_specialPersonIds[8] = {492, 493, 494, 495, 496, 497, 498, 499};
 
 namespace {
 
@@ -481,7 +485,7 @@ u32 GetOfficerStatusSortKey(u32 officer)
 bool IsSpecialPerson(u32 officer)
 {
     u32 person = GetOfficerPersonId(officer);
-    return person >= 492 && person <= 499;
+    return std::find(std::begin(g_specialPersonIds), std::end(g_specialPersonIds), person) != std::end(g_specialPersonIds);
 }
 
 bool IsHistoricalOfficer(u32 officer) { return GetOfficerPersonId(officer) < 500; }

@@ -8,11 +8,13 @@
 #include "world/cities.h"
 
 // How an officer comes to a force.
-inline constexpr u32 JOIN_CHANGES_SIDES = 0;      // a serving officer: leaves his serving list
-inline constexpr u32 JOIN_FREE_OFFICER = 1;       // leaves his free list
-inline constexpr u32 JOIN_IN_BATTLE = 3;          // in a battle-side list
-inline constexpr u32 JOIN_NEW_RULER = 4;          // loyalty re-rated at a succession
-inline constexpr u32 JOIN_CAPTIVE = 5;            // a captive joins the victor
+enum JoinWay : u32 {
+    JOIN_CHANGES_SIDES = 0, // a serving officer: leaves his serving list
+    JOIN_FREE_OFFICER = 1,  // leaves his free list
+    JOIN_IN_BATTLE = 3,     // in a battle-side list
+    JOIN_NEW_RULER = 4,     // loyalty re-rated at a succession
+    JOIN_CAPTIVE = 5,       // a captive joins the victor
+};
 
 inline constexpr u32 DISPLAY_STATUS_GENERAL = 8;
 inline constexpr u32 DISPLAY_STATUS_GOVERNOR = 9;
@@ -23,6 +25,7 @@ inline constexpr u32 RULER_MAX_SOLDIERS = 20000;
 inline constexpr u32 UNTITLED_MAX_SOLDIERS = 12000;
 
 extern const u16 g_skillThresholds[SKILL_PLAN_COUNT][6];
+extern const u16 g_specialPersonIds[8]; // ageless persons: lists show age 100
 
 // ---- list primitives ------------------------------------------------------------------------
 

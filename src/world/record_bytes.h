@@ -3,8 +3,15 @@
 // Internal to the world's record readers and writers.
 
 #include <cstring>
+#include <vector>
 
 #include "platform/support.h"
+
+struct DiskFile;
+
+// Whole record images at the file's position: false unless every byte was read or written.
+bool ReadRecordImage(DiskFile* file, std::vector<u8>& image, std::size_t size);
+bool WriteRecordImage(DiskFile* file, const std::vector<u8>& image);
 
 class RecordReader {
 public:
