@@ -1,7 +1,6 @@
-// Stand-ins until the succession, the main map, the program's end and the faces land.
+// Stand-ins until the succession, the main map and the faces land.
 #include "world/outside_calls.h"
 
 void HandleWorldRulerDeath(u32 ruler) { RecordPendingCall({"HandleWorldRulerDeath", 0, ruler, "", 0xFFFF}); }
 void RedrawCityMarker(u32 city) { RecordPendingCall({"RedrawCityMarker", 0, city, "", 0xFFFF}); }
-void EndProgramAfterLastForce() { RecordPendingCall({"EndProgramAfterLastForce", 1, 0xFFFF, "", 0xFFFF}); }
 void MarkFaceBufferEmpty() {}

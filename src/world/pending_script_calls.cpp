@@ -29,7 +29,6 @@ std::string WindowName(PanelWindow* window) {
 
 }  // namespace
 
-u32 ScriptDateSeededRandom(u32, u32, u32) { return 0; }
 u32 ScriptWarStrength(u32) { return 0; }
 
 Rect ScriptGameArea() {

@@ -10,8 +10,7 @@
 
 class PanelWindow;
 
-// The date-seeded draw (saved games) and the war strengths (the march).
-u32 ScriptDateSeededRandom(u32 n, u32 a, u32 b);
+// The war strengths (the march).
 u32 ScriptWarStrength(u32 side);
 
 // The game area inside the screen (start-up).

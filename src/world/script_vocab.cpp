@@ -15,6 +15,7 @@
 #include "world/pending_script_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/saves.h"
 
 PanelWindow* g_messageWindowSlots[MESSAGE_WINDOW_SLOTS];
 uint32_t g_scriptSavedMusic = SCRIPT_NO_MUSIC;
@@ -194,7 +195,7 @@ uint32_t EvaluateBuiltin(uint32_t code, const uint32_t* args) {
     case BUILTIN_PLAYER_FORCE: return Flag(IsForceId(a) && IsPlayerForce(a));
     case BUILTIN_EVENT_FLAG: return Flag(a < EVENT_FLAG_COUNT && TestEventFlag(a));
     case BUILTIN_OWNS_ITEM: return Flag(IsOfficerId(a) && b < ITEM_COUNT && IsItemOwnedBy(a, b));
-    case BUILTIN_MONTH_DRAW: return ScriptDateSeededRandom(a, g_messageOfficerVars[0], NONE_ID);
+    case BUILTIN_MONTH_DRAW: return DateSeededRandom(a, g_messageOfficerVars[0], NONE_ID);
     case BUILTIN_PLANTED_AGENT: return Flag(IsOfficerId(a) && IsOfficerPlantedAgent(a));
     case BUILTIN_ADJACENT: return Flag(IsCityId(a) && IsCityId(b) && AreCitiesAdjacent(a, b));
     default: return 0;

@@ -5,6 +5,7 @@
 
 #include "platform/gbk.h"
 #include "support/free_messages.h"
+#include "support/headless_harness.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -313,9 +314,9 @@ TEST(ForceElimination, TheLastForceEndsTheGameWithItsMessage)
     DismissOfficer(GetForceRuler(f), 13);
     ClearPendingCalls();
     UseFreeSetMessages();
-    EXPECT_EQ(EliminateForce(f), 0u);
+    HeadlessHarness harness;
+    EXPECT_EXIT_CODE(harness, 1, EliminateForce(f));
     EXPECT_EQ(PendingScriptCallLog(), std::vector<std::string> {"ShowMessageWithOk 65535 65535 " + Utf8ToGbk("全天下重享太平盛世。")});
-    EXPECT_EQ(CountCalls("EndProgramAfterLastForce"), 1u);
 }
 
 TEST(ForceElimination, TheLastPersonsForceEndsTheGameWithoutMessage)
@@ -325,10 +326,10 @@ TEST(ForceElimination, TheLastPersonsForceEndsTheGameWithoutMessage)
     world.AddForce(1);
     SetForcePlayerControlled(f);
     DismissOfficer(GetForceRuler(f), 13);
-    EliminateForce(f);
+    HeadlessHarness harness;
+    EXPECT_EXIT_CODE(harness, 1, EliminateForce(f));
     EXPECT_FALSE(IsForcePlayerControlled(f));
     EXPECT_EQ(CountCalls("ShowWorldNoticeWithOk"), 0u);
-    EXPECT_EQ(CountCalls("EndProgramAfterLastForce"), 1u);
 }
 
 TEST(ForceRecords, ImageRoundTripsAndBadIdsReachScratch)

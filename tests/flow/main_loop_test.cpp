@@ -1,0 +1,121 @@
+// The main loop's endings on the headless backend: a person's unification, a computer's, and
+// the end of the last force.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "flow/main_loop.h"
+#include "flow/month.h"
+#include "flow/pending_calls.h"
+#include "flow_test_support.h"
+#include "host/headless/media_fake.h"
+#include "platform/shell.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+
+namespace {
+
+using Steps = std::vector<TurnStep>;
+
+const Steps RELEASE_STEPS = {TURN_STEP_DESTROY_WINDOWS, TURN_STEP_CLOSE_DATA_FILES,
+                             TURN_STEP_RESTORE_GLYPHS, TURN_STEP_CLOSE_CD_AUDIO};
+
+// The steps from the first of the given kinds on.
+Steps From(const Steps& steps, TurnStep first)
+{
+    auto at = std::find(steps.begin(), steps.end(), first);
+    return Steps(at, steps.end());
+}
+
+class EndingTest : public FlowTest {
+protected:
+    EndingTest() : four(world)
+    {
+        harness.StartGraphics();
+        EXPECT_TRUE(WriteTestFile(dirs.DataPath("END.AVI"), {0}));
+        g_busyFlag = 0;
+    }
+    ~EndingTest() override { g_busyFlag = 0; }
+
+    // Force a takes every city; the other forces are gone.
+    u32 Unify()
+    {
+        const u32 a = four.forces[0];
+        for (u32 f : {four.forces[1], four.forces[2], four.forces[3]}) {
+            SetForceRuler(f, 0xFFFF);
+        }
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            SetCityOwnerField(city, a);
+        }
+        return a;
+    }
+
+    FourForces four;
+};
+
+TEST_F(EndingTest, APersonsUnificationReleasesThenPlaysTheMovieAndEndsWithCodeOne)
+{
+    SetForcePlayerControlled(Unify());
+    SetStateFlags(GAME_STATE_UNIFIED);
+    headless::Click(100, 100, HOST_BUTTON_RIGHT); // acknowledges the unification message
+    EXPECT_EXIT_CODE(harness, 1, RunEndingSequence());
+
+    Steps expected = RELEASE_STEPS;
+    expected.push_back(TURN_STEP_END_MOVIE);
+    expected.push_back(TURN_STEP_CLOSING_LOGO);
+    EXPECT_EQ(recorder.Kinds(), expected) << "the pools stay until the process ends";
+    EXPECT_EQ(g_busyFlag, 1u);
+    const std::vector<std::string>& log = FakeMediaLog();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("END.AVI") != std::string::npos;
+    }));
+}
+
+TEST_F(EndingTest, AComputersUnificationGoesBackToTheTitle)
+{
+    Unify();
+    headless::Click(100, 100, HOST_BUTTON_RIGHT);
+    // The main loop: the month's only turn unifies the realm, the ending follows, and the next
+    // pass runs the title, where the test ends the program.
+    recorder.OnStep([](const TurnStepInfo& s) {
+        if (s.step == TURN_STEP_TITLE_SEQUENCE) {
+            EXPECT_TRUE(TestStateFlag(GAME_STATE_RESTART));
+            EXPECT_FALSE(TestStateFlag(GAME_STATE_UNIFIED));
+            ExitProgram(7);
+        }
+    });
+    EXPECT_EXIT_CODE(harness, 7, RunMainLoop());
+
+    Steps kinds = recorder.Kinds();
+    Steps tail = From(kinds, TURN_STEP_TURNS_STOPPED);
+    Steps expected = {TURN_STEP_TURNS_STOPPED, TURN_STEP_ENDING, TURN_STEP_TITLE_SEQUENCE};
+    expected.insert(expected.end(), RELEASE_STEPS.begin(), RELEASE_STEPS.end());
+    expected.push_back(TURN_STEP_FREE_POOLS);
+    EXPECT_EQ(tail, expected) << "no logo and no movie for a computer's victory";
+}
+
+TEST_F(EndingTest, TheEndOfTheLastForceEndsTheProgramWithTheLogo)
+{
+    for (u32 f : {four.forces[1], four.forces[2], four.forces[3]}) {
+        SetForceRuler(f, 0xFFFF);
+    }
+    headless::Click(100, 100, HOST_BUTTON_RIGHT);
+    EXPECT_EXIT_CODE(harness, 1, EliminateForce(four.forces[0]));
+    Steps expected = {TURN_STEP_CLOSING_LOGO};
+    expected.insert(expected.end(), RELEASE_STEPS.begin(), RELEASE_STEPS.end());
+    expected.push_back(TURN_STEP_FREE_POOLS);
+    EXPECT_EQ(recorder.Kinds(), expected);
+}
+
+TEST_F(EndingTest, ExitModeZeroReturnsWithThePoolsKept)
+{
+    ExitProgram(0);
+    EXPECT_EQ(recorder.Kinds(), RELEASE_STEPS);
+    EXPECT_FALSE(headless::HasExited());
+}
+
+} // namespace
