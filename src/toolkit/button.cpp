@@ -89,13 +89,16 @@ void RedrawState(Button* button, bool pressed)
 }
 
 // The pressed look follows the pointer while the button is held, starting pressed: the press that
-// reached the control is the first poll. Returns whether it was released inside.
+// reached the control is the first poll. The read that sees the release also gives the place of
+// the release. Returns whether it was released inside.
 bool FollowPress(Button* button, InputEvent* event)
 {
     bool inside = true;
     SetPressedFlag(button, true);
     RedrawState(button, true);
-    while (ReadHeldPointer(event)) {
+    bool held = true;
+    while (held) {
+        held = ReadHeldPointer(event);
         const bool now = EventInside(event, button->rect);
         if (now != inside) {
             inside = now;
