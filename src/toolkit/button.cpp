@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/surface.h"
@@ -187,6 +188,18 @@ void DrawBoxBevel(i32 x1, i32 y1, i32 x2, i32 y2, u32 pressed)
 
 namespace {
 
+// One line of text at a point relative to the drawing offset.
+void PrintLabel(GraphicsContext& sink, Point at, const char* text)
+{
+    GraphicsContext::textX = at.x;
+    GraphicsContext::textY = at.y;
+    GraphicsContext::leftMargin = at.x;
+    if (&sink == &g_canvasTextSink) {
+        g_canvasTextSink.Reset();
+    }
+    DrawTextLimited(sink, text, StringLength(text));
+}
+
 // The label's top-left corner in the box, or false when it does not fit.
 bool PlaceLabel(i32 x, i32 y, i32 w, i32 h, const char* text, u32 pressed, Point* at)
 {
@@ -208,7 +221,7 @@ void DrawButtonLabel(i32 x, i32 y, i32 w, i32 h, const char* text, u32 pressed, 
         return;
     }
     SetTextColours(static_cast<i32>(SelectColourByte(colourWord, pressed) & 15), 15, 4);
-    PrintTextAt(at.x, at.y, text, false);
+    PrintLabel(g_graphicsContext, at, text);
 }
 
 void DrawTextButton(i32 x, i32 y, i32 w, i32 h, const char* text, u32 boxColour, u32 pressed,
@@ -228,8 +241,9 @@ void DrawButtonImage(i32 x, i32 y, i32 w, i32 h, const u8* picture, u32 transpar
 void DrawFramedBox(Canvas* canvas, i32 x, i32 y, i32 w, i32 h, u32 backStyle, u32 backColour,
                    u32 frameStyle, u32 tile)
 {
-    DrawCanvasBackground(canvas, x, y, w, h, backStyle, backColour, tile);
-    DrawCanvasFrame(canvas, x, y, w, h, frameStyle);
+    canvas->DrawCanvasBackground(x, y, w, h, backStyle, static_cast<int>(backColour),
+                                 static_cast<int>(tile));
+    canvas->DrawCanvasFrame(x, y, w, h, static_cast<int>(frameStyle));
 }
 
 void CopyViewRect(Rect* out, const View* view) { *out = view->rect; }
@@ -354,7 +368,15 @@ void PushButton::DrawPushButton(u32 pressed)
         return;
     }
     SetTextColours(static_cast<i32>(SelectColourByte(labelColour, pressed) & 15), 15, 4);
-    PrintTextAt(at.x, at.y, label, enabled == 0);
+    if (enabled != 0) {
+        PrintLabel(g_canvasTextSink, at, label);
+        return;
+    }
+    // Shaded: the label between the sink's shade codes.
+    std::string shaded = "\x1A" "A1";
+    shaded += label;
+    shaded += "\x1A" "A0";
+    PrintLabel(g_canvasTextSink, at, shaded.c_str());
 }
 
 int OptionButton::HandleLeftButton(InputEvent* event) { return TrackOption(this, enabled, event); }
@@ -388,14 +410,19 @@ int BitmapButton::HandleLeftButton(InputEvent* event)
     return TrackButtonPress(event);
 }
 
-void BitmapButton::DrawState(u32 pressed)
+std::vector<u8> BitmapButton::CopyFramePicture(u32 pressed)
 {
     if ((flags & BUTTON_VISIBLE) == 0) {
-        return;
+        return {};
     }
+    return CopyPoolPicture(pool, pressed != 0 ? downImage : upImage, rect.size.x, rect.size.y);
+}
+
+void BitmapButton::DrawState(u32 pressed)
+{
     const i32 w = rect.size.x;
     const i32 h = rect.size.y;
-    std::vector<u8> picture = CopyPoolPicture(pool, pressed != 0 ? downImage : upImage, w, h);
+    std::vector<u8> picture = CopyFramePicture(pressed);
     if (picture.empty()) {
         return;
     }
@@ -414,12 +441,9 @@ IconButton::IconButton(u32 buttonId, i32 x, i32 y, i32 w, i32 h, u32 up, u32 dow
 
 void IconButton::DrawState(u32 pressed)
 {
-    if ((flags & BUTTON_VISIBLE) == 0) {
-        return;
-    }
     const i32 w = rect.size.x;
     const i32 h = rect.size.y;
-    std::vector<u8> picture = CopyPoolPicture(pool, pressed != 0 ? downImage : upImage, w, h);
+    std::vector<u8> picture = CopyFramePicture(pressed);
     if (picture.empty()) {
         return;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "platform/memory.h"
 #include "toolkit/modal.h"
@@ -119,6 +120,9 @@ public:
 
     int HandleLeftButton(InputEvent* event) override;  // HandleButtonClick
     void DrawState(u32 pressed) override;              // DrawBitmapButton
+
+    // The picture of the state, copied from the pool; empty when hidden or not in the pool.
+    std::vector<u8> CopyFramePicture(u32 pressed);
 
     u32 upImage = 0;  // byte offsets of planar pictures in the pool
     u32 downImage = 0;

@@ -162,7 +162,7 @@ void ResetScreenSaveStack()
 
 // ---- PopupWindow
 
-PopupWindow::PopupWindow() { InitCanvas(&canvas); }
+PopupWindow::PopupWindow() { canvas.InitCanvas(); }
 
 PopupWindow::~PopupWindow()
 {
@@ -185,7 +185,7 @@ int PopupWindow::Open() { return OpenPopupWindow(); }
 int PopupWindow::Close() { return ClosePopupWindow(); }
 void PopupWindow::MoveTo(i32 x, i32 y, i32 w, i32 h) { MovePopupWindow(x, y, w, h); }
 
-void PopupWindow::SetCanvasToScreenRect() { SetCanvasRect(&canvas, GetScreenRect()); }
+void PopupWindow::SetCanvasToScreenRect() { canvas.SetCanvasRect(GetScreenRect()); }
 
 u8* PopupWindow::SavedAreaPointer()
 {
@@ -205,16 +205,16 @@ void PopupWindow::TransferScreenArea(i32 w, i32 h, u32 mode, u8* buffer)
         u8* band = buffer + static_cast<std::size_t>(row) * static_cast<std::size_t>(bytesPerRow);
         switch (mode) {
         case SCREEN_AREA_SAVE:
-            compact ? GetCanvasImage(&canvas, 0, row, w, rows, band)
-                    : GetCanvasImage256(&canvas, 0, row, w, rows, band);
+            compact ? canvas.GetCanvasImage(0, row, w, rows, band)
+                    : canvas.GetCanvasImage256(0, row, w, rows, band);
             break;
         case SCREEN_AREA_RESTORE:
-            compact ? PutCanvasImage(&canvas, 0, row, w, rows, 0, band)
-                    : PutCanvasPixelImage(&canvas, 0, row, w, rows, 0, band);
+            compact ? canvas.PutCanvasImage(0, row, w, rows, 0, band)
+                    : canvas.PutCanvasPixelImage(0, row, w, rows, 0, band);
             break;
         default:
-            compact ? SwapCanvasImage(&canvas, 0, row, w, rows, band)
-                    : SwapCanvasImage256(&canvas, 0, row, w, rows, band);
+            compact ? canvas.SwapCanvasImage(0, row, w, rows, band)
+                    : canvas.SwapCanvasImage256(0, row, w, rows, band);
             break;
         }
     }
@@ -233,7 +233,7 @@ void PopupWindow::CopyScreenArea(i32 w, i32 h, u32 mode, i32 offset)
 
 void PopupWindow::SaveArea()
 {
-    const Rect area = GetCanvasRect(&canvas);
+    const Rect area = canvas.GetCanvasRect();
     const u32 n = GetScreenAreaBytes(area.size.x, area.size.y);
     saveOffset = -1;
     ownSave.clear();
@@ -305,8 +305,6 @@ bool PopupWindow::RestoreArea()
 
 int PopupWindow::OpenPopupWindow()
 {
-    // Closing must not free the window: it restores its area after the manager let it go.
-    assert((flags & WINDOW_DESTROY_ON_CLOSE) == 0);
     if ((flags & WINDOW_OPEN) == 0) {
         SetCanvasToScreenRect();
         ScopedDraw section;
@@ -324,9 +322,17 @@ int PopupWindow::ClosePopupWindow()
         return 0;
     }
     SetCanvasToScreenRect();
+    // The window restores its area after the manager let it go, so it is freed only then.
+    const bool destroy = (flags & WINDOW_DESTROY_ON_CLOSE) != 0;
+    flags &= ~WINDOW_DESTROY_ON_CLOSE;
     CloseWindowBase();
-    ScopedDraw section;
-    RestoreArea();
+    {
+        ScopedDraw section;
+        RestoreArea();
+    }
+    if (destroy) {
+        Destroy(DESTROY_FREE);
+    }
     return 1;
 }
 
@@ -344,9 +350,9 @@ void PopupWindow::DrawDragOutline(Point delta)
     Rect area = GetScreenRect();
     area.pos.x += delta.x;
     area.pos.y += delta.y;
-    SetCanvasRect(&canvas, area);
+    canvas.SetCanvasRect(area);
     ScopedDraw section;
-    DrawCanvasBox(&canvas, 0, 0, area.size.x, area.size.y, 1, DRAG_OUTLINE_STYLE);
+    canvas.DrawCanvasBox(0, 0, area.size.x, area.size.y, 1, DRAG_OUTLINE_STYLE);
 }
 
 void PopupWindow::DragPopupWindow()
@@ -412,7 +418,7 @@ void PopupWindow::ResavePopupWindowArea(const Rect& r)
 {
     ScopedDraw section;
     RestoreArea();
-    SetCanvasRect(&canvas, r);
+    canvas.SetCanvasRect(r);
     SaveArea();
 }
 

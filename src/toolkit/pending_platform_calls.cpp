@@ -1,35 +1,45 @@
 // Temporary stand-ins for the graphics-context and canvas calls (drawing does nothing).
 #include "toolkit/pending_platform_calls.h"
 
+Rect GraphicsContext::screenRect{{0, 0}, {640, 480}};
+Point GraphicsContext::drawOffset{};
+Rect GraphicsContext::clipRect{{0, 0}, {640, 480}};
+int GraphicsContext::textX = 0;
+int GraphicsContext::textY = 0;
+int GraphicsContext::leftMargin = 0;
 GraphicsContext g_graphicsContext;
+CanvasTextSink g_canvasTextSink;
 
-void SetDrawOffset(i32 x, i32 y) { g_graphicsContext.drawOffset = {x, y}; }
-void SetClipRect(const Rect& rect) { g_graphicsContext.clipRect = rect; }
-void DrawBoxRect(const Rect&, i32) {}
+void GraphicsContext::DrawChar(int, int, int) {}
+void CanvasTextSink::DrawChar(int, int, int) {}
+void CanvasTextSink::Reset() {}
+void SetDrawOffset(int x, int y) { GraphicsContext::drawOffset = {x, y}; }
+void SetClipRect(const Rect& rect) { GraphicsContext::clipRect = rect; }
+void DrawLine(int, int, int, int, uint32_t) {}
+void DrawBox(int, int, int, int, int) {}
+void DrawBoxRect(const Rect&, int) {}
+void PutPlanarImage(int, int, int, int, int, uint8_t, const uint8_t*) {}
+void SetTextColours(int, int, int) {}
+void DrawTextLimited(GraphicsContext&, const char*, int) {}
 void SetTilePattern(int, const uint8_t*) {}
-void InitCanvas(Canvas* canvas) { *canvas = Canvas{0, 0, 0, 15, 20, 0, 0, 0, 640, 480, 0}; }
-void SetCanvasRect(Canvas* canvas, const Rect& rect)
+void Canvas::InitCanvas() { *this = Canvas{}; }
+void Canvas::SetCanvasRect(const Rect& rect)
 {
-    canvas->originX = rect.pos.x;
-    canvas->originY = rect.pos.y;
-    canvas->width = rect.size.x;
-    canvas->height = rect.size.y;
+    originX = rect.pos.x;
+    originY = rect.pos.y;
+    width = rect.size.x;
+    height = rect.size.y;
 }
-Rect GetCanvasRect(const Canvas* c) { return {{c->originX, c->originY}, {c->width, c->height}}; }
+Rect Canvas::GetCanvasRect() const { return {{originX, originY}, {width, height}}; }
+void Canvas::DrawCanvasBox(int, int, int, int, int, uint32_t) const {}
+void Canvas::PutCanvasImage(int, int, int, int, int, const uint8_t*) const {}
+void Canvas::PutCanvasPixelImage(int, int, int, int, int, const uint8_t*) const {}
+void Canvas::GetCanvasImage(int, int, int, int, uint8_t*) const {}
+void Canvas::GetCanvasImage256(int, int, int, int, uint8_t*) const {}
+void Canvas::SwapCanvasImage(int, int, int, int, uint8_t*) const {}
+void Canvas::SwapCanvasImage256(int, int, int, int, uint8_t*) const {}
+void Canvas::DrawCanvasBackground(int, int, int, int, uint32_t, int, int) {}
+void Canvas::DrawCanvasFrame(int, int, int, int, int) const {}
 void DeferCanvasUpdate(int) {}
-void GetCanvasImage(Canvas*, i32, i32, i32, i32, u8*) {}
-void GetCanvasImage256(Canvas*, i32, i32, i32, i32, u8*) {}
-void PutCanvasImage(Canvas*, i32, i32, i32, i32, i32, const u8*) {}
-void PutCanvasPixelImage(Canvas*, i32, i32, i32, i32, i32, const u8*) {}
-void SwapCanvasImage(Canvas*, i32, i32, i32, i32, u8*) {}
-void SwapCanvasImage256(Canvas*, i32, i32, i32, i32, u8*) {}
-void DrawCanvasBox(Canvas*, i32, i32, i32, i32, i32, u32) {}
-void DrawBox(i32, i32, i32, i32, i32) {}
-void DrawLine(i32, i32, i32, i32, u32) {}
-void PutPlanarImage(i32, i32, i32, i32, i32, u8, const u8*) {}
-void SetTextColours(i32, i32, i32) {}
-void PrintTextAt(i32, i32, const char*, bool) {}
 void BlitPlanarRect(uint8_t*, int, int, int, int, int, int, int, const uint8_t*) {}
 void ShiftPlanarRowsRight(int, const uint8_t*, uint8_t*) {}
-void DrawCanvasBackground(Canvas*, i32, i32, i32, i32, u32, u32, u32) {}
-void DrawCanvasFrame(Canvas*, i32, i32, i32, i32, u32) {}

@@ -183,53 +183,25 @@ void ScrollTrack::Draw()
 
 // ---- ScrollBar
 
-ScrollArrow* ScrollBar::AttachDownArrow(ScrollArrow* part)
+namespace {
+
+template <typename Part>
+Part* AttachPart(ScrollBar* bar, Part*& slot, Part* part, u32 partId)
 {
-    downArrow = part;
-    part->id = SCROLL_DOWN_ARROW;
-    part->bar = this;
+    slot = part;
+    part->id = partId;
+    part->bar = bar;
     return part;
 }
 
-ScrollArrow* ScrollBar::AttachUpArrow(ScrollArrow* part)
-{
-    upArrow = part;
-    part->id = SCROLL_UP_ARROW;
-    part->bar = this;
-    return part;
-}
+}  // namespace
 
-ScrollArrow* ScrollBar::AttachRightArrow(ScrollArrow* part)
-{
-    rightArrow = part;
-    part->id = SCROLL_RIGHT_ARROW;
-    part->bar = this;
-    return part;
-}
-
-ScrollArrow* ScrollBar::AttachLeftArrow(ScrollArrow* part)
-{
-    leftArrow = part;
-    part->id = SCROLL_LEFT_ARROW;
-    part->bar = this;
-    return part;
-}
-
-ScrollThumb* ScrollBar::AttachScrollThumb(ScrollThumb* part)
-{
-    thumb = part;
-    part->id = SCROLL_THUMB;
-    part->bar = this;
-    return part;
-}
-
-ScrollTrack* ScrollBar::AttachScrollTrack(ScrollTrack* part)
-{
-    track = part;
-    part->id = SCROLL_TRACK;
-    part->bar = this;
-    return part;
-}
+ScrollArrow* ScrollBar::AttachDownArrow(ScrollArrow* part) { return AttachPart(this, downArrow, part, SCROLL_DOWN_ARROW); }
+ScrollArrow* ScrollBar::AttachUpArrow(ScrollArrow* part) { return AttachPart(this, upArrow, part, SCROLL_UP_ARROW); }
+ScrollArrow* ScrollBar::AttachRightArrow(ScrollArrow* part) { return AttachPart(this, rightArrow, part, SCROLL_RIGHT_ARROW); }
+ScrollArrow* ScrollBar::AttachLeftArrow(ScrollArrow* part) { return AttachPart(this, leftArrow, part, SCROLL_LEFT_ARROW); }
+ScrollThumb* ScrollBar::AttachScrollThumb(ScrollThumb* part) { return AttachPart(this, thumb, part, SCROLL_THUMB); }
+ScrollTrack* ScrollBar::AttachScrollTrack(ScrollTrack* part) { return AttachPart(this, track, part, SCROLL_TRACK); }
 
 Point ScrollBar::ThumbOffsetFromValue(Point value, Point trackLength) const
 {
