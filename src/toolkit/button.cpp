@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
+#include "platform/draw.h"
+#include "platform/graphics.h"
 #include "platform/surface.h"
 #include "platform/text_layout.h"
-#include "toolkit/pending_platform_calls.h"
 
 namespace {
 

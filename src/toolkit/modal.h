@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "toolkit/pending_platform_calls.h"  // platform/canvas.h
+#include "platform/canvas.h"
 #include "toolkit/view.h"
 
 // ---- Modal state

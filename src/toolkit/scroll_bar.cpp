@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/draw.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/surface.h"
-#include "toolkit/pending_platform_calls.h"
 
 const ButtonPattern g_thumbPattern = MakeCheckerboard(11, 12);
 const ButtonPattern g_trackPattern = MakeCheckerboard(8, 9);

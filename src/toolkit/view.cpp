@@ -1,8 +1,8 @@
 #include "toolkit/view.h"
 
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/surface.h"
-#include "toolkit/pending_platform_calls.h"
 
 Mouse g_mouse;
 u32 g_drawNesting = 0;

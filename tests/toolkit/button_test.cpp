@@ -304,4 +304,27 @@ TEST(ButtonGeometry, DisabledLookTurnsACheckerboardToColourEight)
     EXPECT_EQ(picture[4], 0xAF);  // second group of row 0, plane 0
 }
 
+TEST(ButtonGeometry, IconsAreLaidInWithTheirSubByteShiftAndColourZeroTransparent)
+{
+    // A 32 x 16 icon: colour 5 at (0, 0), colour 9 at (31, 15), the rest transparent.
+    std::vector<u8> icon(PlanarImageBytes(ICON_WIDTH, ICON_HEIGHT), 0);
+    icon[0] = 0x80;  // plane 0 of pixel 0
+    icon[2] = 0x80;  // plane 2
+    const size_t last = (15 * 4 + 3) * 4;
+    icon[last + 0] = 0x01;
+    icon[last + 3] = 0x01;
+    for (int left : {4, 8, 13}) {
+        std::vector<u8> picture(PlanarImageBytes(48, 20), 0);
+        for (size_t i = 1; i < picture.size(); i += 4) {
+            picture[i] = 0xFF;  // colour 2 everywhere
+        }
+        LayIconIntoPicture(picture.data(), 48, 20, icon.data(), left, 2);
+        EXPECT_EQ(PlanarColour(picture.data(), 6, left, 2), 5) << left;
+        EXPECT_EQ(PlanarColour(picture.data(), 6, left + 31, 17), 9) << left;
+        EXPECT_EQ(PlanarColour(picture.data(), 6, left + 1, 2), 2) << left;  // transparent
+        EXPECT_EQ(PlanarColour(picture.data(), 6, left - 1, 2), 2) << left;
+        EXPECT_EQ(PlanarColour(picture.data(), 6, left, 1), 2) << left;
+    }
+}
+
 }  // namespace
