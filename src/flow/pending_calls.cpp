@@ -1,6 +1,6 @@
 // Stand-ins for the calls declared in pending_calls.h, each compiled only while its unit's
 // header is missing, and weak, so the real routine wins as soon as it is linked. They show
-// nothing and answer "cancelled" or "no".
+// nothing; the menus answer what a test queued, else "cancelled".
 
 #include "flow/pending_calls.h"
 
@@ -13,14 +13,30 @@ __attribute__((weak)) void DestroyMessageBoxButtons() {}
 #endif
 
 #if !__has_include("toolkit/popup_menu.h")
-__attribute__((weak)) u32 ShowMenuAt(u32, u32, u32, const char* const*, u32, u32, u32)
-{
-    return 0xFFFF;
-}
 std::vector<u32>& PendingMenuAnswers()
 {
     static std::vector<u32> answers;
     return answers;
+}
+
+namespace {
+
+u32 TakeMenuAnswer()
+{
+    std::vector<u32>& answers = PendingMenuAnswers();
+    if (answers.empty()) {
+        return 0xFFFF;
+    }
+    u32 answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}
+
+} // namespace
+
+__attribute__((weak)) u32 ShowMenuAt(u32, u32, u32, const char* const*, u32, u32, u32)
+{
+    return TakeMenuAnswer();
 }
 
 __attribute__((weak)) u32 ShowMenuByCallback(u32 count, const char* (*textRoutine)(u32), u32, u32, u32)
@@ -28,12 +44,7 @@ __attribute__((weak)) u32 ShowMenuByCallback(u32 count, const char* (*textRoutin
     for (u32 row = 0; row < count; ++row) {
         textRoutine(row);
     }
-    if (PendingMenuAnswers().empty()) {
-        return 0xFFFF;
-    }
-    u32 answer = PendingMenuAnswers().front();
-    PendingMenuAnswers().erase(PendingMenuAnswers().begin());
-    return answer;
+    return TakeMenuAnswer();
 }
 __attribute__((weak)) void DestroyNumberInputBox() {}
 #endif

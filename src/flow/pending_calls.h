@@ -33,7 +33,7 @@ u32 ShowMenuAt(u32 x, u32 y, u32 count, const char* const* strings, u32 cancella
 u32 ShowMenuByCallback(u32 count, const char* (*textRoutine)(u32 index), u32 cancellable,
                        u32 mostRows, u32 minWidth);
 void DestroyNumberInputBox();
-// The rows the next ShowMenuByCallback calls choose, first to last; cancelled when none is left.
+// The rows the next menus choose, first to last; cancelled when none is left.
 std::vector<u32>& PendingMenuAnswers();
 #endif
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "flow/main_loop.h"
 #include "flow/month.h"
 #include "flow/pending_calls.h"
+#include "datakit/picture_writer.h"
+#include "flow/startup_entry_points.h"
 #include "flow_test_support.h"
 #include "host/headless/media_fake.h"
 #include "platform/shell.h"
@@ -116,6 +119,52 @@ TEST_F(EndingTest, ExitModeZeroReturnsWithThePoolsKept)
     ExitProgram(0);
     EXPECT_EQ(recorder.Kinds(), RELEASE_STEPS);
     EXPECT_FALSE(headless::HasExited());
+}
+
+TEST_F(EndingTest, TheClosingLogoStandsTenPixelsBelowTheGameAreaUntilAClick)
+{
+    const Rect area = g_gameAreaRect;
+    g_gameAreaRect = {{0, 40}, {640, 400}};
+    auto colour = [](int x, int y) { return static_cast<u8>((x / 64 + y / 50) % 16); };
+    std::vector<u8> colours(640 * 400);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            colours[y * 640 + x] = colour(x, y);
+        }
+    }
+    const u8 palette[CANVAS_PICTURE_HEADER_SIZE] = {};
+    std::vector<u8> logo = EncodeCanvasPicture(palette, colours.data(), 640, 400);
+    ASSERT_LE(logo.size(), 30356u);
+    logo.resize(30356, 0);
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("LOGO.HN"), logo));
+
+    // Once the logo is up and has faded in, a click ends it.
+    IndexedImage shown;
+    uint32_t drawnAt = 0;
+    headless::When([] { return HeadlessHarness::CaptureSurface(0).pixels[(50 + 200) * 640 + 320] == 16 + 9; });
+    headless::Do([&] {
+        shown = HeadlessHarness::CaptureSurface(0);
+        drawnAt = headless::Now();
+    });
+    headless::When([&] { return headless::Now() > drawnAt + 1000; });
+    std::array<HostRgb, 256> shownColours {};
+    headless::Do([&] { shownColours = headless::ScreenPalette(); });
+    headless::Click(5, 5);
+    ShowClosingLogo();
+    EXPECT_TRUE(headless::ScriptDone()) << "the logo waits for a click";
+    ASSERT_EQ(shown.width, 640);
+    for (auto [x, y] : {std::pair {0, 0}, {100, 60}, {639, 399}, {320, 200}}) {
+        EXPECT_EQ(shown.pixels[(40 + 10 + y) * 640 + x], 16 + colour(x, y)) << x << "," << y;
+    }
+    // The logo's own colours: entries 3 and 5 are the same grey.
+    auto same = [](HostRgb a, HostRgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    EXPECT_TRUE(same(shownColours[16 + 3], shownColours[16 + 5]));
+    EXPECT_FALSE(same(shownColours[16 + 3], shownColours[16 + 4]));
+    EXPECT_FALSE(same(shownColours[16 + 15], shownColours[16 + 0]));
+    // The row above the logo is as clear as the top of the screen.
+    EXPECT_EQ(shown.pixels[(40 + 9) * 640 + 100], shown.pixels[100]);
+    EXPECT_NE(shown.pixels[(40 + 9) * 640 + 100], 16 + colour(100, 0));
+    g_gameAreaRect = area;
 }
 
 } // namespace

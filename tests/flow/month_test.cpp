@@ -5,12 +5,15 @@
 
 #include "flow/month.h"
 #include "flow/pending_calls.h"
+#include "platform/gbk.h"
+#include "platform/input.h"
 #include "flow_test_support.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/officers.h"
+#include "world/pending_script_calls.h"
 #include "world/saves.h"
 
 namespace {
@@ -288,5 +291,67 @@ TEST_F(MonthTest, APlayerTurnStartsWithoutReadingCity255)
     // The fixture fails the test when a table was reached with an id out of range.
     EXPECT_EQ(WorldFixture::IdFaultCount(), 0u);
 }
+
+#if !__has_include("toolkit/popup_menu.h")
+// The watch-mode menu through the menu's stand-in, which takes its answers from
+// PendingMenuAnswers. Menu rows: 0 a person takes over, 1 go on watching, 2 end the game.
+class WatchModeTest : public MonthTest {
+protected:
+    WatchModeTest()
+    {
+        harness.StartGraphics();
+        g_currentForce = four.forces[1];
+        g_currentRuler = GetForceRuler(g_currentForce);
+    }
+    void HoldBothButtons()
+    {
+        headless::Press(100, 100, HOST_BUTTON_LEFT);
+        headless::Press(100, 100, HOST_BUTTON_RIGHT);
+        while (!headless::ScriptDone()) {
+            PumpMessage();
+        }
+    }
+};
+
+TEST_F(WatchModeTest, ShownOnlyWithoutPersonsAndWithBothButtonsHeld)
+{
+    PendingMenuAnswers() = {1};
+    RunWatchModeMenu(); // no button held
+    EXPECT_EQ(PendingMenuAnswers().size(), 1u);
+
+    HoldBothButtons();
+    SetForcePlayerControlled(four.forces[3]);
+    RunWatchModeMenu(); // a person still plays
+    EXPECT_EQ(PendingMenuAnswers().size(), 1u);
+
+    SetForceComputerControlled(four.forces[3]);
+    RunWatchModeMenu();
+    EXPECT_TRUE(PendingMenuAnswers().empty());
+}
+
+TEST_F(WatchModeTest, ACancelledChoiceShowsTheMenuAgain)
+{
+    HoldBothButtons();
+    // Cancelled, then no ruler chosen, then "end" answered no, then go on watching.
+    PendingMenuAnswers() = {0xFFFF, 0, 2, 1};
+    PendingYesNoAnswers() = {0};
+    RunWatchModeMenu();
+    EXPECT_TRUE(PendingMenuAnswers().empty());
+    EXPECT_EQ(g_currentForce, four.forces[1]);
+    EXPECT_TRUE(IsNoPlayerForceLeft());
+}
+
+TEST_F(WatchModeTest, EndingTheGameThanksThePlayerAndExits)
+{
+    HoldBothButtons();
+    PendingMenuAnswers() = {2};
+    PendingYesNoAnswers() = {1};
+    EXPECT_EXIT_CODE(harness, 1, RunWatchModeMenu());
+    std::vector<std::string> log = PendingScriptCallLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(GbkToUtf8(log[0]), "AskYesNo 可以结束吗？");
+    EXPECT_EQ(GbkToUtf8(log[1]), "ShowMessageWithOk 65535 65535 辛苦了。");
+}
+#endif
 
 } // namespace
