@@ -38,9 +38,10 @@ TEST(CursorPictures, EveryGameCursorHasAPictureWithItsHotSpotInside) {
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("heshuan_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               std::to_string(reinterpret_cast<uintptr_t>(this)));
+        // ctest runs each test in its own process at once: only mkdtemp gives each its own folder.
+        std::string pattern = (std::filesystem::temp_directory_path() / "heshuan_settings_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
         path = (dir / "heshuan" / "settings.ini").string();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
