@@ -1,5 +1,7 @@
 #include "support/toolkit_fixture.h"
 
+#include "platform/canvas.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/text_layout.h"
@@ -21,8 +23,11 @@ void ScriptHeldClick(int x, int y, uint32_t polls, uint32_t button)
 
 void ToolkitTest::SetUp()
 {
-    harness.StartGraphics();
+    harness.StartGraphics(width_, height_);
+    InitGraphicsContext();
+    ResetCanvasModule();
     ResetToolkit();
+    SetRectXYWH(g_screenRect, 0, 0, width_, height_);
     // Tests count polls; the random advance per poll only matters to the game.
     g_windowManager.advanceRandom = 0;
 }

@@ -17,12 +17,18 @@ void ResetToolkit();
 // A held press as a player makes it: the button stays down for a few polls.
 void ScriptHeldClick(int x, int y, uint32_t polls = 4, uint32_t button = HOST_BUTTON_LEFT);
 
+// Graphics started on a surface of the given size, as the program starts them.
 class ToolkitTest : public ::testing::Test {
 protected:
+    explicit ToolkitTest(int width = 640, int height = 480) : width_(width), height_(height) {}
     void SetUp() override;
     void TearDown() override;
 
     HeadlessHarness harness;
+
+private:
+    int width_;
+    int height_;
 };
 
 struct EventRecord {

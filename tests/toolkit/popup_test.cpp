@@ -47,6 +47,7 @@ std::vector<u8> Area(const std::vector<u8>& pixels, const Rect& r, int width = 6
 
 class PopupTest : public ToolkitTest {
 protected:
+    explicit PopupTest(int width = 640, int height = 480) : ToolkitTest(width, height) {}
     // A screen-save pool and a spill area of the given sizes.
     void UsePools(u32 poolBytes, u32 spillBytes)
     {
@@ -208,6 +209,33 @@ TEST_F(PopupTest, DragMovesOnTheEightPixelGridAndCloseStillRestoresEverything)
     EXPECT_EQ(Surface(), pattern);
 }
 
+TEST_F(PopupTest, AWindowWhoseBackgroundWasSpilledDragsAndRestoresExactly)
+{
+    UsePools(20000, WIN_EX_MEM_SIZE);
+    PaintPattern();
+    const std::vector<u8> pattern = Surface();
+    FillPopup w1(1, 0, 0, 100, 80), w2(2, 200, 200, 100, 80), w3(3, 150, 150, 100, 80);
+    w1.Open();
+    w2.Open();
+    w3.Open();  // spills the pool that holds w2's background
+    w3.Close();
+    ASSERT_EQ(g_spillUsed, 20000u);
+    headless::IdlePolls(1);
+    headless::Press(250, 240);
+    headless::IdlePolls(2);
+    headless::MoveTo(210, 250);
+    headless::IdlePolls(2);
+    headless::Release(210, 250);
+    headless::IdlePolls(2);
+    headless::Do([] { g_modalDone = 1; });
+    RunModalLoop();
+    EXPECT_EQ(w2.screenPosition, (Point{160, 210}));
+    EXPECT_EQ(g_spillUsed, 0u);  // read back for the move
+    w2.Close();
+    w1.Close();
+    EXPECT_EQ(Surface(), pattern);
+}
+
 TEST_F(PopupTest, MoveToOpensAClosedWindowOnTheGrid)
 {
     UsePools(473600, WIN_EX_MEM_SIZE);
@@ -256,13 +284,7 @@ TEST_F(PopupTest, APopupThatDestroysOnCloseRestoresItsAreaFirst)
 
 class CompactPopupTest : public PopupTest {
 protected:
-    void SetUp() override
-    {
-        harness.StartGraphics(640, 400);
-        ResetToolkit();
-        g_windowManager.advanceRandom = 0;
-        g_screenRect.size = {640, 400};
-    }
+    CompactPopupTest() : PopupTest(640, 400) {}
 };
 
 TEST_F(CompactPopupTest, SixteenColourAreasAreSavedInPlanesAndRestoredExactly)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/surface.h"
 #include "support/toolkit_fixture.h"
 
 namespace {
@@ -334,6 +336,61 @@ TEST_F(ViewTest, DrawingStateIsGivenBackAfterEveryOperation)
     EXPECT_EQ(after.clip, before.clip);
     EXPECT_EQ(after.viewOrigin, before.viewOrigin);
     EXPECT_EQ(g_drawNesting, 0u);
+}
+
+// A plain window that fills itself with one colour.
+class FillWindow : public RecordingWindow {
+public:
+    FillWindow(int fillColour, u32 flags, i32 x, i32 y, i32 w, i32 h) : RecordingWindow("fill"), colour(fillColour)
+    {
+        InitWindow(this, 1, flags, x, y, w, h);
+    }
+    void Paint() override
+    {
+        RecordingWindow::Paint();
+        SetDrawStyle(0, colour, 0);
+        DrawBox(0, 0, rect.size.x - 1, rect.size.y - 1, 0);
+    }
+    int colour;
+};
+
+// Pixel values of the 16-colour plane mode.
+u8 Pixel(int x, int y) { return *GetRowAddress(x, y); }
+constexpr u8 BLACK = 16;
+u8 Colour(int c) { return static_cast<u8>(16 + c); }
+
+TEST_F(ViewTest, ClosingRepaintsBlackBehindAndRedrawsWhatItUncovers)
+{
+    ClearCurrentSurface();
+    FillWindow back(2, 0, 0, 0, 100, 100);
+    FillWindow front(4, 0, 50, 50, 100, 100);
+    back.Open();
+    front.Open();
+    EXPECT_EQ(Pixel(75, 75), Colour(4));
+    front.Close();
+    EXPECT_EQ(Pixel(75, 75), Colour(2));   // the window behind, redrawn
+    EXPECT_EQ(Pixel(120, 120), BLACK);     // nothing behind: black
+    EXPECT_EQ(Pixel(10, 10), Colour(2));
+
+    FillWindow quiet(5, WINDOW_NO_REPAINT_ON_CLOSE, 50, 50, 100, 100);
+    quiet.Open();
+    quiet.Close();
+    EXPECT_EQ(Pixel(120, 120), Colour(5));  // left as it was
+    back.Close();
+}
+
+TEST_F(ViewTest, AWindowOpenedBehindAStayOnTopWindowIsDrawnOnlyWhereVisible)
+{
+    ClearCurrentSurface();
+    FillWindow top(3, WINDOW_STAY_ON_TOP, 0, 0, 100, 100);
+    FillWindow under(6, 0, 50, 50, 100, 100);
+    top.Open();
+    under.Open();
+    EXPECT_EQ(Pixel(75, 75), Colour(3));
+    EXPECT_EQ(Pixel(120, 120), Colour(6));
+    top.Close();
+    EXPECT_EQ(Pixel(75, 75), Colour(6));
+    under.Close();
 }
 
 }  // namespace
