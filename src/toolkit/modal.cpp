@@ -305,6 +305,8 @@ bool PopupWindow::RestoreArea()
 
 int PopupWindow::OpenPopupWindow()
 {
+    // The canvas operations move the drawing offset and clip: the caller gets its own back.
+    ScopedDrawingState saved;
     if ((flags & WINDOW_OPEN) == 0) {
         SetCanvasToScreenRect();
         ScopedDraw section;
@@ -321,6 +323,7 @@ int PopupWindow::ClosePopupWindow()
     if ((flags & WINDOW_OPEN) == 0) {
         return 0;
     }
+    ScopedDrawingState saved;
     SetCanvasToScreenRect();
     // The window restores its area after the manager let it go, so it is freed only then.
     const bool destroy = (flags & WINDOW_DESTROY_ON_CLOSE) != 0;
@@ -396,6 +399,7 @@ void PopupWindow::DragPopupWindow()
 
 void PopupWindow::MovePopupWindowBySwap(Point position)
 {
+    ScopedDrawingState saved;
     ScopedDraw section;
     SetCanvasToScreenRect();
     if (!HasSavedArea()) {
@@ -416,6 +420,7 @@ void PopupWindow::MovePopupWindowBySwap(Point position)
 
 void PopupWindow::ResavePopupWindowArea(const Rect& r)
 {
+    ScopedDrawingState saved;
     ScopedDraw section;
     RestoreArea();
     canvas.SetCanvasRect(r);

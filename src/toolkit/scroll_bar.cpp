@@ -112,8 +112,10 @@ void ScrollArrow::Draw()
     if (!IsLive() || IsRectEmpty(rect)) {
         return;
     }
-    if (upImage != nullptr && downImage != nullptr) {
-        DrawButtonImage(rect.pos.x, rect.pos.y, rect.size.x, rect.size.y,
+    // The pictures are 16 x 16: an arrow squeezed by a short bar is drawn as a box.
+    if (upImage != nullptr && downImage != nullptr && rect.size.x >= SCROLL_STEP &&
+        rect.size.y >= SCROLL_STEP) {
+        DrawButtonImage(rect.pos.x, rect.pos.y, SCROLL_STEP, SCROLL_STEP,
                         pressed != 0 ? downImage : upImage, 0);
         return;
     }

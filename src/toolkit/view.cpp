@@ -281,6 +281,8 @@ void Window::DrawWindowAndChildren()
     ScopedDraw section;
     MakeViewCoordinatesCurrent();
     Paint();
+    // Painting through a canvas moves the clip; the children draw within this window's.
+    MakeViewCoordinatesCurrent();
     DeferSurfaceUpdate(0);
     const Rect childClip = clip ? *clip : GetScreenRect();
     for (View* child = firstChild; child != nullptr; child = child->next) {
