@@ -490,8 +490,11 @@ void DragHandle::Draw()
     }
     rect = {{parent->rect.size.x - DRAG_HANDLE_SIZE, parent->rect.size.y - DRAG_HANDLE_SIZE},
             {DRAG_HANDLE_SIZE, DRAG_HANDLE_SIZE}};
-    const i32 corner = DRAG_HANDLE_SIZE - DRAG_HANDLE_IMAGE_SIZE;
+    ScopedDrawingState saved;
+    parent->MakeViewCoordinatesCurrent();
     ScopedDraw section;
+    // In the window's very corner, clear of the frame buttons that end 16 pixels before it.
+    const i32 corner = DRAG_HANDLE_SIZE - DRAG_HANDLE_IMAGE_SIZE;
     DrawButtonImage(rect.pos.x + corner, rect.pos.y + corner, DRAG_HANDLE_IMAGE_SIZE,
                     DRAG_HANDLE_IMAGE_SIZE, image, 0);
 }
