@@ -1,30 +1,37 @@
-// Builds the free data set: heshuan-datakit OUTDIR
+// Builds the free data set: heshuan-datakit OUTDIR [--sources DIR]
+// DIR is the folder of the data-set sources (the source tree's data/ by default).
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "datakit/message_asm.h"
-
-namespace {
-
-bool Report(const char* file, const std::vector<std::string>& errors) {
-    for (const std::string& e : errors) std::fprintf(stderr, "heshuan-datakit: %s\n", e.c_str());
-    if (errors.empty()) std::printf("heshuan-datakit: wrote %s\n", file);
-    return errors.empty();
-}
-
-}  // namespace
+#include "datakit/free_data_set.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    std::string outDir;
+    std::string sourceDir = HESHUAN_SOURCE_DIR "/data";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sources") == 0 && i + 1 < argc) {
+            sourceDir = argv[++i];
+        } else if (outDir.empty() && argv[i][0] != '-') {
+            outDir = argv[i];
+        } else {
+            outDir.clear();
+            break;
+        }
+    }
+    if (outDir.empty()) {
+        std::fprintf(stderr, "usage: %s OUTDIR [--sources DIR]\n", argv[0]);
         return 2;
     }
-    const std::string out = argv[1];
-    const std::string data = std::string(HESHUAN_SOURCE_DIR) + "/data";
-    bool ok = true;
-    std::vector<std::string> errors;
-    WriteMessageFile(data + "/messages", out + "/MESSAGE.HN", &errors);
-    ok = Report("MESSAGE.HN", errors) && ok;
-    return ok ? 0 : 1;
+    std::vector<DataFileImage> files;
+    std::string error;
+    if (!BuildFreeDataSet(sourceDir, &files, &error) || !WriteDataFiles(outDir, files, &error)) {
+        std::fprintf(stderr, "heshuan-datakit: %s\n", error.c_str());
+        return 1;
+    }
+    size_t total = 0;
+    for (const DataFileImage& file : files) total += file.bytes.size();
+    std::printf("heshuan-datakit: %zu data files (%zu bytes) in %s\n", files.size(), total, outDir.c_str());
+    return 0;
 }

@@ -1,0 +1,87 @@
+#include "datakit/free_data_set.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "datakit/interface_pictures.h"
+#include "datakit/strategy_map.h"
+
+namespace {
+
+struct FileBuilder {
+    const char* name;
+    std::function<std::vector<uint8_t>()> build;
+};
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* files, std::string* error) {
+    (void)sourceDir;
+    // The three map pictures come from one generated map.
+    std::shared_ptr<StrategyMap> map;
+    auto strategyMap = [&map]() -> const StrategyMap& {
+        if (!map) map = std::make_shared<StrategyMap>(GenerateStrategyMap());
+        return *map;
+    };
+    const FileBuilder builders[] = {
+        {"BTNGRP.HN", BuildButtonPictureFile},
+        {"GRAPH.HN", BuildGraphPictureFile},
+        {"MAINWIN.HN", BuildMainWindowPicture},
+        {"CALC.HN", BuildCalculatorPictureFile},
+        {"MAPANM.HN", BuildMapAnimationFile},
+        {"FONT.HN", BuildFontGlyphFile},
+        {"MAP256.HN", [&] { return EncodeMap256File(strategyMap()); }},
+        {"MAINMAP.HN", [&] { return EncodeMainMapFile(strategyMap()); }},
+        {"PAL256.HN", BuildSeasonPaletteFile},
+        {"FMAP.HN", [&] { return EncodeOverviewMapFile(strategyMap()); }},
+    };
+    files->clear();
+    for (const FileBuilder& builder : builders) {
+        std::vector<uint8_t> bytes = builder.build();
+        if (bytes.empty()) {
+            *error = std::string(builder.name) + ": the generator produced nothing";
+            return false;
+        }
+        files->push_back({builder.name, std::move(bytes)});
+    }
+    return true;
+}
+
+bool WriteDataFiles(const std::string& dir, const std::vector<DataFileImage>& files, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        *error = dir + ": " + ec.message();
+        return false;
+    }
+    for (const DataFileImage& file : files) {
+        std::filesystem::path path = std::filesystem::path(dir) / file.name;
+        if (std::filesystem::exists(path) && ReadWholeFile(path) == file.bytes) continue;
+        std::filesystem::path temp = path;
+        temp += ".new";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+            if (!out) {
+                *error = path.string() + ": cannot be written";
+                return false;
+            }
+        }
+        std::filesystem::rename(temp, path, ec);
+        if (ec) {
+            *error = path.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
