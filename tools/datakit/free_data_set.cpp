@@ -7,7 +7,9 @@
 #include <memory>
 #include <system_error>
 
+#include "datakit/archive_writer.h"
 #include "datakit/interface_pictures.h"
+#include "datakit/scenario_compiler.h"
 #include "datakit/strategy_map.h"
 
 namespace {
@@ -26,7 +28,19 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
 }  // namespace
 
 bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* files, std::string* error) {
-    (void)sourceDir;
+    std::vector<CompiledScenario> scenarios;
+    std::vector<uint8_t> sndata, taiki, nbdata;
+    if (!CompileFreeScenarios(sourceDir, &scenarios, error) || !CompileRegisteredOfficers(sourceDir, &nbdata, error))
+        return false;
+    std::vector<std::vector<uint8_t>> records, appearing;
+    for (const CompiledScenario& s : scenarios) {
+        records.push_back(s.record);
+        appearing.push_back(s.appearing);
+    }
+    if (!BuildIndexedArchive(records, &sndata) || !BuildIndexedArchive(appearing, &taiki)) {
+        *error = "SNDATA.HN or TAIKI.HN: an entry is too large for the archive";
+        return false;
+    }
     // The three map pictures come from one generated map.
     std::shared_ptr<StrategyMap> map;
     auto strategyMap = [&map]() -> const StrategyMap& {
@@ -44,6 +58,9 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"MAINMAP.HN", [&] { return EncodeMainMapFile(strategyMap()); }},
         {"PAL256.HN", BuildSeasonPaletteFile},
         {"FMAP.HN", [&] { return EncodeOverviewMapFile(strategyMap()); }},
+        {"SNDATA.HN", [&] { return sndata; }},
+        {"TAIKI.HN", [&] { return taiki; }},
+        {"NBDATA.HN", [&] { return nbdata; }},
     };
     files->clear();
     for (const FileBuilder& builder : builders) {
