@@ -8,8 +8,11 @@
 #include <system_error>
 
 #include "datakit/archive_writer.h"
+#include "datakit/battle_files.h"
+#include "datakit/face_pictures.h"
 #include "datakit/interface_pictures.h"
 #include "datakit/scenario_compiler.h"
+#include "datakit/splash_picture.h"
 #include "datakit/strategy_map.h"
 
 namespace {
@@ -30,7 +33,9 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
 bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* files, std::string* error) {
     std::vector<CompiledScenario> scenarios;
     std::vector<uint8_t> sndata, taiki, nbdata;
-    if (!CompileFreeScenarios(sourceDir, &scenarios, error) || !CompileRegisteredOfficers(sourceDir, &nbdata, error))
+    std::vector<bool> women;
+    if (!CompileFreeScenarios(sourceDir, &scenarios, error) || !CompileRegisteredOfficers(sourceDir, &nbdata, error) ||
+        !ListFemalePersons(sourceDir, &women, error))
         return false;
     std::vector<std::vector<uint8_t>> records, appearing;
     for (const CompiledScenario& s : scenarios) {
@@ -48,6 +53,7 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         return *map;
     };
     const FileBuilder builders[] = {
+        {"QUILMOR.HN", BuildSplashPicture},
         {"BTNGRP.HN", BuildButtonPictureFile},
         {"GRAPH.HN", BuildGraphPictureFile},
         {"MAINWIN.HN", BuildMainWindowPicture},
@@ -61,6 +67,10 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"SNDATA.HN", [&] { return sndata; }},
         {"TAIKI.HN", [&] { return taiki; }},
         {"NBDATA.HN", [&] { return nbdata; }},
+        {"KAODATA.HN", [&] { return BuildFaceFile(women); }},
+        {"HEXMAP.HN", BuildBattleMapFile},
+        {"HEXGRP.HN", BuildBattleTileFile},
+        {"HANIME.HN", BuildBattleAnimationFile},
     };
     files->clear();
     for (const FileBuilder& builder : builders) {

@@ -540,6 +540,15 @@ bool CompileFreeScenarios(const std::string& sourceDir, std::vector<CompiledScen
     return true;
 }
 
+bool ListFemalePersons(const std::string& sourceDir, std::vector<bool>* out, std::string* error) {
+    PersonTable people;
+    error->clear();
+    if (!LoadPeople(sourceDir, &people, error)) return false;
+    out->assign(SCENARIO_MAX_OFFICERS + 1, false);
+    for (const auto& [id, person] : people) (*out)[id] = person.female;
+    return true;
+}
+
 bool CompileRegisteredOfficers(const std::string& sourceDir, std::vector<uint8_t>* out, std::string* error) {
     TextDocument doc;
     PersonTable samples;

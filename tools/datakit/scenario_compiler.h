@@ -31,5 +31,8 @@ bool CompileScenario(const TextDocument& people, const TextDocument& scenario, u
 // starting date).
 bool CompileFreeScenarios(const std::string& sourceDir, std::vector<CompiledScenario>* out, std::string* error);
 
+// Which persons of data/people.txt are women, by person number (for their faces).
+bool ListFemalePersons(const std::string& sourceDir, std::vector<bool>* out, std::string* error);
+
 // NBDATA.HN with the sample registered officers of data/registered.txt in its first slots.
 bool CompileRegisteredOfficers(const std::string& sourceDir, std::vector<uint8_t>* out, std::string* error);

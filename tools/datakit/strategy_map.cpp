@@ -82,9 +82,10 @@ double CoastX(double y) {
     return x + 16 * (ValueNoise(y, 7, 40, SEED + 1) - 0.5) + 6 * (ValueNoise(y, 3, 11, SEED + 2) - 0.5);
 }
 
-// How far (in pixels) a point lies inside the sea; negative on land.
-double SeaDepth(double x, double y) {
-    double coast = x - CoastX(y);
+// How far (in pixels) a point lies inside the sea; negative on land. coastX is CoastX(y).
+double SeaDepth(double x, double y, double coastX) {
+    double coast = x - coastX;
+    if (coast < -80 && std::fabs(x - GULF.centre.x) > 120) return coast;
     double gx = (x - GULF.centre.x) / GULF.rx, gy = (y - GULF.centre.y) / GULF.ry;
     double wobble = 0.15 * (ValueNoise(x, y, 20, SEED + 3) - 0.5);
     double gulf = (1.0 + wobble - std::sqrt(gx * gx + gy * gy)) * std::min(GULF.rx, GULF.ry);
@@ -108,11 +109,14 @@ std::vector<Town> Towns() {
     return towns;
 }
 
-// The box a city's castle and hit box cover, which rivers, peaks and the sea leave alone.
-bool InCityBox(const std::vector<Town>& towns, int x, int y) {
+// The boxes the cities' castles and hit boxes cover, which rivers, peaks and the sea leave alone.
+std::vector<uint8_t> CityBoxes(const std::vector<Town>& towns) {
+    std::vector<uint8_t> mask(static_cast<size_t>(MAP_WIDTH) * MAP_HEIGHT, 0);
     for (const Town& t : towns)
-        if (x >= t.boxX - 2 && x < t.boxX + 34 && y >= t.boxY - 18 && y < t.boxY + 34) return true;
-    return false;
+        for (int y = std::max(t.boxY - 18, 0); y < std::min(t.boxY + 34, MAP_HEIGHT); ++y)
+            for (int x = std::max(t.boxX - 2, 0); x < std::min(t.boxX + 34, MAP_WIDTH); ++x)
+                mask[static_cast<size_t>(y) * MAP_WIDTH + static_cast<size_t>(x)] = 1;
+    return mask;
 }
 
 // Catmull-Rom points of a polyline with a meander.
@@ -207,11 +211,17 @@ StrategyMap GenerateStrategyMap() {
             double ridged = 1.0 - std::fabs(2.0 * FractalNoise(x, y, 36, 3, SEED + 11) - 1.0);
             double widthNoise = 0.75 + 0.5 * ValueNoise(x, y, 50, SEED + 12);
             for (const Ridge& ridge : RIDGES) {
+                double reach = 3 * ridge.halfWidth * widthNoise;
+                if (x < std::min(ridge.a.x, ridge.b.x) - reach || x > std::max(ridge.a.x, ridge.b.x) + reach ||
+                    y < std::min(ridge.a.y, ridge.b.y) - reach || y > std::max(ridge.a.y, ridge.b.y) + reach)
+                    continue;
                 double d = SegmentDistance(p, ridge.a, ridge.b) / (ridge.halfWidth * widthNoise);
                 if (d < 3) h += ridge.height * std::exp(-d * d) * (0.45 + 0.9 * ridged);
             }
-            double nearest = 1e9;
-            for (const Town& t : towns) nearest = std::min(nearest, std::hypot(x - t.centre.x, y - t.centre.y));
+            double nearest2 = 1e18;
+            for (const Town& t : towns)
+                nearest2 = std::min(nearest2, (x - t.centre.x) * (x - t.centre.x) + (y - t.centre.y) * (y - t.centre.y));
+            double nearest = std::sqrt(nearest2);
             double flatten = Clamp01((nearest - 18) / 40);
             h = std::min(h, 0.36 + flatten * 2.0);
             height[Index(x, y)] = static_cast<float>(h);
@@ -250,6 +260,7 @@ StrategyMap GenerateStrategyMap() {
             }
         }
 
+    const std::vector<uint8_t> cityBoxes = CityBoxes(towns);
     StrategyMap map;
     map.terrain.assign(n, MapTerrain::PLAIN);
     map.shade.assign(n, 128);
@@ -258,15 +269,16 @@ StrategyMap GenerateStrategyMap() {
         y = std::clamp(y, 0, MAP_HEIGHT - 1);
         return static_cast<double>(height[Index(x, y)]);
     };
-    for (int y = 0; y < MAP_HEIGHT; ++y)
+    for (int y = 0; y < MAP_HEIGHT; ++y) {
+        const double coastX = CoastX(y);
         for (int x = 0; x < MAP_WIDTH; ++x) {
             size_t i = Index(x, y);
-            bool protectedBox = InCityBox(towns, x, y);
+            bool protectedBox = cityBoxes[i] != 0;
             double h = height[i];
             double light = 0.5 + 5.0 * (heightAt(x - 2, y - 2) - heightAt(x + 2, y + 2));
             double grain = ValueNoise(x, y, 3, SEED + 50) - 0.5;
             double broad = FractalNoise(x, y, 48, 3, SEED + 51) - 0.5;
-            double depth = SeaDepth(x, y);
+            double depth = SeaDepth(x, y, coastX);
             MapTerrain kind;
             double shade = Clamp01(light + 0.15 * grain + 0.5 * broad);
             if (depth > 0 && !protectedBox) {
@@ -312,6 +324,7 @@ StrategyMap GenerateStrategyMap() {
             map.terrain[i] = kind;
             map.shade[i] = static_cast<uint8_t>(std::lround(shade * 255));
         }
+    }
     // A few houses in every town, so that an unowned city still shows on the map.
     for (const Town& t : towns)
         for (int k = 0; k < 6; ++k) {
