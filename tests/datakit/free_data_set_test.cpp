@@ -53,6 +53,12 @@ TEST(FreeDataSet, HoldsEveryFileAtTheSizeTheGameReads) {
         EXPECT_EQ(archive.count, 7u) << name;
         CloseIndexedArchive(&archive);
     }
+    DataFile messages;
+    const std::vector<uint8_t>& bytes = File("MESSAGE.HN");
+    ASSERT_EQ(OpenDataFileFromBytes(&messages, bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    uint32_t size = 0;
+    EXPECT_EQ(GetPackEntrySize(&messages, 0, &size), 1) << "MESSAGE.HN holds block 0";
+    ReleaseDataFileCache(&messages);
     std::vector<std::string> names;
     for (const DataFileImage& f : FreeSet()) names.push_back(f.name);
     std::sort(names.begin(), names.end());

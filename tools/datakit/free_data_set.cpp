@@ -11,6 +11,7 @@
 #include "datakit/battle_files.h"
 #include "datakit/face_pictures.h"
 #include "datakit/interface_pictures.h"
+#include "datakit/message_asm.h"
 #include "datakit/scenario_compiler.h"
 #include "datakit/splash_picture.h"
 #include "datakit/strategy_map.h"
@@ -46,6 +47,12 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         *error = "SNDATA.HN or TAIKI.HN: an entry is too large for the archive";
         return false;
     }
+    std::vector<uint8_t> messages;
+    std::vector<std::string> messageErrors;
+    if (!BuildMessageFile(sourceDir + "/messages", &messages, &messageErrors)) {
+        *error = "MESSAGE.HN: " + (messageErrors.empty() ? std::string("cannot be built") : messageErrors.front());
+        return false;
+    }
     // The three map pictures come from one generated map.
     std::shared_ptr<StrategyMap> map;
     auto strategyMap = [&map]() -> const StrategyMap& {
@@ -53,6 +60,7 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         return *map;
     };
     const FileBuilder builders[] = {
+        {"MESSAGE.HN", [&] { return messages; }},
         {"QUILMOR.HN", BuildSplashPicture},
         {"BTNGRP.HN", BuildButtonPictureFile},
         {"GRAPH.HN", BuildGraphPictureFile},
