@@ -12,7 +12,6 @@ namespace {
 
 // Colours of the standard 16-colour set as this artwork uses them.
 constexpr uint8_t INK = 0;        // transparent where pictures are drawn with a background
-constexpr uint8_t OLIVE = 1;
 constexpr uint8_t BROWN = 2;
 constexpr uint8_t TAN = 3;
 constexpr uint8_t MOSS = 4;
