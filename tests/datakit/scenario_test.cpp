@@ -112,20 +112,32 @@ TEST(FreeScenarios, ScenarioOneHasTheWorldThePartsAskFor) {
     EXPECT_LE(GetFoodSellRate(), 14u);
 }
 
-TEST(FreeScenarios, VariantsDifferOnlyInTheirDate) {
+TEST(FreeScenarios, VariantsDifferFromTheirSourceOnlyInTheirDate) {
     const std::vector<CompiledScenario>& all = FreeScenarios();
     ASSERT_EQ(all.size(), SCENARIO_COUNT);
-    for (uint32_t n = 2; n <= SCENARIO_COUNT; ++n) {
-        const std::vector<uint8_t>& a = all[0].record;
+    TextDocument variants;
+    std::string error;
+    ASSERT_TRUE(LoadTextDocument(SOURCES + "/scenarios/variants.txt", &variants, &error)) << error;
+    const TextSection* table = variants.Find("variants");
+    ASSERT_NE(table, nullptr);
+    for (const TextRow& row : table->rows) {
+        RowReader r(variants, *table, row, &error);
+        uint32_t n = static_cast<uint32_t>(r.Number("scenario", 1, 7, 1));
+        uint32_t source = static_cast<uint32_t>(r.Number("copy_of", 1, 7, 1));
+        ASSERT_TRUE(r.Ok()) << error;
+        const std::vector<uint8_t>& a = all[source - 1].record;
         const std::vector<uint8_t>& b = all[n - 1].record;
-        ASSERT_EQ(a.size(), b.size());
-        EXPECT_NE(LoadU16Le(a.data() + SCENARIO_WORLD_HEADER_OFFSET) * 16 + a[SCENARIO_WORLD_HEADER_OFFSET + 6],
-                  LoadU16Le(b.data() + SCENARIO_WORLD_HEADER_OFFSET) * 16 + b[SCENARIO_WORLD_HEADER_OFFSET + 6]);
-        // The cities and the forces are the same world.
+        ASSERT_EQ(a.size(), b.size()) << n;
+        const uint8_t* ha = a.data() + SCENARIO_WORLD_HEADER_OFFSET;
+        const uint8_t* hb = b.data() + SCENARIO_WORLD_HEADER_OFFSET;
+        EXPECT_NE(LoadU16Le(ha) * 16 + ha[6], LoadU16Le(hb) * 16 + hb[6]) << n;
         EXPECT_EQ(std::memcmp(a.data() + SCENARIO_CITY_STATES_OFFSET, b.data() + SCENARIO_CITY_STATES_OFFSET,
-                              SCENARIO_OFFICERS_OFFSET - SCENARIO_CITY_STATES_OFFSET),
-                  0);
+                              a.size() - SCENARIO_CITY_STATES_OFFSET),
+                  0)
+            << n;
     }
+    // The sources themselves are different worlds.
+    EXPECT_NE(all[0].record, all[1].record);
 }
 
 TEST(ScenarioRecord, EncodesAndReadsBackTheWorldTables) {
@@ -284,6 +296,10 @@ TEST(ScenarioCompiler, NamesTheLineOfAWorldThatCannotBe) {
         {ruler1, "is not placed as its ruler"},
         {ruler1 + ruler4 + "2 | ruler | 8 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n", "and only he"},
         {ruler1 + ruler4 + "999 | free | 8 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n", "id \"999\""},
+        {ruler1 + ruler4 + "2 | free | 8 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n" +
+             "2 | undiscovered | 9 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
+         "placed twice"},
+        {ruler1 + ruler4 + "2 | free | 8 | - | 90 | 500 | 50 | 50 | 0 | 0 | - | - | -\n", "lead soldiers"},
     };
     for (const Case& c : cases) {
         std::string error = CompileError(WithCities(c.officers));

@@ -176,22 +176,18 @@ bool ScenarioBuilder::ReadDate(std::optional<StartDate> date) {
     return true;
 }
 
-// The officer row of each id, read once.
-struct Placement {
-    int status = 0;
-    u32 city = 255;
-    u32 force = 255;
-};
-
 bool ScenarioBuilder::PlaceRulers() {
     const TextSection* forces = Table("forces");
     const TextSection* officers = Table("officers");
     if (forces == nullptr || officers == nullptr) return false;
+    std::vector<bool> listed(SCENARIO_MAX_OFFICERS + 1, false);
     for (const TextRow& row : officers->rows) {
         RowReader r(doc_, *officers, row, error_);
         u32 id = static_cast<u32>(r.Number("id", 1, SCENARIO_MAX_OFFICERS, 1));
         if (!r.Ok()) return false;
         if (people_.count(id) == 0) return r.Fail("officer " + std::to_string(id) + " is not in the people table");
+        if (listed[id]) return r.Fail("officer " + std::to_string(id) + " is placed twice");
+        listed[id] = true;
         officerCount_ = std::max(officerCount_, id);
     }
     for (u32 id = 1; id <= officerCount_; ++id)
@@ -271,6 +267,8 @@ bool ScenarioBuilder::PlaceOfficers() {
         bool inForce = status == STATUS_SERVING || status == STATUS_TRAVELLING;
         if (inForce != (force != 255) && status != STATUS_RULER)
             return r.Fail("serving and travelling officers have a force, free and undiscovered ones none");
+        if (soldiers != 0 && status != STATUS_RULER && status != STATUS_SERVING)
+            return r.Fail("only rulers and serving officers lead soldiers");
         switch (status) {
             case STATUS_SERVING:
                 if (GetCityOwner(city) != force) return r.Fail("city " + std::to_string(city) + " is not his force's");
