@@ -337,10 +337,9 @@ TEST(Death, KillOfficerSettlesListsItemsAndPosts)
     EXPECT_EQ(GetItemOwner(27), NONE_ID);
     EXPECT_EQ(GetCityFirstFreeOfficer(9), NONE_ID);
     EXPECT_TRUE(WorldInvariantsHold());
+    // A lone ruler's death ends his force through the succession.
     KillOfficer(ruler);
-    ASSERT_EQ(GetPendingCalls().size(), 1u);
-    EXPECT_EQ(GetPendingCalls()[0].routine, "HandleWorldRulerDeath");
-    EXPECT_EQ(GetPendingCalls()[0].argument, ruler);
+    EXPECT_TRUE(IsForceSlotEmpty(f));
     EXPECT_EQ(FindDeadOfficerSlot(), ruler);
 }
 
