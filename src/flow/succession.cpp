@@ -141,7 +141,7 @@ void HandleRulerDeath(u32 ruler, u32 onMap)
         ChooseHeir(force, candidates, onMap);
     } else {
         if (onMap && IsCityIdValid(city)) {
-            ResetCityToUnowned(city);
+            ChangeCityOwner(city, 255);
             RedrawCityMarker(city);
         }
         // Nobody inherits: the treasures go back into the world instead of vanishing with him.
