@@ -15,27 +15,11 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 
-#if !__has_include("world/messages.h")
-__attribute__((weak)) const char* FormatMessageOfficersCities(u32, std::span<const u32>, std::span<const u32>)
-{
-    return "";
-}
-__attribute__((weak)) u32 RunMessageScript(u32) { return 0; }
-__attribute__((weak)) u32 GetMessageResult(u32) { return 0; }
-#endif
-
-#if !__has_include("toolkit/message_box.h")
-__attribute__((weak)) void ShowMessageWithOk(const char*, u32, u32) {}
-__attribute__((weak)) void ShowMessageTimed(const char*, u32, u32, u32) {}
-__attribute__((weak)) int AskYesNo(const char*) { return 0; }
-#endif
-
 #if !__has_include("toolkit/popup_menu.h")
 __attribute__((weak)) u32 ShowMenuAt(u32, u32, u32, const char* const*, u32, u32, u32) { return 0xFFFF; }
 #endif
 
 #if !__has_include("world/faces.h")
-__attribute__((weak)) void OfficerSays(u32, const char*) {}
 __attribute__((weak)) void ShowEventPicture(u32, const char*, u32, u32) {}
 #endif
 

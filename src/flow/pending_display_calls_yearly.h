@@ -7,21 +7,14 @@
 
 #include "platform/support.h"
 
-#if __has_include("world/messages.h")
 #include "world/messages.h"
-#else
-const char* FormatMessageOfficersCities(u32 number, std::span<const u32> officers,
-                                        std::span<const u32> cities);
-u32 RunMessageScript(u32 number);
-u32 GetMessageResult(u32 index);
-#endif
 
+// The message box and the short speech: the script vocabulary's stand-ins serve until the
+// toolkit and the faces land.
 #if __has_include("toolkit/message_box.h")
 #include "toolkit/message_box.h"
 #else
-void ShowMessageWithOk(const char* text, u32 sound, u32 y);
-void ShowMessageTimed(const char* text, u32 sound, u32 tenths, u32 y);
-int AskYesNo(const char* text);
+#include "world/pending_script_calls.h"
 #endif
 
 #if __has_include("toolkit/popup_menu.h")
@@ -34,7 +27,7 @@ u32 ShowMenuAt(u32 x, u32 y, u32 count, const char* const* strings, u32 cancella
 #if __has_include("world/faces.h")
 #include "world/faces.h"
 #else
-void OfficerSays(u32 officer, const char* text);
+#include "world/pending_script_calls.h"
 void ShowEventPicture(u32 picture, const char* text, u32 soundEffect, u32 confirm);
 #endif
 

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "events2_fixture.h"
+#include "support/world_fixture.h"
+#include "support/world_invariants.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/officers.h"
+#include "world/personnel.h"
+#include "world/queries.h"
+
+namespace {
+
+// Six forces of different sizes, one played by a person, with kin, items and a strong neighbour.
+void BuildRealm(WorldFixture& world)
+{
+    const u32 capitals[] = {1, 5, 9, 13, 20, 30};
+    for (u32 i = 0; i < 6; ++i) {
+        u32 f = world.AddForce(capitals[i], {.kinGroup = i + 1});
+        SetForceStoredFame(f, 400 + 100 * i);
+        for (u32 k = 0; k < i; ++k) {
+            u32 city = capitals[i] + 1 + k;
+            world.GiveCity(f, city);
+            world.AddOfficer(f, city, {.loyalty = 60 + 5 * k, .kinGroup = k == 0 ? i + 1 : 0});
+            world.AddOfficer(f, capitals[i], {.war = 40 + 10 * k});
+        }
+        world.GiveItem(GetForceRuler(f), i);
+    }
+    SetForcePlayerControlled(1);
+}
+
+TEST(RulerDeaths, KillingEveryRulerInTurnKeepsTheWorldConsistent)
+{
+    for (i32 seed : {1, 2, 3}) {
+        WorldFixture world;
+        RecordingPresenter ui;
+        ui.pick = NONE_ID;
+        BuildRealm(world);
+        SeedRandom(seed);
+        u32 deaths = 0;
+        while (GetForceCount() > 0 && deaths < 100) {
+            u32 forces[MAX_FORCES + 1];
+            ListAllForces(0, forces);
+            for (u32 i = 0; forces[i] != 255; ++i) {
+                if (IsForceSlotEmpty(forces[i])) {
+                    continue;
+                }
+                KillOfficer(GetForceRuler(forces[i]));
+                ++deaths;
+                ASSERT_TRUE(WorldInvariantsHold()) << "seed " << seed << " after death " << deaths;
+            }
+        }
+        EXPECT_EQ(GetForceCount(), 0u) << "seed " << seed;
+        EXPECT_EQ(ListCities(CITY_QUERY_UNOWNED, nullptr), MAX_CITIES);
+    }
+}
+
+} // namespace
