@@ -4,8 +4,5 @@
 #include "flow/event_entry_points.h"
 
 void RunMonthlyEvents() {}
-void RunForceMonthlyEvents() {}
 void RunQuarterlyEvents() {}
-void RunYearlyEvents() {}
 void RunYearlyCouncil() {}
-void RunHistoricalEvents() {}

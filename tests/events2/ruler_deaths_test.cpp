@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "events2_fixture.h"
+#include "host/headless/headless.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-// Six forces of different sizes, one played by a person, with kin, items and a strong neighbour.
+// Six forces of different sizes, the largest played by a person, with kin, items and a strong neighbour.
 void BuildRealm(WorldFixture& world)
 {
     const u32 capitals[] = {1, 5, 9, 13, 20, 30};
@@ -27,7 +28,7 @@ void BuildRealm(WorldFixture& world)
         }
         world.GiveItem(GetForceRuler(f), i);
     }
-    SetForcePlayerControlled(1);
+    SetForcePlayerControlled(6);
 }
 
 TEST(RulerDeaths, KillingEveryRulerInTurnKeepsTheWorldConsistent)
@@ -39,20 +40,26 @@ TEST(RulerDeaths, KillingEveryRulerInTurnKeepsTheWorldConsistent)
         BuildRealm(world);
         SeedRandom(seed);
         u32 deaths = 0;
-        while (GetForceCount() > 0 && deaths < 100) {
+        bool ended = false;
+        while (!ended && deaths < 100) {
             u32 forces[MAX_FORCES + 1];
             ListAllForces(0, forces);
             for (u32 i = 0; forces[i] != 255; ++i) {
                 if (IsForceSlotEmpty(forces[i])) {
                     continue;
                 }
-                KillOfficer(GetForceRuler(forces[i]));
+                try {
+                    KillOfficer(GetForceRuler(forces[i]));
+                } catch (const headless::ExitRequest&) {
+                    ended = true; // the person's force is gone: the program ends
+                    break;
+                }
                 ++deaths;
                 ASSERT_TRUE(WorldInvariantsHold()) << "seed " << seed << " after death " << deaths;
             }
         }
-        EXPECT_EQ(GetForceCount(), 0u) << "seed " << seed;
-        EXPECT_EQ(ListCities(CITY_QUERY_UNOWNED, nullptr), MAX_CITIES);
+        EXPECT_TRUE(ended) << "seed " << seed;
+        EXPECT_TRUE(IsForceSlotEmpty(6)) << "seed " << seed;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "events2_fixture.h"
 #include "flow/historical_events.h"
+#include "host/headless/headless.h"
 #include "flow/succession.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
@@ -146,11 +147,11 @@ TEST(Succession, LoneRulerEndsHisForceAndFreesHisTreasures)
     EXPECT_TRUE(WorldInvariantsHold());
 
     // The last force's end ends the program.
-    ClearPendingCalls();
-    KillOfficer(GetForceRuler(b));
     bool ended = false;
-    for (const PendingCall& call : GetPendingCalls()) {
-        ended = ended || call.routine == "EndProgramAfterLastForce";
+    try {
+        KillOfficer(GetForceRuler(b));
+    } catch (const headless::ExitRequest& exit) {
+        ended = exit.code == 1;
     }
     EXPECT_TRUE(ended);
     EXPECT_EQ(GetForceCount(), 0u);

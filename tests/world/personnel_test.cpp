@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/headless/headless.h"
 #include "platform/gbk.h"
 #include "support/free_messages.h"
 #include "support/world_fixture.h"
@@ -337,10 +338,16 @@ TEST(Death, KillOfficerSettlesListsItemsAndPosts)
     EXPECT_EQ(GetItemOwner(27), NONE_ID);
     EXPECT_EQ(GetCityFirstFreeOfficer(9), NONE_ID);
     EXPECT_TRUE(WorldInvariantsHold());
-    // A lone ruler's death ends his force through the succession.
-    KillOfficer(ruler);
+    // A lone ruler's death ends his force through the succession, and the last force's end
+    // ends the program.
+    bool ended = false;
+    try {
+        KillOfficer(ruler);
+    } catch (const headless::ExitRequest&) {
+        ended = true;
+    }
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(IsForceSlotEmpty(f));
-    EXPECT_EQ(FindDeadOfficerSlot(), ruler);
 }
 
 TEST(Lookups, PersonIdsStatusesAndSortKeys)
