@@ -112,6 +112,9 @@ void EventWaitFrames(u32 frames) { g_eventPresenter->WaitFrames(frames); }
 
 u32 RunEventScript(u32 number, std::initializer_list<u32> officers)
 {
+    // A script that is missing, or ends without a result, tells of nothing: no result of an
+    // earlier script may stand for it.
+    g_messageResults[0] = 0;
     if (officers.size() == 0) {
         return RunMessageScript(number);
     }

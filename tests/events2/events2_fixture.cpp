@@ -112,6 +112,13 @@ ScriptBlocks::~ScriptBlocks()
     g_blocks.clear();
 }
 
+void ScriptBlocks::Clear()
+{
+    g_sources.clear();
+    g_blocks.clear();
+    ResetMessageEngine();
+}
+
 void ScriptBlocks::Add(std::string_view source)
 {
     size_t at = source.find('@');

@@ -56,4 +56,5 @@ public:
     ScriptBlocks();
     ~ScriptBlocks();
     void Add(std::string_view source); // "@N" lines; a block per first message
+    void Clear();
 };
