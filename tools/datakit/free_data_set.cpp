@@ -11,6 +11,7 @@
 #include "datakit/battle_files.h"
 #include "datakit/face_pictures.h"
 #include "datakit/interface_pictures.h"
+#include "datakit/later_officers_writer.h"
 #include "datakit/message_asm.h"
 #include "datakit/scenario_compiler.h"
 #include "datakit/splash_picture.h"
@@ -43,10 +44,11 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         records.push_back(s.record);
         appearing.push_back(s.appearing);
     }
-    if (!BuildIndexedArchive(records, &sndata) || !BuildIndexedArchive(appearing, &taiki)) {
-        *error = "SNDATA.HN or TAIKI.HN: an entry is too large for the archive";
+    if (!BuildIndexedArchive(records, &sndata)) {
+        *error = "SNDATA.HN: an entry is too large for the archive";
         return false;
     }
+    if (!BuildLaterOfficersFile(appearing, &taiki, error)) return false;
     std::vector<uint8_t> messages;
     std::vector<std::string> messageErrors;
     if (!BuildMessageFile(sourceDir + "/messages", &messages, &messageErrors)) {
