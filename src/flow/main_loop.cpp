@@ -4,7 +4,7 @@
 
 #include "flow/month.h"
 #include "flow/pending_calls.h"
-#include "flow/startup_entry_points.h"
+#include "flow/startup.h"
 #include "host/host.h"
 #include "platform/bitmap.h"
 #include "platform/draw.h"

@@ -117,7 +117,9 @@ int OpenSwapArea(SwapArea* area, uint32_t capacity) {
 }
 
 int CloseSwapArea(SwapArea* area) {
+    // An area in memory holds its 1,300,000 bytes in the file's cache.
     CloseDataFile(&area->file);
+    ReleaseDataFileCache(&area->file);
     return 1;
 }
 

@@ -8,7 +8,7 @@
 
 #include "flow/month.h"
 #include "flow/pending_calls.h"
-#include "flow/startup_entry_points.h"
+#include "flow/startup.h"
 #include "platform/format.h"
 #include "platform/gbk.h"
 #include "platform/input.h"

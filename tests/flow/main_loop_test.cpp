@@ -12,7 +12,7 @@
 #include "flow/month.h"
 #include "flow/pending_calls.h"
 #include "datakit/picture_writer.h"
-#include "flow/startup_entry_points.h"
+#include "flow/startup.h"
 #include "flow_test_support.h"
 #include "host/headless/media_fake.h"
 #include "platform/shell.h"
