@@ -14,6 +14,7 @@
 #include "platform/gbk.h"
 #include "platform/graphics.h"
 #include "platform/memory.h"
+#include "platform/shell.h"
 #include "platform/surface.h"
 #include "platform/text_layout.h"
 #include "world/game_state.h"
@@ -325,6 +326,24 @@ TEST_F(StartupTest, TheWideSizeThatCannotBeSetOffersRetryAndCancel) {
             EXPECT_EQ(MenuCalls(), 1);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheProgramStartsThroughItsShellAndReachesTheMainLoop) {
+    WriteDataFiles();
+    headless::SetUsableDisplaySize(1024, 768);
+    // The main loop's help context is its first step; the close box then ends the program.
+    headless::When([] { return GetCurrentHelpContext() == 1300; });
+    headless::CloseRequest();
+    headless::QueueBoxAnswer(HOST_CHOICE_OK);
+    EXPECT_EQ(Run([] { WinMain(1, 0, "", 0); }), 1);
+    EXPECT_TRUE(headless::ScriptDone());
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    EXPECT_EQ(GbkToUtf8(headless::Boxes()[0].text), "结束『河川录』新编版。");
+    ExpectEverythingReleased();
 }
 
 }  // namespace
