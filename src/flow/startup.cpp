@@ -75,8 +75,8 @@ const std::array<RequiredDataFile, 15> STARTUP_DATA_FILES = {{
 namespace {
 
 constexpr int PLANE_MODE_16 = 3;
-constexpr u32 SPLASH_STRIP_BYTES = SPLASH_WIDTH * SPLASH_STRIP_ROWS;
-constexpr u32 SPLASH_STRIPS = SPLASH_HEIGHT / SPLASH_STRIP_ROWS;
+constexpr u32 SPLASH_STRIP_BYTES = SPLASH_PICTURE_WIDTH * SPLASH_STRIP_ROWS;
+constexpr u32 SPLASH_STRIPS = SPLASH_PICTURE_HEIGHT / SPLASH_STRIP_ROWS;
 constexpr u32 COMPACT_MAP_READS = 10;
 constexpr u32 CITY_COUNT = 47;
 constexpr int NARROW_WIDTH = 640;
@@ -242,7 +242,7 @@ void ShowSplashPicture() {
     OpenRequiredFile(&file, name, FILE_MODE_READ);
     for (u32 i = 0; i < SPLASH_STRIPS; ++i) {
         ReadRequired(&file, name, static_cast<i32>(i * SPLASH_STRIP_BYTES), g_packMem.data, SPLASH_STRIP_BYTES);
-        g_mainCanvas.PutCanvasPixelImage(0, static_cast<int>(SPLASH_STRIP_ROWS * i), SPLASH_WIDTH, SPLASH_STRIP_ROWS,
+        g_mainCanvas.PutCanvasPixelImage(0, static_cast<int>(SPLASH_STRIP_ROWS * i), SPLASH_PICTURE_WIDTH, SPLASH_STRIP_ROWS,
                                          DRAW_MODE_COPY, g_packMem.data);
     }
     CloseDataFile(&file);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "datakit/splash_picture.h"
 #include "flow/pending_calls.h"
 #include "flow/pending_startup_calls.h"
 #include "flow/startup.h"
@@ -270,6 +271,8 @@ TEST_F(StartupTest, TheSplashIsDrawnInSixStripsAndFadedIn) {
     for (u32 i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(16 + (i / 51200) * 32 + i % 640 % 32);
     ASSERT_TRUE(WriteTestFile(dirs.DataPath("QUILMOR.HN"), picture));
     const auto& palette = SplashPalette();
+    // The free data set's picture is drawn for this palette.
+    EXPECT_EQ(palette, BuildSplashPalette());
     bool seen = false;
     headless::When([&palette] {
         // The fade has reached the splash palette (first ramp entry).
@@ -332,8 +335,9 @@ TEST_F(StartupTest, TheWideSizeThatCannotBeSetOffersRetryAndCancel) {
 
 namespace {
 
-TEST_F(StartupTest, TheProgramStartsThroughItsShellAndReachesTheMainLoop) {
-    WriteDataFiles();
+TEST_F(StartupTest, TheProgramStartsOnTheFreeDataSetAndReachesTheMainLoop) {
+    // The set the build writes beside the programs.
+    SetDataDirectory(FreeDataSetDirectory().c_str());
     headless::SetUsableDisplaySize(1024, 768);
     // The main loop's help context is its first step; the close box then ends the program.
     headless::When([] { return GetCurrentHelpContext() == 1300; });
@@ -341,9 +345,16 @@ TEST_F(StartupTest, TheProgramStartsThroughItsShellAndReachesTheMainLoop) {
     headless::QueueBoxAnswer(HOST_CHOICE_OK);
     EXPECT_EQ(Run([] { WinMain(1, 0, "", 0); }), 1);
     EXPECT_TRUE(headless::ScriptDone());
-    ASSERT_EQ(headless::Boxes().size(), 1u);
+    ASSERT_EQ(headless::Boxes().size(), 1u) << BoxTexts().front();
     EXPECT_EQ(GbkToUtf8(headless::Boxes()[0].text), "结束『河川录』新编版。");
     ExpectEverythingReleased();
+    // The splash was faded in to its palette on the way.
+    const auto& splash = SplashPalette();
+    bool shown = false;
+    for (const auto& palette : headless::PaletteChanges())
+        shown = shown || (palette[32].r == splash[49] && palette[32].g == splash[50] && palette[32].b == splash[48] &&
+                          palette[200].r == splash[3 * 184 + 1] && palette[200].b == splash[3 * 184]);
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
