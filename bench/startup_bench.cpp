@@ -12,17 +12,10 @@
 
 #include "flow/startup.h"
 #include "host/headless/headless.h"
-#include "platform/canvas.h"
 #include "platform/files.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/memory.h"
-#include "platform/movie.h"
-#include "platform/music.h"
 #include "platform/shell.h"
 #include "platform/surface.h"
-#include "world/messages.h"
-#include "world/world.h"
 
 namespace {
 
@@ -32,13 +25,6 @@ void ResetProgram() {
     ResetInputModule();
     ResetShellState();
     ResetStartup();
-    ResetMemory();
-    ResetMovie();
-    ResetMusic();
-    ResetCanvasModule();
-    ResetGraphicsContext();
-    SetMessageBlockReader(nullptr);
-    ResetWorld();
 }
 
 // The peak resident set since the last ResetPeakResident, in bytes (0 when unknown).

@@ -27,6 +27,7 @@
 #include "world/cities.h"
 #include "world/game_state.h"
 #include "world/messages.h"
+#include "world/world.h"
 #if __has_include("toolkit/view.h")
 #include "toolkit/view.h"
 #endif
@@ -497,4 +498,11 @@ void ResetStartup() {
     g_extraGlyphsLoaded = 0;
     s_poolHook = nullptr;
     ResetScreenRect();
+    ResetMemory();
+    ResetMovie();
+    ResetMusic();
+    ResetCanvasModule();
+    ResetGraphicsContext();
+    SetMessageBlockReader(nullptr);
+    ResetWorld();
 }

@@ -139,5 +139,6 @@ std::string BadDataFileMessage(const char* name, DataFileFault fault, u32 size, 
 // Sees the name of every pool start-up allocates ("MessageMem" ... "WinExMem", the face cache as
 // "FaceCacheMem"), in order, before the allocation; false refuses that one. Empty: all allowed.
 void SetPoolAllocationHook(std::function<bool(const char* pool)> hook);
-// Back to the state before InitGame: geometry, canvases, layouts, files closed, hook cleared.
+// Back to the state before InitGame, for every module it fills: geometry, canvases, layouts,
+// data files closed, pools freed, media players, graphics context, message engine and world.
 void ResetStartup();

@@ -6,30 +6,15 @@
 #include "flow/pending_calls.h"
 #include "flow/pending_startup_calls.h"
 #include "flow/startup.h"
-#include "platform/canvas.h"
 #include "platform/gbk.h"
-#include "platform/graphics.h"
-#include "platform/memory.h"
-#include "platform/movie.h"
-#include "platform/music.h"
 #include "platform/shell.h"
-#include "platform/text_layout.h"
-#include "world/messages.h"
-#include "world/world.h"
 
 namespace {
 
 void ResetEverything() {
     ResetStartup();
-    ResetMemory();
-    ResetMovie();
-    ResetMusic();
-    ResetCanvasModule();
-    ResetGraphicsContext();
     ResetPendingStartupCalls();
     PendingMenuAnswers().clear();
-    SetMessageBlockReader(nullptr);
-    ResetWorld();
 }
 
 const std::vector<uint8_t>& FreeMessageFile() {
