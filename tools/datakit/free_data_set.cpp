@@ -9,6 +9,7 @@
 
 #include "datakit/archive_writer.h"
 #include "datakit/battle_files.h"
+#include "datakit/ending_pictures.h"
 #include "datakit/face_pictures.h"
 #include "datakit/interface_pictures.h"
 #include "datakit/later_officers_writer.h"
@@ -81,6 +82,8 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"HEXMAP.HN", BuildBattleMapFile},
         {"HEXGRP.HN", BuildBattleTileFile},
         {"HANIME.HN", BuildBattleAnimationFile},
+        {"PRE_END.HN", BuildEndingPicture},
+        {"LOGO.HN", BuildClosingLogo},
     };
     files->clear();
     for (const FileBuilder& builder : builders) {
