@@ -9,7 +9,7 @@
 
 #include "datakit/ending_pictures.h"
 #include "flow/main_loop.h"
-#include "flow/startup_entry_points.h"
+#include "flow/startup.h"
 #include "flow_test_support.h"
 #include "support/golden.h"
 #include "world/game_state.h"
