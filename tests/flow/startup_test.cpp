@@ -343,6 +343,15 @@ TEST_F(StartupTest, TheProgramStartsOnTheFreeDataSetAndReachesTheMainLoop) {
     headless::When([] { return GetCurrentHelpContext() == 1300; });
     headless::CloseRequest();
     headless::QueueBoxAnswer(HOST_CHOICE_OK);
+    // The free set's closing logo (its red, colour 4, faded in) stays until a click.
+    uint32_t logoAt = 0;
+    headless::When([] {
+        const HostRgb red = headless::ScreenPalette()[16 + 4];
+        return red.r == 192 && red.g == 16 && red.b == 0;
+    });
+    headless::Do([&] { logoAt = headless::Now(); });
+    headless::When([&] { return headless::Now() > logoAt + 500; });
+    headless::Click(5, 5);
     EXPECT_EQ(Run([] { WinMain(1, 0, "", 0); }), 1);
     EXPECT_TRUE(headless::ScriptDone());
     ASSERT_EQ(headless::Boxes().size(), 1u) << BoxTexts().front();
