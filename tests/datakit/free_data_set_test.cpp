@@ -143,15 +143,26 @@ TEST(FreeDataSet, TheMapShowsEveryTownAndChangesWithTheSeasons) {
         EXPECT_FALSE(std::equal(palettes.begin(), palettes.begin() + 639, palettes.begin() + 639 * s)) << s;
 }
 
-TEST(FreeDataSet, TheSplashUsesOnlyItsPaletteRamps) {
+// The picture is drawn for the palette the game fades in under it (flow/splash_palette.h).
+TEST(FreeDataSet, TheSplashIsDrawnForTheGamesSplashPalette) {
     const std::vector<uint8_t>& splash = File("QUILMOR.HN");
-    std::array<uint8_t, 256 * 3> palette = BuildSplashPalette();
+    const std::array<uint8_t, 256 * 3> palette = BuildSplashPalette();
     int top = SPLASH_FIRST_RAMP_VALUE + SPLASH_RAMPS * SPLASH_RAMP_LENGTH;
     for (uint8_t v : splash) {
         ASSERT_GE(v, 16);
         ASSERT_LT(v, top);
     }
-    // Within a ramp every step is 4 darker (0 stays 0).
+    auto shown = [&](int x, int y) {
+        size_t t = splash[static_cast<size_t>(y * SPLASH_WIDTH + x)] - 16u;
+        return SplashRgb {palette[t * 3 + 1], palette[t * 3 + 2], palette[t * 3]};
+    };
+    auto near = [](SplashRgb a, SplashRgb b, int by) {
+        return std::abs(a.r - b.r) <= by && std::abs(a.g - b.g) <= by && std::abs(a.b - b.b) <= by;
+    };
+    // The sun's disc is painted in the sun's ramp base, the top of the sky in the first ramp's.
+    EXPECT_TRUE(near(shown(470, 212), SPLASH_RAMP_BASES[8], 0));
+    EXPECT_TRUE(near(shown(2, 0), SPLASH_RAMP_BASES[0], 8));
+    // Within a ramp every step is 4 darker.
     int t = SPLASH_FIRST_RAMP_VALUE - 16;
     EXPECT_EQ(palette[static_cast<size_t>(t * 3 + 1)], SPLASH_RAMP_BASES[0].r);
     EXPECT_EQ(palette[static_cast<size_t>((t + 1) * 3 + 1)], SPLASH_RAMP_BASES[0].r - 4);

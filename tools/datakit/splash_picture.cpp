@@ -4,15 +4,6 @@
 #include <cmath>
 
 #include "datakit/raster.h"
-#include "platform/bitmap.h"
-
-const std::array<SplashRgb, SPLASH_RAMPS> SPLASH_RAMP_BASES = {{
-    {44, 62, 124},   {72, 92, 152},   {102, 122, 176}, {136, 150, 192}, {176, 176, 194}, {214, 190, 172},
-    {240, 202, 146}, {255, 218, 124}, {255, 246, 214}, {124, 132, 166}, {152, 158, 182}, {84, 98, 124},
-    {104, 118, 138}, {46, 78, 56},    {66, 102, 66},   {92, 128, 76},   {152, 172, 202}, {204, 194, 172},
-    {122, 142, 72},  {154, 164, 92},  {62, 46, 46},    {112, 72, 52},   {172, 122, 72},  {204, 208, 218},
-    {30, 56, 40},    {34, 32, 44},
-}};
 
 namespace {
 
@@ -145,22 +136,6 @@ std::vector<Colour> PaintScene() {
 }
 
 }  // namespace
-
-std::array<uint8_t, 256 * 3> BuildSplashPalette() {
-    std::array<uint8_t, 256 * 3> triples {};
-    for (int c = 0; c < 16; ++c)
-        for (int i = 0; i < 3; ++i) triples[static_cast<size_t>(c * 3 + i)] = static_cast<uint8_t>(STANDARD_PALETTE_16[static_cast<size_t>(c * 3 + i)] * 16);
-    for (int k = 0; k < SPLASH_RAMPS; ++k)
-        for (int j = 0; j < SPLASH_RAMP_LENGTH; ++j) {
-            int t = SPLASH_FIRST_RAMP_VALUE - 16 + k * SPLASH_RAMP_LENGTH + j;
-            const SplashRgb& base = SPLASH_RAMP_BASES[static_cast<size_t>(k)];
-            auto darker = [j](uint8_t v) { return static_cast<uint8_t>(std::max(0, v - SPLASH_RAMP_STEP * j)); };
-            triples[static_cast<size_t>(t * 3)] = darker(base.b);
-            triples[static_cast<size_t>(t * 3 + 1)] = darker(base.r);
-            triples[static_cast<size_t>(t * 3 + 2)] = darker(base.g);
-        }
-    return triples;
-}
 
 // The scene quantised to the palette with error diffusion; the nearest colours are looked up
 // through a cache of 32 x 32 x 32 cells.
