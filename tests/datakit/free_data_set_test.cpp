@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "datakit/battle_files.h"
 #include "datakit/free_data_set.h"
 #include "datakit/interface_pictures.h"
+#include "datakit/sound_effects.h"
 #include "datakit/splash_picture.h"
 #include "datakit/strategy_map.h"
 #include "platform/archive.h"
 #include "platform/files.h"
+#include "platform/music.h"
 #include "platform/pack.h"
 #include "support/temp_dirs.h"
 #include "world/cities.h"
@@ -166,6 +169,43 @@ TEST(FreeDataSet, TheSplashIsDrawnForTheGamesSplashPalette) {
     int t = SPLASH_FIRST_RAMP_VALUE - 16;
     EXPECT_EQ(palette[static_cast<size_t>(t * 3 + 1)], SPLASH_RAMP_BASES[0].r);
     EXPECT_EQ(palette[static_cast<size_t>((t + 1) * 3 + 1)], SPLASH_RAMP_BASES[0].r - 4);
+}
+
+// Every effect of the game's table: a short, loud, unclipped 8-bit mono PCM wave of its own.
+TEST(FreeDataSet, EveryWaveEffectIsAShortSoundOfItsOwn) {
+    std::set<std::vector<uint8_t>> distinct;
+    for (u32 n = 0; n < WAVE_EFFECT_COUNT; ++n) {
+        const std::vector<uint8_t>& wav = File(WAVE_FILES[n]);
+        SCOPED_TRACE(WAVE_FILES[n]);
+        ASSERT_GT(wav.size(), WAVE_HEADER_SIZE);
+        auto tag = [&](size_t at) { return std::string(wav.begin() + static_cast<ptrdiff_t>(at), wav.begin() + static_cast<ptrdiff_t>(at + 4)); };
+        auto le = [&](size_t at, int bytes) {
+            uint32_t v = 0;
+            for (int i = bytes - 1; i >= 0; --i) v = v << 8 | wav[at + static_cast<size_t>(i)];
+            return v;
+        };
+        EXPECT_EQ(tag(0), "RIFF");
+        EXPECT_EQ(le(4, 4), wav.size() - 8);
+        EXPECT_EQ(tag(8), "WAVE");
+        EXPECT_EQ(tag(12), "fmt ");
+        EXPECT_EQ(le(16, 4), 16u);
+        EXPECT_EQ(le(20, 2), 1u) << "PCM";
+        EXPECT_EQ(le(22, 2), 1u) << "mono";
+        EXPECT_EQ(le(24, 4), EFFECT_SAMPLE_RATE);
+        EXPECT_EQ(le(28, 4), EFFECT_SAMPLE_RATE);
+        EXPECT_EQ(le(32, 2), 1u);
+        EXPECT_EQ(le(34, 2), 8u);
+        EXPECT_EQ(tag(36), "data");
+        const uint32_t samples = le(40, 4);
+        EXPECT_EQ(WAVE_HEADER_SIZE + samples + (samples & 1), wav.size());
+        EXPECT_GE(samples, EFFECT_SAMPLE_RATE / 5);
+        EXPECT_LE(samples, EFFECT_SAMPLE_RATE);
+        auto [low, high] = std::minmax_element(wav.begin() + WAVE_HEADER_SIZE, wav.begin() + WAVE_HEADER_SIZE + samples);
+        EXPECT_GT(*high - *low, 160) << "loud enough to hear";
+        EXPECT_TRUE(*low > 0 && *high < 255) << "not clipped";
+        distinct.insert(wav);
+    }
+    EXPECT_EQ(distinct.size(), WAVE_EFFECT_COUNT);
 }
 
 TEST(FreeDataSet, IsTheSameOnEveryBuildAndRewritesOnlyWhatChanged) {

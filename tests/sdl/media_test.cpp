@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "datakit/sound_effects.h"
 #include "host/host.h"
 #include "host/sdl/media_sdl.h"
 #include "host/sdl/sdl_internal.h"
@@ -154,6 +155,20 @@ TEST_F(SdlMediaTest, EffectPlaysOnceAndEnds) {
     while (IsSoundEffectPlaying() && MsSince(start) < 3000) PumpFor(20);
     EXPECT_EQ(IsSoundEffectPlaying(), 0);
     EXPECT_EQ(PlaySoundEffectDefault(1), 0);  // no such file
+}
+
+// SDL_mixer decodes every effect of the free data set; the last one plays to its end.
+TEST_F(SdlMediaTest, TheFreeSetsEffectsLoadAndPlay) {
+    for (u32 n = 0; n < WAVE_EFFECT_COUNT; ++n) {
+        const std::vector<uint8_t> wav = BuildSoundEffect(n);
+        std::ofstream(Path(WAVE_FILES[n]), std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+        EXPECT_EQ(PlaySoundEffectDefault(n), 1) << WAVE_FILES[n];
+    }
+    EXPECT_EQ(IsSoundEffectPlaying(), 1);
+    auto start = Clock::now();
+    while (IsSoundEffectPlaying() && MsSince(start) < 3000) PumpFor(20);
+    EXPECT_EQ(IsSoundEffectPlaying(), 0);
 }
 
 TEST_F(SdlMediaTest, WithoutAudioOutputMusicIsSilentAndMoviesStillPlay) {

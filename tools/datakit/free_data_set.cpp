@@ -15,8 +15,10 @@
 #include "datakit/later_officers_writer.h"
 #include "datakit/message_asm.h"
 #include "datakit/scenario_compiler.h"
+#include "datakit/sound_effects.h"
 #include "datakit/splash_picture.h"
 #include "datakit/strategy_map.h"
+#include "platform/music.h"
 
 namespace {
 
@@ -94,6 +96,7 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         }
         files->push_back({builder.name, std::move(bytes)});
     }
+    for (u32 n = 0; n < WAVE_EFFECT_COUNT; ++n) files->push_back({WAVE_FILES[n], BuildSoundEffect(n)});
     return true;
 }
 
