@@ -1,6 +1,8 @@
 // The start-up sequence.
 #include "flow/startup.h"
 
+#include "flow/splash_palette.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -89,33 +91,6 @@ constexpr u32 MENU_MIN_WIDTH = 112;
 constexpr int MESSAGE_BOX_CAPACITY = 1024;
 
 std::function<bool(const char*)> s_poolHook;
-
-// The splash palette's ramps: base colours (red, green, blue), each darkened in 8 steps of 4.
-constexpr int SPLASH_RAMPS = 26;
-constexpr int SPLASH_RAMP_LENGTH = 8;
-constexpr int SPLASH_RAMP_STEP = 4;
-constexpr u8 SPLASH_RAMP_BASES[SPLASH_RAMPS][3] = {
-    {44, 62, 124},   {72, 92, 152},   {102, 122, 176}, {136, 150, 192}, {176, 176, 194}, {214, 190, 172},
-    {240, 202, 146}, {255, 218, 124}, {255, 246, 214}, {124, 132, 166}, {152, 158, 182}, {84, 98, 124},
-    {104, 118, 138}, {46, 78, 56},    {66, 102, 66},   {92, 128, 76},   {152, 172, 202}, {204, 194, 172},
-    {122, 142, 72},  {154, 164, 92},  {62, 46, 46},    {112, 72, 52},   {172, 122, 72},  {204, 208, 218},
-    {30, 56, 40},    {34, 32, 44},
-};
-
-std::array<u8, 256 * 3> BuildSplashPalette() {
-    std::array<u8, 256 * 3> triples {};
-    for (size_t i = 0; i < 16 * 3; ++i) triples[i] = static_cast<u8>(STANDARD_PALETTE_16[i] * 16);
-    for (int k = 0; k < SPLASH_RAMPS; ++k) {
-        for (int j = 0; j < SPLASH_RAMP_LENGTH; ++j) {
-            u8* t = triples.data() + 3 * (16 + k * SPLASH_RAMP_LENGTH + j);
-            auto darker = [j](u8 v) { return static_cast<u8>(std::max(0, v - SPLASH_RAMP_STEP * j)); };
-            t[0] = darker(SPLASH_RAMP_BASES[k][2]);
-            t[1] = darker(SPLASH_RAMP_BASES[k][0]);
-            t[2] = darker(SPLASH_RAMP_BASES[k][1]);
-        }
-    }
-    return triples;
-}
 
 const char* NameWithoutPrefix(const char* name) {
     return name != nullptr && name[0] != '\0' && name[1] == ':' ? name + 2 : (name != nullptr ? name : "");
