@@ -26,14 +26,14 @@ void ReportText(EventShowing how, u32 number, u32 speaker = 0xFFFF, u32 sound = 
 
 } // namespace
 
-MessageArgs::MessageArgs(std::initializer_list<u32> officerIds, std::initializer_list<u32> cityIds)
+MessageArgs::MessageArgs(OfficerIds officerIds, CityIds cityIds)
 {
-    for (u32 o : officerIds) {
+    for (u32 o : officerIds.ids) {
         if (officerCount < MAX_OFFICERS_NAMED) {
             officers[officerCount++] = o;
         }
     }
-    for (u32 c : cityIds) {
+    for (u32 c : cityIds.ids) {
         if (cityCount < MAX_CITIES_NAMED) {
             cities[cityCount++] = c;
         }

@@ -23,7 +23,19 @@ inline constexpr u32 EMPEROR_PERSON = 401;
 inline constexpr u32 COURT_OFFICIAL_PERSON = 407;
 inline constexpr u32 MERCHANT_PERSON = 405;
 
-// The officer and city variables of one message (its brackets [officers; cities]).
+// The officer and city variables of one message (its brackets [officers; cities]), written
+// {{a, b}, {c}}. The two lists have types of their own so that {{a}, {c}} cannot be read as one
+// list of two officers.
+struct OfficerIds {
+    OfficerIds(std::initializer_list<u32> ids) : ids(ids) {}
+    std::initializer_list<u32> ids;
+};
+struct CityIds {
+    CityIds() = default;
+    CityIds(std::initializer_list<u32> ids) : ids(ids) {}
+    std::initializer_list<u32> ids;
+};
+
 struct MessageArgs {
     static constexpr u32 MAX_OFFICERS_NAMED = 4;
     static constexpr u32 MAX_CITIES_NAMED = 2;
@@ -33,7 +45,7 @@ struct MessageArgs {
     u32 cityCount = 0;
 
     MessageArgs() = default;
-    MessageArgs(std::initializer_list<u32> officerIds, std::initializer_list<u32> cityIds = {});
+    MessageArgs(OfficerIds officerIds, CityIds cityIds = {});
 };
 
 enum class EventShowing : u32 {

@@ -400,6 +400,8 @@ u32 CalcCityGrowth(u32 city, const CityGrowthRow& row)
     return step > 0 ? static_cast<u32>(step) * GetCityLoyalty(city) / 100 : 0;
 }
 
+u32 CalcSpecialPersonDepartureChance(u32 fame) { return SubtractClamped(17, fame / 70); }
+
 u32 CalcCommandPoints(u32 fame) { return static_cast<u32>(static_cast<u64>(fame) * fame / 100000) + 5; }
 
 // ---- the month --------------------------------------------------------------------------------
@@ -484,7 +486,7 @@ void RunSpecialPersonDepartures()
     u32 count = ListLivingForces(forces);
     for (u32 i = 0; i < count; ++i) {
         u32 force = forces[i];
-        u32 chance = 17 - GetForceFame(force) / 70;
+        u32 chance = CalcSpecialPersonDepartureChance(GetForceFame(force));
         OfficerList list;
         u32 n = ListForceOfficers(QUERY_SERVING | QUERY_NO_RULERS, force, list);
         for (u32 j = 0; j < n; ++j) {

@@ -71,3 +71,5 @@ void PetitionForGovernor(u32 city);
 
 // Command points of a force of fame f: f x f / 100,000 + 5.
 u32 CalcCommandPoints(u32 fame);
+// The monthly chance in percent that a special person leaves a force of fame f: 17 - f / 70.
+u32 CalcSpecialPersonDepartureChance(u32 fame);

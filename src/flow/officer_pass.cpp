@@ -991,7 +991,10 @@ void LapseSecretOath(u32 officer, bool monthsAdvanced)
     u32 secret = GetOfficerSecretForce(officer);
     ClearOfficerSecretlySworn(officer);
     SetOfficerAgentMonths(officer, 0);
-    SetOfficerSecretForce(officer, 255);
+    if (!IsOfficerPlantedAgent(officer)) {
+        // A planted agent stays his force's agent; only the oath ends.
+        SetOfficerSecretForce(officer, 255);
+    }
     if (IsLivingForce(secret) && IsPlayerForce(secret)) {
         u32 advisor = GetAvailableForceAdvisor(secret);
         if (advisor != NONE_ID) {
