@@ -111,7 +111,12 @@ void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness, u32 br
     SetOfficerBravery(officer, bravery);
 }
 
-void SetAge(u32 officer, u32 age) { SetOfficerBirth(officer, GetYear() - 99 - age); }
+void SetAge(u32 officer, u32 age)
+{
+    ASSERT_LE(age + 99, GetYear()) << "the birth year is stored as year - 100";
+    SetOfficerBirth(officer, GetYear() - 99 - age);
+    EXPECT_EQ(GetOfficerAge(officer), age);
+}
 
 void SetFame(u32 force, u32 fame)
 {
