@@ -3,6 +3,4 @@
 
 #include "flow/event_entry_points.h"
 
-void RunMonthlyEvents() {}
-void RunQuarterlyEvents() {}
 void RunYearlyCouncil() {}

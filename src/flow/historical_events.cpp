@@ -4,6 +4,7 @@
 
 #include "flow/event_presentation.h"
 #include "flow/pending_display_calls_yearly.h"
+#include "flow/quarterly_events.h"
 #include "flow/succession.h"
 #include "platform/format.h"
 #include "platform/gbk.h"

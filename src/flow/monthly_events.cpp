@@ -16,6 +16,7 @@
 #include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/saves.h"
 
 const CityGrowthRow g_cityGrowthTable[4] = {
     {CITY_VALUE_AGRICULTURE, 6, 8},
@@ -278,7 +279,7 @@ void FinishJointDevelopment(u32 force, u32 partner)
     for (u32 f : {force, partner}) {
         if (IsLivingForce(f) && IsPlayerForce(f)) {
             TellWithOkText(20075, FormatEventTextWith(20075, {{GetForceRuler(f)}}, GetTechnologyName(technology)),
-                SOUND_SUCCESS);
+                EVENT_SUCCESS_SOUND);
         }
     }
 }
@@ -287,7 +288,7 @@ void EndAlliance(u32 a, u32 b)
 {
     for (auto [told, other] : {std::pair{a, b}, std::pair{b, a}}) {
         if (IsPlayerForce(told)) {
-            TellWithOk(20001, {{GetForceRuler(told), GetForceRuler(other)}}, SOUND_FAILURE);
+            TellWithOk(20001, {{GetForceRuler(told), GetForceRuler(other)}}, EVENT_FAILURE_SOUND);
         }
     }
     if (GetJointOperationPartner(a) == b) {
@@ -540,10 +541,9 @@ bool OfferOfficerToForce(u32 officer, u32 force)
     bool joins;
     if (IsPlayerForce(force)) {
         u32 ruler = GetForceRuler(force);
-        EventConversation talk;
-        talk.Say(0, officer, 20043, {{officer, ruler}});
+        OfficerTells(officer, 20043, {{officer, ruler}});
         joins = AskEventQuestion(20000, {{ruler}});
-        talk.Say(0, officer, joins ? 20049 : 26037, {{officer, ruler}});
+        OfficerTells(officer, joins ? 20049 : 26037, {{officer, ruler}});
     } else {
         joins = IsOfficerAgentOf(officer, force) || RollChance(AgentJoinChance(officer, force));
     }
@@ -694,7 +694,7 @@ void SeizeCity(u32 leader, u32 city, u32 slot)
     bool playerCity = IsPlayerForce(old);
     PlayCityEffect(city, 0);
     OfficerTells(leader, 20041, {{leader}, {city}});
-    TellUnderPicture(9, playerCity ? 20007 : 20008, {{oldRuler, leader}, {city}}, playerCity ? SOUND_FAILURE : NO_SOUND,
+    TellUnderPicture(9, playerCity ? 20007 : 20008, {{oldRuler, leader}, {city}}, playerCity ? EVENT_FAILURE_SOUND : EVENT_NO_SOUND,
         playerCity);
 
     JoinOfficerToForce(leader, old, city, JOIN_FREE_OFFICER);
@@ -808,7 +808,7 @@ void PetitionForGovernor(u32 city)
         // A cancelled choice sends nobody, but the people are thanked all the same.
         OfficerList candidates;
         ListPetitionCandidates(city, candidates);
-        u32 chosen = SelectOneOfficer(candidates, 1984, 1, 10, FormatEventText(26045, {{ruler}, {city}}));
+        u32 chosen = EventPickOfficer(candidates, 26045, FormatEventText(26045, {{ruler}, {city}}));
         if (chosen != NONE_ID) {
             MoveOfficerToCity(chosen, city);
         }
@@ -819,7 +819,7 @@ void PetitionForGovernor(u32 city)
     }
     u32 closing = yes ? 26046 : 26047;
     TellTimedText(closing, FormatEventTextWith(closing, {{ruler}, {city}}, GetCityLoyalty(city)),
-        yes ? SOUND_SUCCESS : SOUND_FAILURE);
+        yes ? EVENT_SUCCESS_SOUND : EVENT_FAILURE_SOUND);
 }
 
 void RunPetitions()

@@ -12,6 +12,7 @@
 #include "world/officers.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/saves.h"
 
 namespace {
 
@@ -112,16 +113,11 @@ public:
             TellTimed(number, args);
         }
     }
-    void Say(u32 slot, u32 speaker, u32 number, const MessageArgs& args)
+    // A line of the two face windows of the Part (the narrator 403 in the first).
+    void Say(u32 speaker, u32 number, const MessageArgs& args)
     {
         if (told) {
-            talk.Say(slot, speaker, number, args);
-        }
-    }
-    void Show(u32 slot, u32 speaker)
-    {
-        if (told) {
-            talk.Show(slot, speaker);
+            OfficerTells(speaker, number, args);
         }
     }
     void AbilityGained(u32 ability)
@@ -139,8 +135,7 @@ public:
     void Closing(u32 number, bool success)
     {
         if (told) {
-            talk.CloseAll();
-            TellTimed(number, {{a}}, success ? SOUND_SUCCESS : SOUND_FAILURE);
+            TellTimed(number, {{a}}, success ? EVENT_SUCCESS_SOUND : EVENT_FAILURE_SOUND);
         }
     }
     // The person is asked whether the recruit may join; a computer force always takes him.
@@ -149,7 +144,6 @@ public:
         if (!told) {
             return true;
         }
-        talk.CloseAll();
         return AskCompanionToJoin(recruit, a, shown, question);
     }
 
@@ -157,7 +151,6 @@ public:
     u32 city;
     u32 ruler;
     bool told;
-    EventConversation talk;
 };
 
 // An ability gain of 1 for a stored value below 99; returns the ability's number or 0.
@@ -190,11 +183,11 @@ void FamineRelief(Encounter& e)
     u32 gain = GainCharismaByChance(a);
     MessageArgs args{{a}, {e.city}};
     e.Timed(37064, args);
-    e.Say(0, NARRATOR_PERSON, 37065, args);
-    e.Say(1, a, 37066, args);
-    e.Say(1, a, skilled ? 37067 : 37068, args);
-    e.Say(1, a, success ? 37069 : 37070, args);
-    e.Say(0, NARRATOR_PERSON, success ? 37071 : 37072, args);
+    e.Say(NARRATOR_PERSON, 37065, args);
+    e.Say(a, 37066, args);
+    e.Say(a, skilled ? 37067 : 37068, args);
+    e.Say(a, success ? 37069 : 37070, args);
+    e.Say(NARRATOR_PERSON, success ? 37071 : 37072, args);
     e.AbilityGained(gain);
     e.Closing(success ? 37073 : 37074, success);
     if (success) {
@@ -223,10 +216,10 @@ void PlagueHealing(Encounter& e)
     AddOfficerExperience(a, DateRandom(500, a) + 1500);
     MessageArgs args{{a}, {e.city}};
     e.Timed(37058, args);
-    e.Say(0, NARRATOR_PERSON, 37059, args);
-    e.Say(1, a, 37060, args);
-    e.Say(1, a, skilled ? 37061 : 37062, args);
-    e.Say(0, NARRATOR_PERSON, 37063, args);
+    e.Say(NARRATOR_PERSON, 37059, args);
+    e.Say(a, 37060, args);
+    e.Say(a, skilled ? 37061 : 37062, args);
+    e.Say(NARRATOR_PERSON, 37063, args);
     e.AbilityGained(gain);
     e.Closing(37073, true);
 }
@@ -268,12 +261,12 @@ void Scholar(Encounter& e, const ScholarPick& pick)
     AddOfficerExperience(a, DateRandom(200, a) + 1000);
     MessageArgs args{{a, t}, {e.city}};
     e.Timed(37002, args);
-    e.Say(1, a, 37003, args);
-    e.Say(0, t, 37004, args);
+    e.Say(a, 37003, args);
+    e.Say(t, 37004, args);
     if (learnt) {
-        e.Say(0, t, 37005, args);
+        e.Say(t, 37005, args);
     }
-    e.Say(1, a, learnt || smarter ? 37006 : 37007, args);
+    e.Say(a, learnt || smarter ? 37006 : 37007, args);
     if (learnt) {
         TeachOfficerFormation(a, pick.formation);
         e.FormationLearnt(pick.formation);
@@ -303,12 +296,11 @@ void Companion(Encounter& e, u32 d)
     u32 a = e.a;
     MessageArgs args{{d, a, e.ruler}, {e.city}};
     e.Timed(37008, args);
-    e.Say(0, a, 37009, args);
-    e.Show(1, d);
-    e.Say(1, d, 37010, args);
-    e.Say(0, a, 37011, args);
-    e.Say(0, a, 37012, {{a, d}});
-    e.Say(1, d, 37013, args);
+    e.Say(a, 37009, args);
+    e.Say(d, 37010, args);
+    e.Say(a, 37011, args);
+    e.Say(a, 37012, {{a, d}});
+    e.Say(d, 37013, args);
     e.Timed(37014, args);
     AddOfficerExperience(a, DateRandom(250, a) + 750);
     if (e.Recruits(d, 37015, 37016)) {
@@ -348,16 +340,15 @@ void Sparring(Encounter& e, u32 opponent)
     static constexpr u32 CLOSINGS[4] = {37074, 37076, 37076, 37075};
     MessageArgs args{{opponent, a, e.ruler}, {e.city}};
     e.Timed(37017, args);
-    e.Say(0, a, 37018, args);
-    e.Show(1, opponent);
-    e.Say(1, opponent, 37019, args);
-    e.Say(0, a, 37020, args);
-    e.Say(1, opponent, 37021, args);
-    e.Say(1, opponent, VERDICTS[h], args);
+    e.Say(a, 37018, args);
+    e.Say(opponent, 37019, args);
+    e.Say(a, 37020, args);
+    e.Say(opponent, 37021, args);
+    e.Say(opponent, VERDICTS[h], args);
     e.Closing(CLOSINGS[h], h != 0);
     if (recruit) {
-        e.Say(1, opponent, 37026, args);
-        e.Say(0, a, 37027, args);
+        e.Say(opponent, 37026, args);
+        e.Say(a, 37027, args);
     }
     if (warGain) {
         AddOfficerWar(a, 1);
@@ -386,13 +377,12 @@ void ItemFind(Encounter& e, u32 item)
     }
     MessageArgs args{{a}, {e.city}};
     e.Timed(26000, args);
-    e.Say(0, NARRATOR_PERSON, 26001, args);
-    e.Say(1, a, 26002, args);
-    e.talk.SayText(0, NARRATOR_PERSON, 26003, FormatEventTextWith(26003, args, GetItemName(item)));
-    e.Say(1, a, 26004, args);
-    e.Say(0, NARRATOR_PERSON, 26005, args);
-    e.Say(1, a, 26006, args);
-    e.talk.CloseAll();
+    e.Say(NARRATOR_PERSON, 26001, args);
+    e.Say(a, 26002, args);
+    OfficerTellsText(NARRATOR_PERSON, 26003, FormatEventTextWith(26003, args, GetItemName(item)));
+    e.Say(a, 26004, args);
+    e.Say(NARRATOR_PERSON, 26005, args);
+    e.Say(a, 26006, args);
 }
 
 bool WaterTrainingFits(u32 a, u32 city)
@@ -418,15 +408,15 @@ void WaterTraining(Encounter& e)
     }
     MessageArgs args{{a}, {e.city}};
     e.Timed(37050, args);
-    e.Say(0, NARRATOR_PERSON, 37051, args);
-    e.Say(1, a, 37052, args);
-    e.Say(1, a, success ? 37053 : 37054, args);
+    e.Say(NARRATOR_PERSON, 37051, args);
+    e.Say(a, 37052, args);
+    e.Say(a, success ? 37053 : 37054, args);
     if (learnt) {
-        e.Say(1, a, 37055, args);
+        e.Say(a, 37055, args);
         TeachOfficerFormation(a, FORMATION_WATER);
         e.FormationLearnt(FORMATION_WATER);
     }
-    e.Say(0, NARRATOR_PERSON, success ? 37056 : 37057, args);
+    e.Say(NARRATOR_PERSON, success ? 37056 : 37057, args);
     e.Closing(success ? 37076 : 37074, success);
 }
 
@@ -459,27 +449,25 @@ void Brawler(Encounter& e)
     MessageArgs args{{a, c}, {e.city}};
     e.Timed(37028, args);
     if (c != NONE_ID) {
-        e.Show(0, a);
-        e.Say(1, c, 37029, args);
+        e.Say(c, 37029, args);
     } else {
-        e.Show(1, a);
-        e.Say(0, NARRATOR_PERSON, 37030, args);
+        e.Say(NARRATOR_PERSON, 37030, args);
     }
-    e.Say(0, a, 37031, args);
+    e.Say(a, 37031, args);
     if (e.told) {
-        TellTimed(victory ? 37033 : 37034, args, victory ? SOUND_SUCCESS : SOUND_FAILURE);
+        TellTimed(victory ? 37033 : 37034, args, victory ? EVENT_SUCCESS_SOUND : EVENT_FAILURE_SOUND);
     }
     if (recruit) {
-        e.Say(1, c, 37035, args);
-        e.Say(0, a, 37036, args);
+        e.Say(c, 37035, args);
+        e.Say(a, 37036, args);
     }
     e.Closing(victory ? 37076 : 37074, victory);
-    e.Say(0, NARRATOR_PERSON, victory ? 37037 : 37038, args);
+    e.Say(NARRATOR_PERSON, victory ? 37037 : 37038, args);
     if (victory) {
-        e.Say(1, a, 37039, args);
+        e.Say(a, 37039, args);
     }
     if (recruit) {
-        e.Timed(37014, args);
+        e.Timed(37014, {{c, a, e.ruler}});
         if (e.Recruits(c, 37015, 37049)) {
             RecruitToForceOf(c, a);
         }
@@ -504,10 +492,9 @@ void SolitaryTraining(Encounter& e)
     }
     MessageArgs args{{a}, {e.city}};
     e.Timed(37041, args);
-    e.talk.Centre(0);
-    e.Say(0, a, 37042, args);
-    e.Say(0, a, martial ? 37044 : 37045, args);
-    e.Say(0, a, gained != 0 ? 37047 : 37048, args);
+    e.Say(a, 37042, args);
+    e.Say(a, martial ? 37044 : 37045, args);
+    e.Say(a, gained != 0 ? 37047 : 37048, args);
     e.AbilityGained(gained);
     e.Closing(37073, true);
 }
@@ -516,15 +503,18 @@ void SolitaryTraining(Encounter& e)
 
 class AbroadReport {
 public:
-    explicit AbroadReport(ReportBuffer& buffer) : buffer_(buffer) {}
+    explicit AbroadReport(ReportPart* parts) : parts_(parts) {}
     void Add(u32 number, const MessageArgs& args)
     {
-        ReportComposedMessage(number, args);
-        buffer_.Append(FormatEventText(number, args));
+        if (count_ < ABROAD_REPORT_MAX_PARTS) {
+            parts_[count_++] = {number, args};
+        }
     }
+    u32 Count() const { return count_; }
 
 private:
-    ReportBuffer& buffer_;
+    ReportPart* parts_;
+    u32 count_ = 0;
 };
 
 u32 LowestLoyaltyOfficer(const u32* list, u32 n)
@@ -792,6 +782,19 @@ u32 TrainRandomAbility(u32 officer)
     return candidates[0];
 }
 
+u32 ComposeAbroadReport(u32 officer, u32 city, u32 met, ReportPart* parts)
+{
+    AbroadReport report(parts);
+    report.Add(26010, {{officer}, {city}});
+    if (AddFindings(report, officer, city)) {
+        report.Add(26030, {{officer, GetOfficerRuler(officer)}});
+    }
+    if (met != NONE_ID) {
+        report.Add(26031, {{officer, met}});
+    }
+    return report.Count();
+}
+
 void ReportFromAbroad(u32 officer, u32 city)
 {
     u32 ruler = GetOfficerRuler(officer);
@@ -810,15 +813,12 @@ void ReportFromAbroad(u32 officer, u32 city)
         OfficerTells(met, 26035, {{officer, ruler}});
     }
 
+    ReportPart parts[ABROAD_REPORT_MAX_PARTS];
+    u32 n = ComposeAbroadReport(officer, city, met, parts);
     static ReportBuffer buffer;
     buffer = ReportBuffer();
-    AbroadReport report(buffer);
-    report.Add(26010, {{officer}, {city}});
-    if (AddFindings(report, officer, city)) {
-        report.Add(26030, {{officer, ruler}});
-    }
-    if (met != NONE_ID) {
-        report.Add(26031, {{officer, met}});
+    for (u32 i = 0; i < n; ++i) {
+        buffer.Append(FormatEventText(parts[i].number, parts[i].args));
     }
     static char wrapped[ABROAD_REPORT_SIZE + ABROAD_REPORT_SIZE / ABROAD_REPORT_COLUMNS + 2];
     WrapText(buffer.Text(), wrapped, sizeof(wrapped), ABROAD_REPORT_COLUMNS);
@@ -827,24 +827,22 @@ void ReportFromAbroad(u32 officer, u32 city)
     if (met == NONE_ID) {
         return;
     }
-    EventConversation talk;
-    talk.Say(0, met, 20043, {{met, ruler}});
+    OfficerTells(met, 20043, {{met, ruler}});
     if (AskEventQuestion(20000, {{ruler}})) {
         RecruitToForceOf(met, officer);
-        talk.Say(0, met, 26036, {{met, officer}});
+        OfficerTells(met, 26036, {{met, officer}});
     } else {
-        talk.Say(0, met, 26037, {{met}});
+        OfficerTells(met, 26037, {{met}});
     }
 }
 
 bool AskCompanionToJoin(u32 companion, u32 traveller, u32 shown, u32 question)
 {
     u32 ruler = GetOfficerRuler(traveller);
-    EventConversation talk;
     MessageArgs args{{companion, traveller, ruler}};
-    talk.Say(0, companion, shown, args);
+    OfficerTells(companion, shown, args);
     bool yes = AskEventQuestion(question, {{ruler}});
-    talk.Say(0, companion, yes ? 20049 : 26037, args);
+    OfficerTells(companion, yes ? 20049 : 26037, args);
     return yes;
 }
 
@@ -951,8 +949,7 @@ void StirPeople(u32 officer, u32 city)
 {
     u32 secret = GetOfficerSecretForce(officer);
     if (IsPlayerForce(secret)) {
-        EventConversation talk;
-        talk.Say(0, officer, 20022, {{officer, GetForceRuler(secret)}, {city}});
+        OfficerTells(officer, 20022, {{officer, GetForceRuler(secret)}, {city}});
         if (!AskEventQuestion(20023, {{officer, GetForceRuler(secret)}, {city}})) {
             return;
         }

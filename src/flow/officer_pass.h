@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "flow/event_messages.h"
 #include "platform/support.h"
 
 inline constexpr std::size_t ABROAD_REPORT_SIZE = 2048;
@@ -36,6 +37,13 @@ void ReturnFromJourney(u32 officer);
 // The encounter that took place (ENCOUNTER_NONE when none did).
 u32 RunJourneyEncounters(u32 officer, u32 monthsLeft);
 void ReportFromAbroad(u32 officer, u32 city);
+// The parts of the report in order (the officer met abroad, or 0xFFFF); returns their count.
+struct ReportPart {
+    u32 number;
+    MessageArgs args;
+};
+inline constexpr u32 ABROAD_REPORT_MAX_PARTS = 8;
+u32 ComposeAbroadReport(u32 officer, u32 city, u32 met, ReportPart* parts);
 // Ability number 2 intelligence, 3 politics, 4 charisma that gained 1; 0 when none could.
 u32 TrainRandomAbility(u32 officer);
 void RecoverOfficer(u32 officer);

@@ -25,8 +25,6 @@ __attribute__((weak)) void ShowEventPicture(u32, const char*, u32, u32) {}
 
 __attribute__((weak)) u32 SelectOneOfficer(u32*, u32, u32, u32, const char*) { return NONE_ID; }
 
-__attribute__((weak)) void DeclareIndependence(u32, u32, u32) {}
-
 __attribute__((weak)) void RandomizeOfficerAffinityAndTraits(u32 officer)
 {
     SetOfficerCompatibility(officer, RandomBelow(151));

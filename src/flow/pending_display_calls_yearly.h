@@ -31,9 +31,7 @@ u32 ShowMenuAt(u32 x, u32 y, u32 count, const char* const* strings, u32 cancella
 void ShowEventPicture(u32 picture, const char* text, u32 soundEffect, u32 confirm);
 #endif
 
-// The officer chooser, annexation, a governor's independence and the officer randomisers
-// have no header yet.
+// The officer chooser, annexation and the officer randomisers have no header yet.
 u32 SelectOneOfficer(u32* officers, u32 columnMask, u32 flags, u32 sortColumn, const char* title);
 void AnnexForce(u32 receiver, u32 submitter);
-void DeclareIndependence(u32 city, u32 officer, u32 slot);
 void RandomizeOfficerAffinityAndTraits(u32 officer);

@@ -11,6 +11,7 @@
 #include "world/officers.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/saves.h"
 
 const u32 g_plagueEndChances[4] = {100, 25, 20, 15};
 const u32 g_newPlagueChances[4] = {4, 6, 6, 10};
@@ -102,7 +103,7 @@ u32 DrawStruckCities(u32* out, u32 most)
 void ShowCityList(u32 number, const u32* cities, u32 count, u32 index)
 {
     if (count != 0) {
-        ShowCityListEvent(number, FormatEventText(number, {}), cities, count, index);
+        ShowCityListEvent(FormatEventText(number, {}), cities, count, index);
     }
 }
 
@@ -291,16 +292,14 @@ void CallToCoalition(u32 force, u32 target)
     if (IsPlayerForce(force)) {
         TellTimed(38000, {{ruler, targetRuler}});
         OfficerTells(COURT_OFFICIAL_PERSON, 38001, {{ruler}});
-        EventConversation talk;
-        talk.Say(0, EMPEROR_PERSON, 38002, {{ruler, targetRuler}, {city}});
-        talk.Show(1, ruler);
-        talk.Say(0, EMPEROR_PERSON, 38003, {{ruler, targetRuler}, {city}});
+        OfficerTells(EMPEROR_PERSON, 38002, {{ruler, targetRuler}, {city}});
+        OfficerTells(EMPEROR_PERSON, 38003, {{ruler, targetRuler}, {city}});
         if (!AskEventQuestion(38004, {{ruler, targetRuler}, {city}})) {
             SubForceFame(force, 30);
-            talk.Say(1, ruler, 38006, {{ruler}});
+            OfficerTells(ruler, 38006, {{ruler}});
             return;
         }
-        talk.Say(1, ruler, 38005, {{ruler}});
+        OfficerTells(ruler, 38005, {{ruler}});
         SetForceCommissionCity(force, city);
     } else {
         TellTimed(38007, {{ruler, targetRuler}});
@@ -358,20 +357,18 @@ void RequestContribution(u32 force)
     amount = amount < 50000 ? amount : 50000;
     TellTimed(38000, {{ruler}});
     OfficerTells(COURT_OFFICIAL_PERSON, 38001, {{ruler}});
-    EventConversation talk;
-    talk.Say(0, EMPEROR_PERSON, 38012, {{ruler}});
-    talk.SayText(0, EMPEROR_PERSON, 38013, FormatEventTextWith(38013, {{ruler}}, amount));
+    OfficerTells(EMPEROR_PERSON, 38012, {{ruler}});
+    OfficerTellsText(EMPEROR_PERSON, 38013, FormatEventTextWith(38013, {{ruler}}, amount));
     u32 fame = GetForceFame(force);
     if (AskEventQuestionText(38014, FormatEventTextWith(38014, {{ruler}}, amount, gold))) {
         SubForceGold(force, amount);
         AddForceFame(force, 16000 / (fame + 1) + 20);
         AddLoyaltyToForceCities(force, 10);
-        talk.Say(1, ruler, 38015, {{ruler}});
-        talk.CloseAll();
+        OfficerTells(ruler, 38015, {{ruler}});
         TellSuccess(38016, {{ruler}});
     } else {
         SubForceFame(force, fame / 20 + 10);
-        talk.Say(1, ruler, 38017, {{ruler}});
+        OfficerTells(ruler, 38017, {{ruler}});
     }
 }
 
@@ -381,18 +378,16 @@ void OfferGrant(u32 force)
     u32 grant = 5 * GetForceFame(force) + 2000;
     TellTimed(38000, {{ruler}});
     OfficerTells(COURT_OFFICIAL_PERSON, 38001, {{ruler}});
-    EventConversation talk;
-    talk.Say(0, EMPEROR_PERSON, 38018, {{ruler}});
-    talk.SayText(0, EMPEROR_PERSON, 38019, FormatEventTextWith(38019, {{ruler}}, grant));
+    OfficerTells(EMPEROR_PERSON, 38018, {{ruler}});
+    OfficerTellsText(EMPEROR_PERSON, 38019, FormatEventTextWith(38019, {{ruler}}, grant));
     if (AskEventQuestionText(38020, FormatEventTextWith(38020, {{ruler}}, grant))) {
         AddForceGold(force, grant);
-        talk.Say(1, ruler, 38021, {{ruler}});
-        talk.Say(0, EMPEROR_PERSON, 38022, {{ruler}});
+        OfficerTells(ruler, 38021, {{ruler}});
+        OfficerTells(EMPEROR_PERSON, 38022, {{ruler}});
     } else {
         AddForceFame(force, 20 + RandomBelow(20));
-        talk.Say(1, ruler, 38023, {{ruler}});
-        talk.Say(0, EMPEROR_PERSON, 38024, {{ruler}});
-        talk.CloseAll();
+        OfficerTells(ruler, 38023, {{ruler}});
+        OfficerTells(EMPEROR_PERSON, 38024, {{ruler}});
         TellSuccess(38025, {{ruler}});
     }
 }
@@ -423,9 +418,8 @@ bool MediatePeace(u32 force)
     MessageArgs rulers{{ruler, partnerRuler}};
     TellTimed(38026, rulers);
     OfficerTells(COURT_OFFICIAL_PERSON, 38027, rulers);
-    EventConversation talk;
-    talk.Say(0, EMPEROR_PERSON, 38028, rulers);
-    talk.Say(0, EMPEROR_PERSON, 38029, rulers);
+    OfficerTells(EMPEROR_PERSON, 38028, rulers);
+    OfficerTells(EMPEROR_PERSON, 38029, rulers);
     u32 fame = GetForceFame(force);
     if (AskEventQuestionText(38030, FormatEventTextWith(38030, rulers, months))) {
         SetAllianceMonths(force, partner, months);
@@ -434,14 +428,12 @@ bool MediatePeace(u32 force)
         AddForceFame(force, 8000 / (fame + 1) + 10);
         AddLoyaltyToForceCities(force, 10);
         AddLoyaltyToForceCities(partner, 10);
-        talk.Say(1, ruler, 38031, rulers);
-        talk.CloseAll();
-        TellTimed(38032, rulers, SOUND_SUCCESS);
+        OfficerTells(ruler, 38031, rulers);
+        TellTimed(38032, rulers, EVENT_SUCCESS_SOUND);
     } else {
         SubForceFame(force, fame / 50);
-        talk.Say(1, ruler, 38033, rulers);
-        talk.CloseAll();
-        TellTimed(38034, rulers, SOUND_FAILURE);
+        OfficerTells(ruler, 38033, rulers);
+        TellTimed(38034, rulers, EVENT_FAILURE_SOUND);
     }
     return true;
 }
@@ -507,7 +499,7 @@ bool HandlePlayerRiot(u32 city)
     u32 ruler = GetForceRuler(force);
     MessageArgs args{{ruler}, {city}};
     if (GetCityFirstOfficer(city) == NONE_ID) {
-        TellUnderPicture(0, 19053, args, SOUND_FAILURE, true);
+        TellUnderPicture(0, 19053, args, EVENT_FAILURE_SOUND, true);
         return false;
     }
     u32 reporter = RiotReporter(force);
@@ -521,18 +513,18 @@ bool HandlePlayerRiot(u32 city)
     u32 choice;
     for (;;) {
         u32 count = GetForceGold(force) >= price ? 3 : 2;
-        choice = ShowMenuAt(0xFFFF, 0xFFFF, count, entries, 0, 10, 0);
-        if (choice == RIOT_GIVE_GOLD && count == 3) {
-            if (AskEventQuestionText(19050, FormatEventTextWith(19050, args, price))) {
-                break;
-            }
-        } else if (choice == RIOT_PERSUADE || choice == RIOT_SUPPRESS) {
+        choice = EventMenu(count, entries);
+        if (choice >= count) {
+            // The menu cannot be cancelled; should it answer none, the first entry stands.
+            choice = RIOT_PERSUADE;
+        }
+        if (choice != RIOT_GIVE_GOLD || AskEventQuestionText(19050, FormatEventTextWith(19050, args, price))) {
             break;
         }
     }
     if (choice == RIOT_PERSUADE) {
         if (!PersuasionWorks(ruler)) {
-            TellUnderPicture(0, 19049, args, SOUND_FAILURE, true);
+            TellUnderPicture(0, 19049, args, EVENT_FAILURE_SOUND, true);
             return false;
         }
         PersuadeRioters(city);
@@ -772,7 +764,7 @@ void RunRiverFloods()
         HitByWater(city, w, e, e, w / 10 != 11);
     }
     const char* text = FormatEventTextWith(19044, {}, GetRiverBasinName(FindRiverBasin(cities[0])));
-    ShowCityListEvent(19044, text, cities, n, CITY_LIST_FLOOD);
+    ShowCityListEvent(text, cities, n, CITY_LIST_FLOOD);
 }
 
 void RunGoodHarvest()
@@ -828,11 +820,9 @@ void RunPeoplesTribute()
         AddForceFood(force, food);
         MessageArgs args{{ruler}, {city}};
         TellTimed(20057, args);
-        EventConversation talk;
-        talk.Say(1, NARRATOR_PERSON, 20055, args);
-        talk.Say(0, ruler, 20054, args);
-        talk.Say(1, NARRATOR_PERSON, 20056, args);
-        talk.CloseAll();
+        OfficerTells(NARRATOR_PERSON, 20055, args);
+        OfficerTells(ruler, 20054, args);
+        OfficerTells(NARRATOR_PERSON, 20056, args);
         TellSuccessText(20058, FormatEventTextWith(20058, args, gold, food));
     }
 }
@@ -911,11 +901,11 @@ void RunCommissionReview()
         if (GetCityOwner(city) == force) {
             AddForceFame(force, 100);
             OfficerTells(EMPEROR_PERSON, 38008, {{ruler}, {city}});
-            TellTimed(38009, {{ruler}}, SOUND_SUCCESS);
+            TellTimed(38009, {{ruler}}, EVENT_SUCCESS_SOUND);
         } else {
             SubForceFame(force, 80);
             OfficerTells(EMPEROR_PERSON, 38010, {{ruler}, {city}});
-            TellTimed(38011, {{ruler}}, SOUND_FAILURE);
+            TellTimed(38011, {{ruler}}, EVENT_FAILURE_SOUND);
         }
     }
 }

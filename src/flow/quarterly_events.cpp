@@ -13,6 +13,7 @@
 #include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/saves.h"
 
 const u32 g_cityListEventSounds[CITY_LIST_PICTURE_COUNT] = {2, 1, 4, 3, 3, 0, 1};
 
@@ -103,21 +104,19 @@ u32 HeirWeight(u32 officer)
 
 void TellDeathbedScene(u32 dying, u32 heir)
 {
-    EventConversation talk;
     MessageArgs both{{dying, heir}};
     TellTimed(26051, both);
     static constexpr u32 LINES[][2] = {
         {0, 26052}, {1, 26054}, {0, 26055}, {1, 26057}, {0, 26058}, {1, 26060},
     };
     for (const auto& [slot, number] : LINES) {
-        talk.Say(slot, slot == 0 ? dying : heir, number, both);
+        OfficerTells(slot == 0 ? dying : heir, number, both);
     }
     TellTimed(26061, both);
     static constexpr u32 LAST_LINES[][2] = {{0, 26062}, {1, 26064}, {0, 26065}};
     for (const auto& [slot, number] : LAST_LINES) {
-        talk.Say(slot, slot == 0 ? dying : heir, number, both);
+        OfficerTells(slot == 0 ? dying : heir, number, both);
     }
-    talk.CloseAll();
     TellTimed(26067, {{dying}});
     TellSuccess(26068, {{heir}});
 }
@@ -324,7 +323,7 @@ void RunQuarterlyEvents()
     RunCommissionReview();
 }
 
-void ShowCityListEvent(u32 number, const char* text, const u32* cities, u32 count, u32 index)
+void ShowCityListEvent(const char* text, const u32* cities, u32 count, u32 index)
 {
     if (count == 0) {
         return;
@@ -344,7 +343,7 @@ void ShowCityListEvent(u32 number, const char* text, const u32* cities, u32 coun
         i32 line = static_cast<i32>(i / CITY_LIST_NAMES_PER_LINE);
         PrintPanelText(panel, 8 + 40 * column, 8 + 20 * line, player ? COLOUR_PLAYER_CITY : COLOUR_OTHER_CITY, name);
     }
-    TellUnderPictureText(index, number, text, g_cityListEventSounds[index % CITY_LIST_PICTURE_COUNT], playerCity);
+    TellUnderPictureText(index, text, g_cityListEventSounds[index % CITY_LIST_PICTURE_COUNT], playerCity);
     DestroyPanelWindow(panel);
 }
 
@@ -426,12 +425,12 @@ bool RunDeathScript(u32 officer)
 {
     u32 person = GetOfficerPersonId(officer);
     if (person == DEATH_SCRIPT_PERSON_A) {
-        if (RunEventScript(DEATH_SCRIPT_A, {{officer}}) != 0) {
+        if (RunEventScript(DEATH_SCRIPT_A, {officer}) != 0) {
             ApplyDeathScriptA(officer);
             return true;
         }
     } else if (person == DEATH_SCRIPT_PERSON_B) {
-        u32 result = RunEventScript(DEATH_SCRIPT_B, {{officer}});
+        u32 result = RunEventScript(DEATH_SCRIPT_B, {officer});
         if (result == 1) {
             ApplyDeathScriptB();
         }
@@ -480,9 +479,9 @@ void HandleOfficerDeath(u32 officer)
     u32 ruler = GetOfficerRuler(officer);
     u32 secret = GetOfficerSecretForce(officer);
     if (player) {
-        TellWithOk(travelling ? 19024 : 19021, {{ruler, officer}, {city}}, SOUND_FAILURE);
+        TellWithOk(travelling ? 19024 : 19021, {{ruler, officer}, {city}}, EVENT_FAILURE_SOUND);
     } else if (IsOfficerPlantedAgent(officer) && IsLivingForce(secret) && IsPlayerForce(secret)) {
-        TellWithOk(19023, {{GetForceRuler(secret), officer}, {city}}, SOUND_FAILURE);
+        TellWithOk(19023, {{GetForceRuler(secret), officer}, {city}}, EVENT_FAILURE_SOUND);
     } else {
         TellTimed(19022, {{ruler, officer}});
     }

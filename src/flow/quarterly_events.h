@@ -26,8 +26,7 @@ inline constexpr u32 DEATH_SCRIPT_B = 49103;
 void RunQuarterlyEvents();
 
 // The names of `count` cities in a framed panel over event picture `index`, text below it.
-// `number` is the message the text came from (for the report of what was shown).
-void ShowCityListEvent(u32 number, const char* text, const u32* cities, u32 count, u32 index);
+void ShowCityListEvent(const char* text, const u32* cities, u32 count, u32 index);
 
 void CollectGold();
 void CollectFood();

@@ -1,12 +1,70 @@
 #include "events/event_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "datakit/message_asm.h"
 #include "flow/pending_display_calls.h"
+#include "platform/gbk.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/messages.h"
 #include "world/officers.h"
+#include "world/script_vocab.h"
 
-EventTest* EventTest::s_current = nullptr;
+namespace {
+
+// The sources of the free data set's message blocks, read once, and the blocks served.
+std::map<u32, std::string>& DataSources()
+{
+    static std::map<u32, std::string> sources = [] {
+        std::map<u32, std::string> read;
+        std::filesystem::path dir = std::filesystem::path(HESHUAN_SOURCE_DIR) / "data" / "messages";
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("block", 0) == 0 && name.size() == 11) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                read[static_cast<u32>(std::stoul(name.substr(5, 2)))] = text.str();
+            }
+        }
+        return read;
+    }();
+    return sources;
+}
+
+std::map<u32, std::string> g_sources;
+std::map<u32, std::vector<u8>> g_blocks;
+
+void Assemble(u32 block)
+{
+    std::vector<u8> bytes;
+    std::vector<std::string> errors;
+    bool ok = AssembleMessageBlock(g_sources[block], block, true, &bytes, &errors);
+    std::string all;
+    for (const std::string& e : errors) {
+        all += e + "\n";
+    }
+    ASSERT_TRUE(ok) << "block " << block << ":\n" << all;
+    g_blocks[block] = std::move(bytes);
+}
+
+int32_t ServeBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
+{
+    auto it = g_blocks.find(block);
+    if (it == g_blocks.end() || it->second.size() > capacity) {
+        return -1;
+    }
+    std::copy(it->second.begin(), it->second.end(), dest);
+    return static_cast<int32_t>(it->second.size());
+}
+
+} // namespace
 
 EventTest::EventTest()
 {
@@ -14,12 +72,20 @@ EventTest::EventTest()
     Prepare();
 }
 
+EventTest::~EventTest()
+{
+    SetEventPresenter(nullptr);
+    ResetScriptVocab();
+    // Back to the message file; its blocks are read again when it is next used.
+    SetMessageBlockReader(nullptr);
+    ResetPendingDisplayCalls();
+}
+
 void EventTest::Restart()
 {
     world_.reset();
     world_.emplace();
     Prepare();
-    told_.clear();
 }
 
 void EventTest::Prepare()
@@ -28,23 +94,153 @@ void EventTest::Prepare()
     SetDateSeed(0x1234567u);
     SetScenarioNumber(1);
     ResetPendingDisplayCalls();
-    s_current = this;
-    SetEventMessageObserver(Observe);
-}
-
-EventTest::~EventTest()
-{
-    SetEventMessageObserver(nullptr);
-    s_current = nullptr;
-    ResetPendingDisplayCalls();
-}
-
-void EventTest::Observe(const EventMessageReport& report)
-{
-    if (s_current != nullptr) {
-        s_current->told_.push_back(report);
+    calls_.clear();
+    answers_.clear();
+    menus_.clear();
+    picks_.clear();
+    SetEventPresenter(this);
+    g_sources = DataSources();
+    g_blocks.clear();
+    for (const auto& [block, source] : g_sources) {
+        Assemble(block);
     }
+    SetMessageBlockReader(ServeBlock);
+    ResetMessageVariables();
+    ResetScriptVocab();
+    ResetMessageEngine();
 }
+
+void EventTest::OverrideMessages(std::string_view source)
+{
+    u32 number = static_cast<u32>(std::stoul(std::string(source.substr(source.find('@') + 1))));
+    u32 block = number / 1000;
+    // A later "@N" of the same number is an error: the block is built from the data set's
+    // source without N and the override.
+    std::string base = DataSources().count(block) != 0 ? DataSources()[block] : "";
+    std::string marker = "@" + std::to_string(number);
+    std::size_t at = base.find(marker + "\n");
+    if (at != std::string::npos) {
+        std::size_t end = base.find("\n@", at + 1);
+        base.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    g_sources[block] = base + "\n" + std::string(source) + "\n";
+    Assemble(block);
+    ResetMessageEngine();
+}
+
+// ---- the presenter --------------------------------------------------------------------------
+
+void EventTest::Add(ShownCall call, const char* text)
+{
+    call.text = text != nullptr ? GbkToUtf8(text) : "";
+    calls_.push_back(std::move(call));
+}
+
+void EventTest::Notice(u32 message, const char* text, u32 sound, u32, bool confirm)
+{
+    Add({.how = confirm ? Shown::WITH_OK : Shown::NOTICE, .number = message, .sound = sound, .confirm = confirm}, text);
+}
+
+bool EventTest::Ask(u32 message, const char* text)
+{
+    Add({.how = Shown::QUESTION, .number = message}, text);
+    u32 answer = answers_.empty() ? 0 : answers_.front();
+    if (!answers_.empty()) {
+        answers_.pop_front();
+    }
+    return answer != 0;
+}
+
+u32 EventTest::Menu(u32 count, const char* const* entries)
+{
+    Add({.how = Shown::MENU, .entries = count}, count > 0 ? entries[0] : "");
+    u32 choice = menus_.empty() ? 0 : menus_.front();
+    if (!menus_.empty()) {
+        menus_.pop_front();
+    }
+    return choice;
+}
+
+void EventTest::Say(u32 officer, u32 message, const char* text)
+{
+    Add({.how = Shown::SAYS, .number = message, .speaker = officer}, text);
+}
+
+void EventTest::OpenSpeech(u32 officer, u32 message, const char* text)
+{
+    speaker_ = officer;
+    Say(officer, message, text);
+}
+
+void EventTest::SpeechLine(u32 message, const char* text) { Say(speaker_, message, text); }
+
+u32 EventTest::PickOfficer(u32* officers, u32 message, const char* title)
+{
+    Add({.how = Shown::PICK, .number = message}, title);
+    u32 choice = picks_.empty() ? officers[0] : picks_.front();
+    if (!picks_.empty()) {
+        picks_.pop_front();
+    }
+    return choice;
+}
+
+void EventTest::Picture(u32 picture, const char* text, u32 sound, bool confirm)
+{
+    Add({.how = Shown::PICTURE, .sound = sound, .picture = picture, .confirm = confirm}, text);
+}
+
+// ---- what was shown -------------------------------------------------------------------------
+
+u32 EventTest::TimesTold(u32 number) const
+{
+    return static_cast<u32>(
+        std::count_if(calls_.begin(), calls_.end(), [&](const ShownCall& c) { return c.number == number; }));
+}
+
+const ShownCall* EventTest::FindTold(u32 number) const
+{
+    for (const ShownCall& c : calls_) {
+        if (c.number == number) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<u32> EventTest::ToldNumbers() const
+{
+    std::vector<u32> numbers;
+    for (const ShownCall& c : calls_) {
+        if (c.number != 0) {
+            numbers.push_back(c.number);
+        }
+    }
+    return numbers;
+}
+
+std::vector<u32> EventTest::ToldNumbers(Shown how) const
+{
+    std::vector<u32> numbers;
+    for (const ShownCall& c : calls_) {
+        if (c.how == how) {
+            numbers.push_back(c.number);
+        }
+    }
+    return numbers;
+}
+
+std::vector<u32> EventTest::PicturesShown() const
+{
+    std::vector<u32> pictures;
+    for (const ShownCall& c : calls_) {
+        if (c.how == Shown::PICTURE) {
+            pictures.push_back(c.picture);
+        }
+    }
+    return pictures;
+}
+
+// ---- world helpers --------------------------------------------------------------------------
 
 void EventTest::SetDate(u32 year, u32 month)
 {
@@ -55,67 +251,12 @@ void EventTest::SetDate(u32 year, u32 month)
 
 void EventTest::MakePlayer(u32 force) { SetForcePlayerControlled(force); }
 
-namespace {
-void Queue(std::vector<u32>& queue, std::initializer_list<u32> values) { queue.insert(queue.end(), values); }
-} // namespace
-
-void EventTest::QueueAnswers(std::initializer_list<u32> yesNo) { Queue(PendingYesNoQueue(), yesNo); }
-void EventTest::QueueMenuChoices(std::initializer_list<u32> choices) { Queue(PendingMenuQueue(), choices); }
-void EventTest::QueueOfficerChoices(std::initializer_list<u32> officers) { Queue(PendingOfficerChoiceQueue(), officers); }
-void EventTest::QueueScriptResults(std::initializer_list<u32> results) { Queue(PendingScriptResultQueue(), results); }
-
-u32 EventTest::TimesTold(u32 number) const
-{
-    u32 n = 0;
-    for (const EventMessageReport& r : told_) {
-        n += r.number == number ? 1 : 0;
-    }
-    return n;
-}
-
-const EventMessageReport* EventTest::FindTold(u32 number) const
-{
-    for (const EventMessageReport& r : told_) {
-        if (r.number == number) {
-            return &r;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<u32> EventTest::ToldNumbers() const
-{
-    std::vector<u32> numbers;
-    for (const EventMessageReport& r : told_) {
-        numbers.push_back(r.number);
-    }
-    return numbers;
-}
-
-std::vector<u32> EventTest::ToldNumbers(EventShowing how) const
-{
-    std::vector<u32> numbers;
-    for (const EventMessageReport& r : told_) {
-        if (r.how == how) {
-            numbers.push_back(r.number);
-        }
-    }
-    return numbers;
-}
-
 void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness, u32 bravery)
 {
     SetOfficerFaithfulness(officer, faithfulness);
     SetOfficerAmbition(officer, ambition);
     SetOfficerCalmness(officer, calmness);
     SetOfficerBravery(officer, bravery);
-}
-
-void SetAge(u32 officer, u32 age)
-{
-    ASSERT_LE(age + 99, GetYear()) << "the birth year is stored as year - 100";
-    SetOfficerBirth(officer, GetYear() - 99 - age);
-    EXPECT_EQ(GetOfficerAge(officer), age);
 }
 
 void SetFame(u32 force, u32 fame)
@@ -128,3 +269,10 @@ void SetFame(u32 force, u32 fame)
 }
 
 void MakeSpecialPerson(u32 officer, u32 person) { GetOfficerProfile(officer)->personId = static_cast<u16>(person); }
+
+void SetAge(u32 officer, u32 age)
+{
+    ASSERT_LE(age + 99, GetYear()) << "the birth year is stored as year - 100";
+    SetOfficerBirth(officer, GetYear() - 99 - age);
+    EXPECT_EQ(GetOfficerAge(officer), age);
+}

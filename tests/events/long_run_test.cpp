@@ -1,8 +1,8 @@
-// Fifty years of monthly and quarterly events on a fixture world, the forces doing nothing
-// else, with the invariant checker after every month, over ten seeds. What the later yearly
-// events and the succession would do is stood in for here in the simplest way: every January
-// marks the year's typhoons, floods and harvests and brings a few young free officers, and a
-// dead ruler's best officer succeeds him (or his force ends).
+// Fifty years of month starts on a fixture world of computer forces doing nothing else (no
+// commands, no turns), with the invariant checker after every month, over ten seeds: the
+// monthly, per-force, quarterly, yearly and historical events, the succession of dead rulers.
+// Officers come of age from a later-officers file; as nobody searches for talent, a stand-in
+// lets one undiscovered officer come forward now and then.
 
 #include <algorithm>
 #include <cstdio>
@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "events/event_fixture.h"
-#include "flow/monthly_events.h"
+#include "flow/month.h"
 #include "flow/pending_display_calls.h"
-#include "flow/quarterly_events.h"
+#include "datakit/later_officers_writer.h"
+#include "support/headless_harness.h"
+#include "support/temp_dirs.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -24,13 +26,13 @@
 #include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/saves.h"
 
 namespace {
 
 constexpr u32 YEARS = 50;
 constexpr u32 SEEDS = 10;
 constexpr u32 START_YEAR = 190;
-constexpr u32 NEW_OFFICERS_A_YEAR = 5;
 
 u32 Draw(u32 low, u32 high) { return low + RandomBelow(high - low + 1); }
 
@@ -107,7 +109,6 @@ void BuildWorld(WorldFixture& world)
             RandomiseOfficer(o);
         }
     }
-    SetForcePlayerControlled(1);
     world.Ally(2, 3, 24);
     for (u32 k = 0; k < 40; ++k) {
         u32 o = world.AddFreeOfficer(Draw(1, MAX_CITIES), RandomSpec(16, 60));
@@ -134,52 +135,59 @@ void BuildWorld(WorldFixture& world)
     }
 }
 
-// ---- stand-ins for the yearly events and the succession --------------------------------------
-
-void MarkTheYear(WorldFixture& world)
+// Officers who come of age in the years of the run (TAIKI.HN of scenario 1), six a year.
+void WriteLaterOfficers(const ScopedGameDirs& dirs)
 {
-    for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        if (RollChance(6)) SetCityTyphoon(city);
-        if (RollChance(6)) SetCityFlood(city);
-        if (RollChance(10)) SetCityGoodHarvest(city);
-        else if (RollChance(8)) SetCityBadHarvest(city);
+    std::vector<u8> entry;
+    u32 count = 0;
+    for (u32 year = START_YEAR; year < START_YEAR + YEARS && count + 6 <= APPEARING_OFFICER_RECORDS; ++year) {
+        for (u32 k = 0; k < 6; ++k, ++count) {
+            OfficerState s {};
+            s.stateFlags = static_cast<u16>(OFFICER_STATUS_WAITING | (Draw(0, 7) << 3));
+            s.city = static_cast<u8>(Draw(1, MAX_CITIES));
+            s.force = 255;
+            s.title = 255;
+            s.war = static_cast<u8>(Draw(20, 99));
+            s.intelligence = static_cast<u8>(Draw(20, 99));
+            s.politics = static_cast<u8>(Draw(20, 99));
+            s.charisma = static_cast<u8>(Draw(20, 99));
+            s.loyalty = 80;
+            OfficerProfile p {};
+            std::snprintf(p.name, sizeof(p.name), "L%u", count);
+            p.birth = static_cast<u8>(year - 100 - Draw(16, 20));
+            p.compatibility = static_cast<u8>(Draw(0, 149));
+            p.skillPlan = static_cast<u8>(Draw(0, 15));
+            p.personId = static_cast<u16>(1000 + count);
+            p.parentId = NONE_ID;
+            p.traits = static_cast<u16>(Draw(0, 0x3FFF));
+            std::vector<u8> record = EncodeLaterOfficerRecord(s, p);
+            entry.insert(entry.end(), record.begin(), record.end());
+            g_worldHeader.appearingOfficerYear[count] = static_cast<u8>(year - 100);
+        }
     }
-    for (u32 k = 0; k < NEW_OFFICERS_A_YEAR && FindDeadOfficerSlot() != NONE_ID; ++k) {
-        u32 o = world.AddFreeOfficer(Draw(1, MAX_CITIES), RandomSpec(16, 22));
-        RandomiseOfficer(o);
-    }
+    g_worldHeader.appearingOfficerCount = static_cast<u16>(count);
+    g_gameState.nextAppearingOfficer = 0;
+    std::vector<u8> file;
+    std::string error;
+    ASSERT_TRUE(BuildLaterOfficersFile({entry}, &file, &error)) << error;
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("TAIKI.HN"), file));
 }
 
-u32 HeirWeight(u32 officer) { return GetOfficerAbilityAverageWithItems(officer) + 1; }
-
-void SettleDeadRulers()
+// What the forces' search for talent would find: now and then an undiscovered officer of one of
+// a force's cities comes forward (the commands are not part of this run).
+void StandInForTheSearchForTalent()
 {
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
-        u32 ruler = GetForceRuler(force);
-        if (IsForceSlotEmpty(force) || !IsOfficerDead(ruler)) {
+        if (IsForceSlotEmpty(force) || !RollChance(30)) {
             continue;
         }
-        ListForceOfficersWeighted(QUERY_SERVING | QUERY_PICK_MAX, force, HeirWeight, nullptr);
-        u32 heir = g_queryPicks.officerMax;
-        if (heir == NONE_ID) {
-            TakeAllItemsFromOfficer(ruler);
-            EliminateForce(force);
-            continue;
+        for (u32 city : ForceCityChain(force)) {
+            u32 o = GetCityFirstUndiscoveredOfficer(city);
+            if (o != NONE_ID) {
+                DiscoverOfficer(o);
+                break;
+            }
         }
-        TransferAllItems(ruler, heir);
-        ClearOfficerPlantedAgent(heir);
-        ClearOfficerSecretlySworn(heir);
-        ClearOfficerRebellious(heir);
-        SetOfficerAgentMonths(heir, 0);
-        SetOfficerSecretForce(heir, 255);
-        if (IsOfficerAdvisor(heir)) {
-            SetForceAdvisor(force, NONE_ID);
-        }
-        SetOfficerTitle(heir, NO_TITLE);
-        SetOfficerStatus(heir, OFFICER_STATUS_RULER);
-        SetForceRuler(force, heir);
-        SetOfficerManagerDuties(heir, RULER_DUTIES);
-        MoveOfficerToCity(heir, GetOfficerCity(heir));
     }
 }
 
@@ -227,13 +235,17 @@ Figures TakeFigures()
 
 void PrintFigures(u32 seed, u32 year, const Figures& f)
 {
-    std::printf("seed %2u year %u: forces %2u, officers %3u serving %3u free %2u other, population %6llu hundred, "
-                "gold %8llu, food %8llu, loyalty %3u\n",
+    std::printf("seed %2u year %u: forces %2u, officers serving %3u free %3u undiscovered or travelling %3u, "
+                "population %7llu hundred, gold %8llu, food %8llu, city loyalty %3u\n",
         seed, year, f.forces, f.serving, f.free, f.others, static_cast<unsigned long long>(f.population),
         static_cast<unsigned long long>(f.gold), static_cast<unsigned long long>(f.food), f.loyalty);
 }
 
-class LongRunTest : public EventTest {};
+class LongRunTest : public EventTest {
+protected:
+    HeadlessHarness harness;
+    ScopedGameDirs dirs;
+};
 
 TEST_F(LongRunTest, FiftyYearsOfEventsKeepTheWorldConsistentOverTenSeeds)
 {
@@ -253,19 +265,12 @@ TEST_F(LongRunTest, FiftyYearsOfEventsKeepTheWorldConsistentOverTenSeeds)
         SetDate(START_YEAR - 1, 12);
         g_worldHeader.season = SEASON_WINTER;
         BuildWorld(world());
+        WriteLaterOfficers(dirs);
         ASSERT_TRUE(WorldInvariantsHold()) << "the built world, seed " << seed;
         PrintFigures(seed, START_YEAR - 1, TakeFigures());
         for (u32 month = 0; month < 12 * YEARS; ++month) {
-            AdvanceDate();
-            if (GetMonth() == 1) {
-                MarkTheYear(world());
-            }
-            RunMonthlyEvents();
-            if (GetMonth() % 3 == 1) {
-                RunQuarterlyEvents();
-            }
-            SettleDeadRulers();
-            ReseedDateRandom();
+            RunMonthStart();
+            StandInForTheSearchForTalent();
             ResetPendingDisplayCalls();
             ClearPendingCalls();
             ForgetTold();

@@ -3,8 +3,8 @@
 #include "platform/gbk.h"
 
 #include "events/event_fixture.h"
+#include "flow/event_messages.h"
 #include "flow/monthly_events.h"
-#include "flow/pending_display_calls.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -548,7 +548,7 @@ TEST_F(MonthlyEventsTest, FreeOfficersSeizeAnUngarrisonedUnhappyCityIntoANewForc
     EXPECT_EQ(GetForceHostility(other, slot), 50u);
     EXPECT_EQ(GetForceHostility(slot, slot), 0u);
     EXPECT_TRUE(Told(20041));
-    EXPECT_EQ(FindTold(20008)->picture, 9u);
+    EXPECT_EQ(PicturesShown(), std::vector<u32>{9});
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
@@ -588,7 +588,6 @@ TEST_F(MonthlyEventsTest, TheMerchantSellsAPersonAnItemForThreeToFiveThousandGol
         SeedRandom(seed);
         QueueAnswers({1});
         OfferMerchantItem();
-        ResetPendingDisplayCalls();
     }
     ASSERT_TRUE(Told(26042));
     u32 paid = 20000 - GetForceGold(force);
@@ -668,7 +667,7 @@ TEST_F(PetitionTest, TheChosenOfficerGovernsThePetitioningCity)
     EXPECT_EQ(GetOfficerCity(candidate), 10u);
     EXPECT_TRUE(IsOfficerGovernor(candidate));
     EXPECT_EQ(GetCityLoyalty(10), 37u);
-    EXPECT_EQ(ToldNumbers(), (std::vector<u32>{26043, 26048, 26044, 26049, 26046}));
+    EXPECT_EQ(ToldNumbers(), (std::vector<u32>{26043, 26048, 26044, 26045, 26049, 26046}));
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
@@ -700,7 +699,6 @@ TEST_F(PetitionTest, OnlyAnUngovernedUnhappyCityOfAFamousLargeForcePetitions)
         petitioned = Told(26043);
     }
     ASSERT_TRUE(petitioned);
-    EXPECT_EQ(FindTold(26043)->args.cities[0], 10u);
 
     ForgetTold();
     world().AddOfficer(force, 10); // a governor now

@@ -4,7 +4,6 @@
 
 #include "events/event_fixture.h"
 #include "flow/officer_pass.h"
-#include "flow/pending_display_calls.h"
 #include "platform/gbk.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -13,6 +12,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/personnel.h"
+#include "world/saves.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(OfficerPassTest, ATenMonthJourneyMeetsEncountersAt9And3ReportsAt6AndComes
         SetStatusEverywhere(CITY_STATUS_BAD_HARVEST);
     }
     EXPECT_EQ(TimesTold(37064), 2u);
-    EXPECT_EQ(TimesTold(26010), 2u) << "the report's first line and the report itself";
+    EXPECT_EQ(TimesTold(26010), 1u) << "the report at 6 months left";
     u32 before = GetOfficerExperience(traveller);
     AdvanceJourney(traveller);
     EXPECT_EQ(GetOfficerStatus(traveller), OFFICER_STATUS_ORDINARY);
@@ -219,11 +219,22 @@ TEST_F(OfficerPassTest, TheReportFromAbroadIsAssembledByItsFindings)
                 world().AddOfficer(other, 16, {.war = 90, .loyalty = 95});
             }
         }
+        ReportPart parts[ABROAD_REPORT_MAX_PARTS];
+        u32 n = ComposeAbroadReport(traveller, 16, NONE_ID, parts);
+        std::vector<u32> numbers;
+        for (u32 i = 0; i < n; ++i) {
+            numbers.push_back(parts[i].number);
+        }
+        EXPECT_EQ(numbers, c.parts) << c.what;
+        // Somebody met abroad closes the report.
+        u32 met = world().AddFreeOfficer(16);
+        n = ComposeAbroadReport(traveller, 16, met, parts);
+        EXPECT_EQ(parts[n - 1].number, 26031u) << c.what;
+        EXPECT_EQ(parts[n - 1].args.officers[1], met) << c.what;
         ForgetTold();
         ReportFromAbroad(traveller, 16);
-        EXPECT_EQ(ToldNumbers(EventShowing::REPORT), c.parts) << c.what;
-        EXPECT_EQ(FindTold(26010)->how, EventShowing::REPORT);
-        EXPECT_EQ(ToldNumbers(EventShowing::WITH_OK), std::vector<u32>{26010}) << c.what;
+        EXPECT_EQ(ToldNumbers(Shown::WITH_OK), std::vector<u32>{26010}) << c.what;
+        EXPECT_FALSE(Calls()[1].text.empty()) << "the report's text, from the free data set";
     }
 }
 
@@ -245,7 +256,6 @@ TEST_F(OfficerPassTest, AMeetingAbroadEndsTheReportAndMayRecruit)
         ReportFromAbroad(traveller, 16);
         std::vector<u32> numbers = ToldNumbers();
         EXPECT_EQ(numbers.front(), 26009u);
-        EXPECT_TRUE(Told(26031));
         EXPECT_EQ(GetOfficerForce(stranger), home);
         EXPECT_EQ(GetOfficerCity(stranger), 1u);
         EXPECT_TRUE(Told(26036));

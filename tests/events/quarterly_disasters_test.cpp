@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "events/event_fixture.h"
-#include "flow/pending_display_calls.h"
+#include "flow/event_messages.h"
 #include "flow/quarterly_disasters.h"
 #include "flow/quarterly_events.h"
 #include "platform/gbk.h"
@@ -25,11 +25,11 @@ u32 CountCitiesWith(u16 mask)
     return n;
 }
 
-u32 MenuEntriesShown()
+u32 MenuEntriesShown(const std::vector<ShownCall>& calls)
 {
-    for (const PendingDisplayCall& call : PendingDisplayCalls()) {
-        if (call.routine == "ShowMenuAt") {
-            return call.a;
+    for (const ShownCall& call : calls) {
+        if (call.how == Shown::MENU) {
+            return call.entries;
         }
     }
     return 0;
@@ -67,19 +67,19 @@ TEST_F(RiotTest, ThePriceDependsOnTheLoyaltyAndGoldIsOfferedOnlyWhenThereIsEnoug
     SetForceGold(force, 5000);
     QueueMenuChoices({RIOT_SUPPRESS});
     EXPECT_TRUE(HandlePlayerRiot(2));
-    EXPECT_EQ(MenuEntriesShown(), 2u);
+    EXPECT_EQ(MenuEntriesShown(Calls()), 2u);
     EXPECT_EQ(GetCityLoyalty(2), 28u);
     EXPECT_EQ(GetOfficerSoldiers(officer), 950u);
     EXPECT_EQ(GetForceStoredFame(force), 285u);
     EXPECT_TRUE(Told(19052));
 
-    ResetPendingDisplayCalls();
+    ForgetTold();
     SetCityLoyalty(2, 40);
     SetForceGold(force, 20000);
     QueueMenuChoices({RIOT_GIVE_GOLD, RIOT_GIVE_GOLD});
     QueueAnswers({0, 1}); // the first offer is taken back: the menu again
     EXPECT_TRUE(HandlePlayerRiot(2));
-    EXPECT_EQ(MenuEntriesShown(), 3u);
+    EXPECT_EQ(MenuEntriesShown(Calls()), 3u);
     EXPECT_EQ(TimesTold(19050), 2u);
     u32 paid = 20000 - GetForceGold(force);
     EXPECT_GE(paid, 6000u);
@@ -105,7 +105,7 @@ TEST_F(RiotTest, PersuasionDependsOnTheRulersFameAndPolitics)
     EXPECT_GT(prevented, 45u);
     EXPECT_LT(prevented, 75u);
     EXPECT_TRUE(Told(19048));
-    EXPECT_TRUE(Told(19049));
+    EXPECT_FALSE(PicturesShown().empty()) << "a failed persuasion under the riot picture";
 }
 
 TEST_F(RiotTest, APersonsCityWithoutOfficersAlwaysSuffersTheRiot)
@@ -113,8 +113,8 @@ TEST_F(RiotTest, APersonsCityWithoutOfficersAlwaysSuffersTheRiot)
     SetCityLoyalty(3, 20);
     world().GiveCity(force, 3);
     EXPECT_FALSE(HandlePlayerRiot(3));
-    EXPECT_EQ(FindTold(19053)->picture, 0u);
-    EXPECT_EQ(MenuEntriesShown(), 0u);
+    EXPECT_EQ(PicturesShown(), std::vector<u32>{0});
+    EXPECT_EQ(MenuEntriesShown(Calls()), 0u);
 }
 
 TEST_F(RiotTest, RiotDamageHitsPeopleFieldsSoldiersAndFame)
@@ -234,7 +234,7 @@ TEST_F(DisastersTest, APlagueThatDoesNotEndMovesToANeighbour)
     }
     ASSERT_TRUE(spread);
     EXPECT_FALSE(HasCityPlague(16));
-    EXPECT_EQ(FindTold(19040)->picture, CITY_LIST_PLAGUE);
+    EXPECT_EQ(PicturesShown(), std::vector<u32>{CITY_LIST_PLAGUE});
     EXPECT_LT(GetCityPopulation(15), 1000u);
     EXPECT_GE(GetCityPopulation(15), 951u);
     EXPECT_EQ(GetOfficerSoldiers(o), 1000u) << "the officers of the city left behind keep theirs";
@@ -279,7 +279,7 @@ TEST_F(DisastersTest, WinterHasNoNewLocustsAndLeavesExistingSwarmsAlone)
     RunLocusts(); // the swarm moves on
     EXPECT_FALSE(HasCityLocusts(20));
     EXPECT_EQ(CountCitiesWith(CITY_STATUS_LOCUSTS), 1u);
-    EXPECT_TRUE(Told(19042));
+    EXPECT_EQ(PicturesShown(), std::vector<u32>{CITY_LIST_LOCUSTS});
 }
 
 TEST_F(DisastersTest, NewLocustsStrikeAtMostFiveCities)
@@ -294,7 +294,7 @@ TEST_F(DisastersTest, NewLocustsStrikeAtMostFiveCities)
         struck = n != 0;
     }
     ASSERT_TRUE(struck);
-    EXPECT_EQ(FindTold(19041)->picture, CITY_LIST_LOCUSTS);
+    EXPECT_EQ(PicturesShown(), std::vector<u32>{CITY_LIST_LOCUSTS});
 }
 
 // ---- typhoons, floods, harvests -------------------------------------------------------------
@@ -322,7 +322,7 @@ TEST_F(DisastersTest, TyphoonsAndFloodsStrikeTheMarkedCitiesInSummerOnly)
     EXPECT_EQ(GetCityReserveSoldiers(11), 950u);
     EXPECT_EQ(GetCityPopulation(11), 951u);
     EXPECT_EQ(GetOfficerSoldiers(o), 960u);
-    EXPECT_EQ(FindTold(19043)->picture, CITY_LIST_TYPHOON);
+    EXPECT_EQ(PicturesShown(), std::vector<u32>{CITY_LIST_TYPHOON});
 
     ClearCityTyphoon(11);
     SetCityFlood(15);
@@ -332,7 +332,8 @@ TEST_F(DisastersTest, TyphoonsAndFloodsStrikeTheMarkedCitiesInSummerOnly)
     EXPECT_GE(GetCityFloodControl(11), 90u);
     EXPECT_LE(GetCityFloodControl(11), 94u);
     EXPECT_EQ(GetOfficerSoldiers(o), 960u * 99 / 100);
-    EXPECT_EQ(FindTold(19044)->picture, CITY_LIST_FLOOD);
+    EXPECT_EQ(PicturesShown(), (std::vector<u32>{CITY_LIST_TYPHOON, CITY_LIST_FLOOD}));
+    EXPECT_NE(Calls().back().text.find("黄河中游"), std::string::npos) << "city 11 is flooded first";
 }
 
 TEST_F(DisastersTest, TheFloodIsNamedAfterTheBasinOfTheFirstFloodedCity)
@@ -450,7 +451,6 @@ TEST_F(DisastersTest, APersonInvitedMayDecline)
         SetDateSeed(seed * 13);
         QueueAnswers({1, 0});
         RunInvitations();
-        ResetPendingDisplayCalls();
     }
     ASSERT_TRUE(Told(20059));
     EXPECT_TRUE(Told(20065));
@@ -500,7 +500,6 @@ TEST_F(CourtTest, APersonWhoAnswersTheCallIsCommissionedAndReviewedInOctober)
         QueueAnswers({1});
         RunImperialCourt();
         called = Told(38004);
-        ResetPendingDisplayCalls();
     }
     ASSERT_TRUE(called);
     u32 city = GetForceCommissionCity(caller);
@@ -546,7 +545,6 @@ TEST_F(DisastersTest, APoorFamousPersonIsOfferedAGrantWhenNoContributionIsAsked)
         QueueAnswers({1});
         RunImperialCourt();
         granted = Told(38020);
-        ResetPendingDisplayCalls();
     }
     ASSERT_TRUE(granted);
     EXPECT_FALSE(Told(38014));

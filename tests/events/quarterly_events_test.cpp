@@ -9,7 +9,6 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/outside_calls.h"
 #include "world/personnel.h"
 
 namespace {
@@ -179,19 +178,18 @@ TEST_F(QuarterlyEventsTest, EveryOfficerOfAListCanDieInOneQuarter)
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
-TEST_F(QuarterlyEventsTest, ADyingRulerStartsTheSuccession)
+TEST_F(QuarterlyEventsTest, ADyingRulerLeavesHisSoldiersAndHisForceToAnHeir)
 {
     u32 force = world().AddForce(1, {.soldiers = 500});
+    world().AddForce(16);
     u32 ruler = GetForceRuler(force);
+    u32 heir = world().AddOfficer(force, 1);
     SetAge(ruler, 90);
     RunOfficerDeaths();
     EXPECT_TRUE(IsOfficerDead(ruler));
     EXPECT_EQ(GetCityReserveSoldiers(1), 500u);
-    bool succession = false;
-    for (const PendingCall& call : GetPendingCalls()) {
-        succession = succession || (call.routine == "HandleWorldRulerDeath" && call.argument == ruler);
-    }
-    EXPECT_TRUE(succession);
+    EXPECT_EQ(GetForceRuler(force), heir);
+    EXPECT_TRUE(WorldInvariantsHold());
 }
 
 TEST_F(QuarterlyEventsTest, AScriptedDeathSkipsEffectsOfMissingPersons)
@@ -204,7 +202,7 @@ TEST_F(QuarterlyEventsTest, AScriptedDeathSkipsEffectsOfMissingPersons)
     GetOfficerProfile(loyal)->personId = 91;
     // Persons 109 and 83 do not exist: nothing is written for them, and item 1 stays.
     u32 before = GetOfficerLoyalty(400);
-    QueueScriptResults({1});
+    OverrideMessages("@43113\n{result 1}");
     EXPECT_TRUE(RunDeathScript(dying));
     EXPECT_EQ(GetOfficerLoyalty(loyal), 100u);
     EXPECT_EQ(GetItemOwner(1), dying);
@@ -213,11 +211,10 @@ TEST_F(QuarterlyEventsTest, AScriptedDeathSkipsEffectsOfMissingPersons)
 
     u32 heir = world().AddOfficer(force, 1);
     GetOfficerProfile(heir)->personId = 83;
-    QueueScriptResults({1});
     EXPECT_TRUE(RunDeathScript(dying));
     EXPECT_EQ(GetItemOwner(1), heir);
 
-    QueueScriptResults({0});
+    OverrideMessages("@43113\n{result 0}");
     EXPECT_FALSE(RunDeathScript(dying));
     EXPECT_TRUE(WorldInvariantsHold());
 }
@@ -237,11 +234,11 @@ TEST_F(QuarterlyEventsTest, TheSecondScriptedDeathMovesOnlyWhoCanGoToItsCity)
     u32 second = world().AddOfficer(other, 1, {.loyalty = 50});
     GetOfficerProfile(second)->personId = 101;
 
-    QueueScriptResults({2});
+    OverrideMessages("@49103\n{result 2}");
     EXPECT_TRUE(RunDeathScript(dying)) << "any result but 0 ends the step";
     EXPECT_EQ(GetCityLoyalty(33), 50u) << "only result 1 has effects";
 
-    QueueScriptResults({1});
+    OverrideMessages("@49103\n{result 1}");
     EXPECT_TRUE(RunDeathScript(dying));
     EXPECT_EQ(GetCityLoyalty(33), 60u);
     EXPECT_EQ(GetOfficerCity(first), 33u);
@@ -321,7 +318,7 @@ TEST_F(QuarterlyEventsTest, ARebelliousGovernorDeclaresIndependenceAndTakesTheDi
     EXPECT_EQ(GetOfficerCity(loyal), 10u) << "to the ruler's city, the fallback of weight 200";
     EXPECT_EQ(GetForceHostility(old, slot), 100u);
     EXPECT_TRUE(Told(20042));
-    EXPECT_EQ(FindTold(19028)->picture, 8u);
+    EXPECT_EQ(PicturesShown(), std::vector<u32>{8});
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
@@ -426,25 +423,26 @@ TEST_F(QuarterlyEventsTest, TheCityListPanelGrowsByLinesOfFiveAndMarksAPersonsCi
     u32 player = world().AddForce(1);
     MakePlayer(player);
     const u32 one[] = {5};
-    ShowCityListEvent(19046, "", one, 1, 5);
+    ShowCityListEvent("", one, 1, CITY_LIST_GOOD_HARVEST);
     const u32 six[] = {1, 2, 3, 4, 5, 6};
-    ShowCityListEvent(19047, "", six, 6, 6);
+    ShowCityListEvent("", six, 6, CITY_LIST_BAD_HARVEST);
     std::vector<u32> heights;
     std::vector<u32> colours;
-    std::vector<u32> pictureSounds;
     for (const PendingDisplayCall& call : PendingDisplayCalls()) {
         if (call.routine == "OpenPanelWindow") {
             EXPECT_EQ(call.a, 208u);
             heights.push_back(call.b);
         } else if (call.routine == "PrintPanelText") {
             colours.push_back(call.b);
-        } else if (call.routine == "ShowEventPicture") {
-            pictureSounds.push_back(call.b);
         }
     }
     EXPECT_EQ(heights, (std::vector<u32>{32, 52}));
     EXPECT_EQ(colours, (std::vector<u32>{15, 10, 15, 15, 15, 15, 15}));
-    EXPECT_EQ(pictureSounds, (std::vector<u32>{0, 1}));
+    EXPECT_EQ(PicturesShown(), (std::vector<u32>{5, 6}));
+    EXPECT_EQ(Calls()[0].sound, 0u);
+    EXPECT_FALSE(Calls()[0].confirm);
+    EXPECT_EQ(Calls()[1].sound, 1u);
+    EXPECT_TRUE(Calls()[1].confirm) << "a person's city is among them";
 }
 
 } // namespace
