@@ -41,8 +41,6 @@ u32 ListLivingForces(u32* out) { return ListAllForces(0, out); }
 
 u32 AdvisorOrNone(u32 force) { return GetAvailableForceAdvisor(force); }
 
-bool IsLivingForce(u32 force) { return IsForceIdValid(force) && !IsForceSlotEmpty(force); }
-
 // ---- weights with their context -------------------------------------------------------------
 
 u32 g_departingForce = 255;
@@ -377,6 +375,14 @@ void DriftLoyalty(u32 force, u32 fame)
 
 // ---- tables ---------------------------------------------------------------------------------
 
+bool IsLivingForce(u32 force) { return IsForceIdValid(force) && !IsForceSlotEmpty(force); }
+
+u32 FirstFreeForceSlot()
+{
+    ForceList slots;
+    return ListAllForces(FORCE_QUERY_EMPTY_SLOTS, slots) == 0 ? 255 : slots[0];
+}
+
 const char* GetTechnologyName(u32 technology)
 {
     switch (technology) {
@@ -670,8 +676,8 @@ void RunAllianceCountdown()
 
 void RunFreeOfficerRebellion()
 {
-    ForceList slots;
-    if (ListAllForces(FORCE_QUERY_EMPTY_SLOTS, slots) == 0) {
+    u32 slot = FirstFreeForceSlot();
+    if (slot == 255) {
         return;
     }
     CityList cities;
@@ -683,7 +689,7 @@ void RunFreeOfficerRebellion()
     ListCityOfficersWeighted(QUERY_FREE | QUERY_PICK_MAX, city, RebelLeaderWeight, nullptr);
     u32 leader = g_queryPicks.officerMax;
     if (leader != NONE_ID) {
-        SeizeCity(leader, city, slots[0]);
+        SeizeCity(leader, city, slot);
     }
 }
 

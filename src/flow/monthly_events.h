@@ -46,6 +46,11 @@ void RunFameDrift();
 
 // ---- pieces shared with the officers' pass and the quarterly events ------------------------
 
+// A force id 1..21 whose slot holds a force.
+bool IsLivingForce(u32 force);
+// The first empty force slot, 255 when all 21 are taken.
+u32 FirstFreeForceSlot();
+
 // A special person leaves force F for a city of another force when there is one.
 void SpecialPersonLeaves(u32 officer, u32 force);
 // The city an officer leaving `force` goes to: any city, one of another force by preference.

@@ -25,8 +25,6 @@ using OfficerList = u32[MAX_OFFICERS + 1];
 bool DateChance(u32 p, u32 officer, u32 other = NO_KEY) { return DateSeededChance(p, officer, other); }
 u32 DateRandom(u32 n, u32 officer, u32 other = NO_KEY) { return DateSeededRandom(n, officer, other); }
 
-bool IsLivingForce(u32 force) { return IsForceIdValid(force) && !IsForceSlotEmpty(force); }
-
 // A random neighbour of the city; the city itself when it has none.
 u32 RandomNeighbour(u32 city)
 {

@@ -1,6 +1,7 @@
 #include "flow/quarterly_disasters.h"
 
 #include "flow/event_messages.h"
+#include "flow/monthly_events.h"
 #include "flow/pending_display_calls.h"
 #include "flow/quarterly_events.h"
 #include "platform/gbk.h"
@@ -44,8 +45,6 @@ constexpr u32 NO_KEY = 0xFFFF;
 using OfficerList = u32[MAX_OFFICERS + 1];
 using CityList = u32[MAX_CITIES + 1];
 using ForceList = u32[MAX_FORCES + 1];
-
-bool IsLivingForce(u32 force) { return IsForceIdValid(force) && !IsForceSlotEmpty(force); }
 
 u32 Percent(u32 value, u32 percent) { return static_cast<u32>(static_cast<u64>(value) * percent / 100); }
 

@@ -1,6 +1,7 @@
 #include "flow/quarterly_events.h"
 
 #include "flow/event_messages.h"
+#include "flow/monthly_events.h"
 #include "flow/pending_display_calls.h"
 #include "flow/quarterly_disasters.h"
 #include "platform/format.h"
@@ -34,14 +35,6 @@ constexpr u32 SCRIPT_CITY = 33;
 
 using OfficerList = u32[MAX_OFFICERS + 1];
 using CityList = u32[MAX_CITIES + 1];
-
-bool IsLivingForce(u32 force) { return IsForceIdValid(force) && !IsForceSlotEmpty(force); }
-
-u32 FirstFreeForceSlot()
-{
-    u32 slots[MAX_FORCES + 1];
-    return ListAllForces(FORCE_QUERY_EMPTY_SLOTS, slots) == 0 ? 255 : slots[0];
-}
 
 // ---- the accounts ---------------------------------------------------------------------------
 

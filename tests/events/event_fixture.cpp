@@ -1,10 +1,6 @@
 #include "events/event_fixture.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "datakit/message_asm.h"
 #include "flow/pending_display_calls.h"
@@ -18,50 +14,28 @@
 
 namespace {
 
-// The sources of the free data set's message blocks, read once, and the blocks served.
-std::map<u32, std::string>& DataSources()
+// The free data set's message blocks, built once from data/messages; a test may replace one.
+const std::vector<std::vector<u8>>& FreeSetBlocks()
 {
-    static std::map<u32, std::string> sources = [] {
-        std::map<u32, std::string> read;
-        std::filesystem::path dir = std::filesystem::path(HESHUAN_SOURCE_DIR) / "data" / "messages";
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            std::string name = entry.path().filename().string();
-            if (name.rfind("block", 0) == 0 && name.size() == 11) {
-                std::ifstream in(entry.path(), std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                read[static_cast<u32>(std::stoul(name.substr(5, 2)))] = text.str();
-            }
-        }
-        return read;
+    static const std::vector<std::vector<u8>> blocks = [] {
+        std::vector<std::vector<u8>> built;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(BuildMessageBlocks(std::string(HESHUAN_SOURCE_DIR) + "/data/messages", &built, &errors))
+            << (errors.empty() ? "" : errors.front());
+        return built;
     }();
-    return sources;
+    return blocks;
 }
 
-std::map<u32, std::string> g_sources;
-std::map<u32, std::vector<u8>> g_blocks;
-
-void Assemble(u32 block)
-{
-    std::vector<u8> bytes;
-    std::vector<std::string> errors;
-    bool ok = AssembleMessageBlock(g_sources[block], block, true, &bytes, &errors);
-    std::string all;
-    for (const std::string& e : errors) {
-        all += e + "\n";
-    }
-    ASSERT_TRUE(ok) << "block " << block << ":\n" << all;
-    g_blocks[block] = std::move(bytes);
-}
+std::vector<std::vector<u8>> g_served;
 
 int32_t ServeBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
 {
-    auto it = g_blocks.find(block);
-    if (it == g_blocks.end() || it->second.size() > capacity) {
+    if (block >= g_served.size() || g_served[block].size() > capacity) {
         return -1;
     }
-    std::copy(it->second.begin(), it->second.end(), dest);
-    return static_cast<int32_t>(it->second.size());
+    std::copy(g_served[block].begin(), g_served[block].end(), dest);
+    return static_cast<int32_t>(g_served[block].size());
 }
 
 } // namespace
@@ -99,11 +73,7 @@ void EventTest::Prepare()
     menus_.clear();
     picks_.clear();
     SetEventPresenter(this);
-    g_sources = DataSources();
-    g_blocks.clear();
-    for (const auto& [block, source] : g_sources) {
-        Assemble(block);
-    }
+    g_served = FreeSetBlocks();
     SetMessageBlockReader(ServeBlock);
     ResetMessageVariables();
     ResetScriptVocab();
@@ -112,19 +82,14 @@ void EventTest::Prepare()
 
 void EventTest::OverrideMessages(std::string_view source)
 {
-    u32 number = static_cast<u32>(std::stoul(std::string(source.substr(source.find('@') + 1))));
-    u32 block = number / 1000;
-    // A later "@N" of the same number is an error: the block is built from the data set's
-    // source without N and the override.
-    std::string base = DataSources().count(block) != 0 ? DataSources()[block] : "";
-    std::string marker = "@" + std::to_string(number);
-    std::size_t at = base.find(marker + "\n");
-    if (at != std::string::npos) {
-        std::size_t end = base.find("\n@", at + 1);
-        base.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    u32 block = static_cast<u32>(std::stoul(std::string(source.substr(source.find('@') + 1)))) / 1000;
+    std::vector<u8> bytes;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(AssembleMessageBlock(source, block, true, &bytes, &errors)) << (errors.empty() ? "" : errors.front());
+    if (g_served.size() <= block) {
+        g_served.resize(block + 1);
     }
-    g_sources[block] = base + "\n" + std::string(source) + "\n";
-    Assemble(block);
+    g_served[block] = std::move(bytes);
     ResetMessageEngine();
 }
 

@@ -45,7 +45,7 @@ protected:
     void QueueAnswers(std::initializer_list<u32> yesNo) { answers_.insert(answers_.end(), yesNo); }
     void QueueMenuChoices(std::initializer_list<u32> c) { menus_.insert(menus_.end(), c); }
     void QueueOfficerChoices(std::initializer_list<u32> c) { picks_.insert(picks_.end(), c); }
-    // Replaces a message of the served blocks ("@N" and its lines).
+    // Replaces the block of the messages given ("@N" and their lines) with them alone.
     static void OverrideMessages(std::string_view source);
 
     u32 TimesTold(u32 number) const;
