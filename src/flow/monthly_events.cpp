@@ -81,7 +81,11 @@ void RecoverComputerCityLoyalty(u32 city)
     if (owner == 255 || IsPlayerForce(owner)) {
         return;
     }
-    u32 g = GetOfficerCharacter(GetForceRuler(owner));
+    u32 ruler = GetForceRuler(owner);
+    if (ruler == NONE_ID) {
+        return;
+    }
+    u32 g = GetOfficerCharacter(ruler);
     u32 loyalty = GetCityLoyalty(city);
     if (RollChance(3 * g + 4) && loyalty < 5 * g + 80) {
         AddCityLoyalty(city, (100 - loyalty) / 20 + RandomBelow(3) + 1);

@@ -524,6 +524,11 @@ void DeclareIndependence(u32 city, u32 governor, u32 slot)
     }
     FoundSplitForce(governor, city, slot, old);
     ClearOfficerRebellious(governor);
+    if (GetCityFirstOfficer(city) != governor) {
+        // Called for an officer who does not head the city (a historical event): the new ruler
+        // heads it.
+        MoveOfficerToCity(governor, city);
+    }
     TakeOverRebelCity(city, governor, slot, old);
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
         if (force == old || !IsLivingForce(force) || !IsPlayerForce(force)) {

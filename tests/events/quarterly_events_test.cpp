@@ -322,6 +322,20 @@ TEST_F(QuarterlyEventsTest, ARebelliousGovernorDeclaresIndependenceAndTakesTheDi
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
+TEST_F(QuarterlyEventsTest, AnOfficerWhoDoesNotHeadTheCityMayBeMadeToDeclareIndependence)
+{
+    u32 old = world().AddForce(10);
+    u32 governor = world().AddOfficer(old, 9, {.loyalty = 90});
+    u32 officer = world().AddOfficer(old, 9);
+    SetEventFlag(79); // without the scenes
+    DeclareIndependence(9, officer, 2);
+    EXPECT_EQ(GetForceRuler(2), officer);
+    EXPECT_EQ(GetCityFirstOfficer(9), officer);
+    EXPECT_EQ(GetOfficerCity(governor), 10u);
+    EXPECT_TRUE(PicturesShown().empty());
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
 TEST_F(QuarterlyEventsTest, NoIndependenceOrRevoltWithAllTwentyOneForces)
 {
     for (u32 city = 1; city <= MAX_FORCES; ++city) {

@@ -73,8 +73,8 @@ TEST_F(MessageFileTest, FreeSetMessagesReadThroughThePack) {
     const char* const skill[] = {"骑射"_gbk};
     std::string learned = GbkToUtf8(FormatMessageWithArgs(18009, {}, {}, {}, skill));
     EXPECT_NE(learned.find("掌握了新的本领：骑射。"), std::string::npos) << learned;
-    EXPECT_STREQ(FormatMessageText(19000), "");  // an empty block between 18 and 20
-    EXPECT_STREQ(FormatMessageText(21000), "");  // past the pack's last block
+    EXPECT_STREQ(FormatMessageText(17000), "");  // an empty block between 16 and 18
+    EXPECT_STREQ(FormatMessageText(99000), "");  // past the pack's last block
 }
 
 TEST_F(MessageFileTest, DamagedBlockReadsEmpty) {
