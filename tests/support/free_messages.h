@@ -2,6 +2,12 @@
 // message engine, so what the game shows can be checked as text.
 #pragma once
 
+#include <cstdint>
+
 // Installs the blocks, resets the message engine and its variables, and empties the record of
 // the message boxes and windows the scripts asked for (PendingScriptCallLog).
 void UseFreeSetMessages();
+
+// Whether the free set's blocks hold message `number` (an index past its block's count, or one
+// that points at the block's end, holds none). Builds the blocks when needed.
+bool IsFreeSetMessage(uint32_t number);
