@@ -312,8 +312,8 @@ TEST(FreeEventMessages, TheHistoricalStoriesFitTheirBuffer)
 
 // The interpreter looks for its structure words (the byte 5 twice) byte by byte while it skips
 // a branch, so a historical script has no officer variable 5 and no message number whose low
-// byte is 5; and it ends an {if} without {open} at the next {end}, so only the top level has
-// one.
+// byte is 5; it ends an {if} without {open} at the next {end}, so only the top level has one;
+// and it takes the word after a condition as the condition's {open}.
 TEST(FreeEventMessages, HistoricalScriptsKeepTheBytesTheInterpreterSkipsBy)
 {
     const std::regex code("\\{([^}]*)\\}");
@@ -343,6 +343,10 @@ TEST(FreeEventMessages, HistoricalScriptsKeepTheBytesTheInterpreterSkipsBy)
             } else if (inner.rfind("if ", 0) == 0) {
                 std::string rest = source.substr(it->position() + it->length(), 6);
                 EXPECT_TRUE(depth == 0 || rest == "{open}") << file << ":" << line << " an {if} without {open} in a block";
+                // The word after a condition is taken as its {open}, whatever it is.
+                for (const char* taken : {"{end}", "{close", "{else"}) {
+                    EXPECT_NE(rest.rfind(taken, 0), 0u) << file << ":" << line << " " << taken << " right after an {if}";
+                }
             }
         }
         EXPECT_EQ(depth, 0) << file;
