@@ -157,6 +157,9 @@ const std::array<u8, 256 * 3>& SplashPalette() {
 }
 
 void InitGame() {
+    // The program starts from the world's initial values (the message speed, the new-game
+    // option, its own city table), which zeroed memory does not hold.
+    ResetWorld();
     // Without graphics there is nothing to show a message on.
     if (!InitSystem()) EndProcess(EXIT_POOL_FAILURE);
 #if __has_include("toolkit/view.h")

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -229,6 +230,89 @@ TEST_F(SdlBackendTest, CloseRequestThroughTheShellIsConfirmedFirst) {
     ResetShellState();
     ResetInputModule();
     ResetSurfaceModule();
+}
+
+}  // namespace
+
+// The start-up on the real backend, from the world as the program finds it at load (zeroed
+// memory): what the window receives is read back through the renderer after every present.
+#include "flow/startup.h"
+#include "platform/files.h"
+#include "support/temp_dirs.h"
+#include "world/cities.h"
+#include "world/game_state.h"
+
+namespace {
+
+struct SplashWatch {
+    std::vector<uint32_t> expected;  // the splash at its full palette, RGB per logical pixel
+    uint32_t shownAt = 0, goneAt = 0;
+    bool shown = false;
+};
+SplashWatch g_splashWatch;
+
+bool WindowShowsSplash() {
+    const SDL_Rect r = SdlHostFrameRect();
+    std::vector<uint32_t> window(size_t(r.w) * size_t(r.h));
+    if (r.w <= 0 || SDL_RenderReadPixels(SdlHostRenderer(), &r, SDL_PIXELFORMAT_ARGB8888, window.data(), r.w * 4) != 0)
+        return false;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if ((window[size_t(y * r.h / 480) * r.w + x * r.w / 640] & 0xFFFFFF) != g_splashWatch.expected[y * 640 + x])
+                return false;
+    return true;
+}
+
+void WatchSplash() {
+    SplashWatch& w = g_splashWatch;
+    const bool splash = WindowShowsSplash();
+    if (splash && !w.shown) {
+        w.shown = true;
+        w.shownAt = HostMilliseconds();
+    } else if (!splash && w.shown && w.goneAt == 0) {
+        w.goneAt = HostMilliseconds();
+    }
+}
+
+TEST_F(SdlBackendTest, TheSplashReachesTheWindowAndStaysForItsPause) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ScopedGameDirs dirs;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = config ? config : "";
+    setenv("XDG_CONFIG_HOME", dirs.Root().c_str(), 1);  // the settings file, not the user's
+    SetDataDirectory(FreeDataSetDirectory().c_str());
+    const std::vector<uint8_t> picture = ReadTestFile(FreeDataSetDirectory() + "/QUILMOR.HN");
+    ASSERT_EQ(picture.size(), SPLASH_FILE_SIZE);
+    // Pixel 16 + t shows triple t (blue, red, green); the ends of the palette are the display's.
+    const auto& palette = SplashPalette();
+    g_splashWatch = SplashWatch{};
+    for (uint8_t p : picture) {
+        const HostRgb c = p >= 16 && p < 256 - STATIC_PALETTE_HALF
+                              ? HostRgb{palette[3 * (p - 16) + 1], palette[3 * (p - 16) + 2], palette[3 * (p - 16)]}
+                              : SystemPaletteColour(p);
+        g_splashWatch.expected.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    }
+    std::memset(&g_gameState, 0, sizeof g_gameState);
+    std::memset(&g_worldHeader, 0, sizeof g_worldHeader);
+    std::memset(g_cityInfos, 0, sizeof g_cityInfos);
+
+    ASSERT_EQ(InitInstance(1, 0), 1);
+    SdlHostSetPresentHook(WatchSplash);
+    InitGame();
+    SdlHostSetPresentHook(nullptr);
+
+    EXPECT_TRUE(g_splashWatch.shown);
+    EXPECT_NE(g_splashWatch.goneAt, 0u);  // faded out again
+    // One message pause at the initial message speed: 12 tenths, unless clicked.
+    EXPECT_GE(g_splashWatch.goneAt - g_splashWatch.shownAt, 1000u);
+    EXPECT_EQ(GetMessageSpeed(), 3u);
+    EXPECT_EQ(std::memcmp(&g_cityInfos[0], GetBuiltInCityInfo(1), sizeof(CityInfo)), 0);
+    ResetStartup();
+    ResetShellState();
+    ResetInputModule();
+    ResetSurfaceModule();
+    if (config) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

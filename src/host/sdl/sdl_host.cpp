@@ -47,6 +47,7 @@ struct Backend {
     std::vector<SDL_Cursor*> cursors;     // handle - 1
     std::deque<HostEvent> expanded;       // the further bytes of a typed character
     Uint32 wakeEvent = 0;
+    void (*presentHook)() = nullptr;
 };
 
 Backend g_backend;
@@ -89,6 +90,7 @@ void Render() {
     if (!b.renderer) return;
     SdlHostDrawFrame();
     SDL_RenderPresent(b.renderer);
+    if (b.presentHook) b.presentHook();
     if (!b.shown) {
         SDL_ShowWindow(b.window);
         b.shown = true;
@@ -209,6 +211,7 @@ bool SdlHostStartVideo() {
 
 SDL_Window* SdlHostWindow() { return g_backend.window; }
 SDL_Renderer* SdlHostRenderer() { return g_backend.renderer; }
+void SdlHostSetPresentHook(void (*hook)()) { g_backend.presentHook = hook; }
 
 SDL_Rect SdlHostFrameRect() {
     const Backend& b = g_backend;

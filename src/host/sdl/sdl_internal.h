@@ -16,5 +16,8 @@ SDL_Renderer* SdlHostRenderer();
 // code can draw over it (a movie frame) and call SDL_RenderPresent itself.
 void SdlHostDrawFrame();
 
+// Tests: called right after each picture of the game is put on the screen (null: none).
+void SdlHostSetPresentHook(void (*hook)());
+
 // The rectangle of the window's drawable area that shows the game's logical pixels.
 SDL_Rect SdlHostFrameRect();
