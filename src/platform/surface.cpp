@@ -47,17 +47,20 @@ void SetDefaultState(SurfaceState& s) {
     s.paletteShift = 4;
 }
 
-// Builds the display palette the way the display does: the fixed colours outside the range
-// [max(start, s), min(start + count - 1, 255 - s)], the colour table inside it; the colour table
-// then reads the result back.
+// Builds the display palette the way the display does: the colour table inside the range
+// [max(start, s), min(start + count - 1, 255 - s)], the system palette outside it (the fixed
+// colours at the ends, black between them, as the system palette was cleared first); the colour
+// table then reads the result back.
 void BuildDisplayPalette(int start, int count, bool fromDefault) {
     const int low = std::max(start, STATIC_PALETTE_HALF);
     const int high = std::min(start + count - 1, 255 - STATIC_PALETTE_HALF);
     for (int n = 0; n < 256; ++n) {
         HostRgb c;
         uint8_t flags = 0;
-        if (n < low || n > high) {
+        if (n < STATIC_PALETTE_HALF || n > 255 - STATIC_PALETTE_HALF) {
             c = SystemPaletteColour(n);
+        } else if (n < low || n > high) {
+            c = {0, 0, 0};
         } else if (fromDefault) {
             c = DefaultPaletteColour(n);
             flags = PALETTE_RESERVED;

@@ -97,8 +97,8 @@ void ExitGraphics(int exitCode);
 
 // The default palette rule as RGB (grey multiples of 8, the 16-colour set at 16..31).
 HostRgb DefaultPaletteColour(int n);
-// The fixed display colours that entries outside the game's range show (our choice: the default
-// rule's colours).
+// The fixed display colours at both ends of the palette (our choice: the default rule's colours).
+// Entries between them outside the game's range show black.
 HostRgb SystemPaletteColour(int n);
 
 // Window messages of a surface's window (called from the library's window procedure).

@@ -202,19 +202,24 @@ TEST_F(SurfaceTest, DefaultPaletteRule) {
     EXPECT_EQ(g_paletteEntries[246].flags, 0);
 }
 
-TEST_F(SurfaceTest, RecreatePaletteWithNoGameEntriesShowsTheFixedColours) {
+TEST_F(SurfaceTest, RecreatePaletteWithNoGameEntriesShowsTheFixedColoursAndBlack) {
     SetPlaneMode(7);
     std::vector<uint8_t> red(3 * 236, 0);
     for (size_t i = 1; i < red.size(); i += 3) red[i] = 15;
     SetGamePaletteEntries(10, 236, red.data());
     RecreatePalette(0, 0);
-    for (int n : {0, 10, 100, 245, 255}) {
-        const HostRgb fixed = SystemPaletteColour(n);
-        EXPECT_EQ(g_colourTable[n].red, fixed.r) << n;
+    for (int n : {0, 9, 10, 100, 245, 246, 255}) {
+        const HostRgb shown = n < 10 || n > 245 ? SystemPaletteColour(n) : HostRgb{0, 0, 0};
+        EXPECT_EQ(g_colourTable[n].red, shown.r) << n;
+        EXPECT_EQ(g_colourTable[n].green, shown.g) << n;
+        EXPECT_EQ(g_colourTable[n].blue, shown.b) << n;
         EXPECT_EQ(g_paletteEntries[n].flags, 0) << n;
     }
+    // Back to the game's range (after a movie): its entries come back black, not in the fixed
+    // colours, so a fade from there starts from black.
     RecreatePalette(0, 256);
     EXPECT_EQ(g_paletteEntries[100].flags, PALETTE_RESERVED);
+    EXPECT_EQ(g_colourTable[100].red | g_colourTable[100].green | g_colourTable[100].blue, 0);
     EXPECT_EQ(g_paletteRangeCount, 256);
 }
 
