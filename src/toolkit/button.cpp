@@ -546,8 +546,9 @@ int DragHandle::HandleLeftButton(InputEvent* event)
     lastSize = size;
     InputEvent resized{EVENT_LEFT_BUTTON, DRAG_HANDLE_ID, event->time, event->x, event->y};
     window->SendEventToView(&resized);
-    if (size != start.size) {
-        window->rect.size = size;
+    // The window may have adjusted the size it takes (a list snaps its height to whole rows).
+    if (lastSize != start.size) {
+        window->rect.size = lastSize;
         const Rect area = window->GetScreenRect();
         RepaintScreenArea(&area);
     }

@@ -2,7 +2,7 @@
 #include "world/message_calls.h"
 
 #include "world/messages.h"
-#include "world/pending_script_calls.h"
+#include "toolkit/message_box.h"
 
 namespace {
 constexpr u32 NONE_ID = 0xFFFF;

@@ -13,7 +13,7 @@ void HandleWorldRulerDeath(u32 ruler);
 void RedrawCityMarker(u32 city);
 // No force or no person's force is left: fade to black, clear the canvas, end with code 1.
 void EndProgramAfterLastForce();
-// The officer sorts overwrite the memory that also holds the last face shown.
+// The officer sorts overwrite the memory that also holds the last face shown (world/faces.h).
 void MarkFaceBufferEmpty();
 
 // The record of calls that reached a stand-in instead of the real routine.

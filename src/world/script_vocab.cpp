@@ -12,6 +12,8 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
+#include "toolkit/message_box.h"
+#include "world/faces.h"
 #include "world/pending_script_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"

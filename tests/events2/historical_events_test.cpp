@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,13 +7,14 @@
 #include "events2_fixture.h"
 #include "flow/historical_events.h"
 #include "flow/succession.h"
+#include "support/dialog_watch.h"
+#include "support/headless_harness.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/officers.h"
-#include "world/pending_script_calls.h"
 #include "world/personnel.h"
 
 namespace {
@@ -33,12 +35,13 @@ void AddAnnouncingScripts(ScriptBlocks& scripts, const std::vector<u32>& numbers
     }
 }
 
-std::vector<u32> AnnouncedScripts()
+// The numbers the scripts' notices showed.
+std::vector<u32> AnnouncedScripts(const DialogWatch& watch)
 {
     std::vector<u32> numbers;
-    for (const std::string& line : PendingScriptCallLog()) {
-        if (line.rfind("ShowMessageTimed", 0) == 0) {
-            numbers.push_back(static_cast<u32>(std::stoul(line.substr(line.rfind(' ') + 1))));
+    for (const std::string& line : watch.Lines()) {
+        if (line.rfind("timed ", 0) == 0) {
+            numbers.push_back(static_cast<u32>(std::stoul(line.substr(6))));
         }
     }
     return numbers;
@@ -56,14 +59,16 @@ TEST(HistoricalEvents, TheListRunsInItsOrderAndFictionalModeKeepsOnlyGroup3)
     RecordingPresenter ui;
     ScriptBlocks scripts;
     AddAnnouncingScripts(scripts, MONTHLY_ORDER);
-    ResetPendingScriptCalls();
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    std::optional<DialogWatch> watch(std::in_place);
     RunHistoricalEvents();
-    EXPECT_EQ(AnnouncedScripts(), MONTHLY_ORDER);
+    EXPECT_EQ(AnnouncedScripts(*watch), MONTHLY_ORDER);
 
-    ResetPendingScriptCalls();
+    watch.emplace();
     SetOptionFlags(OPTION_FICTIONAL);
     RunHistoricalEvents();
-    EXPECT_TRUE(AnnouncedScripts().empty());
+    EXPECT_TRUE(AnnouncedScripts(*watch).empty());
 }
 
 TEST(HistoricalEvents, TheDominantRulerIsAskedEveryMonthUntilHisScriptAnswers)
@@ -77,17 +82,19 @@ TEST(HistoricalEvents, TheDominantRulerIsAskedEveryMonthUntilHisScriptAnswers)
     }
     SetOptionFlags(OPTION_FICTIONAL);
     AddAnnouncingScripts(scripts, {42084});
-    ResetPendingScriptCalls();
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    std::optional<DialogWatch> watch(std::in_place);
     RunHistoricalEvents();
     RunHistoricalEvents();
-    EXPECT_EQ(AnnouncedScripts(), (std::vector<u32>{42084, 42084}));
+    EXPECT_EQ(AnnouncedScripts(*watch), (std::vector<u32>{42084, 42084}));
     EXPECT_FALSE(HasForceEmperorTitle(f));
 
     scripts.Clear();
     AddAnnouncingScripts(scripts, {42084}, 1);
-    ResetPendingScriptCalls();
+    watch.emplace();
     RunHistoricalEvents();
-    EXPECT_EQ(AnnouncedScripts(), (std::vector<u32>{42084}));
+    EXPECT_EQ(AnnouncedScripts(*watch), (std::vector<u32>{42084}));
     EXPECT_TRUE(HasForceEmperorTitle(f));
 }
 

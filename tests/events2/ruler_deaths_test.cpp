@@ -2,6 +2,8 @@
 
 #include "events2_fixture.h"
 #include "host/headless/headless.h"
+#include "support/dialog_watch.h"
+#include "support/headless_harness.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -37,6 +39,9 @@ TEST(RulerDeaths, KillingEveryRulerInTurnKeepsTheWorldConsistent)
         WorldFixture world;
         RecordingPresenter ui;
         ui.pick = NONE_ID;
+        HeadlessHarness harness;
+        harness.StartGraphics();
+        DialogWatch dialogs; // confirms the last force's message
         BuildRealm(world);
         SeedRandom(seed);
         u32 deaths = 0;

@@ -4,6 +4,8 @@
 #include "flow/historical_events.h"
 #include "host/headless/headless.h"
 #include "flow/succession.h"
+#include "support/dialog_watch.h"
+#include "support/headless_harness.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -133,6 +135,9 @@ TEST(Succession, LoneRulerEndsHisForceAndFreesHisTreasures)
 {
     WorldFixture world;
     RecordingPresenter ui;
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch dialogs; // confirms the last force's message
     u32 a = world.AddForce(5);
     u32 b = world.AddForce(9);
     world.GiveCity(a, 6);

@@ -11,6 +11,7 @@
 #include "flow/main_loop.h"
 #include "flow/startup.h"
 #include "flow_test_support.h"
+#include "support/dialog_watch.h"
 #include "support/golden.h"
 #include "world/game_state.h"
 
@@ -56,8 +57,9 @@ TEST_F(EndingPicturesTest, TheUnificationSceneShowsInTheColoursItWasDrawnFor)
     IndexedImage shown;
     headless::When([] { return SameColour(headless::ScreenPalette()[16 + 215], {255, 255, 255}); });
     headless::Do([&] { shown = HeadlessHarness::CaptureScreen(); });
-    headless::Click(100, 100, HOST_BUTTON_RIGHT); // acknowledges the unification message
+    DialogWatch dialogs; // acknowledges the unification message
     RunEndingSequence();
+    EXPECT_EQ(dialogs.Lines().size(), 1u);
     ASSERT_TRUE(headless::ScriptDone());
     EXPECT_TRUE(TestStateFlag(GAME_STATE_RESTART)) << "a computer's victory goes back to the title";
 

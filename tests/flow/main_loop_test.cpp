@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "flow/startup.h"
 #include "flow_test_support.h"
 #include "host/headless/media_fake.h"
+#include "support/dialog_watch.h"
 #include "platform/shell.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -41,6 +43,8 @@ protected:
         harness.StartGraphics();
         EXPECT_TRUE(WriteTestFile(dirs.DataPath("END.AVI"), {0}));
         g_busyFlag = 0;
+        // Confirms the unification and last-force messages.
+        dialogs.emplace();
     }
     ~EndingTest() override { g_busyFlag = 0; }
 
@@ -58,13 +62,13 @@ protected:
     }
 
     FourForces four;
+    std::optional<DialogWatch> dialogs;
 };
 
 TEST_F(EndingTest, APersonsUnificationReleasesThenPlaysTheMovieAndEndsWithCodeOne)
 {
     SetForcePlayerControlled(Unify());
     SetStateFlags(GAME_STATE_UNIFIED);
-    headless::Click(100, 100, HOST_BUTTON_RIGHT); // acknowledges the unification message
     EXPECT_EXIT_CODE(harness, 1, RunEndingSequence());
 
     Steps expected = RELEASE_STEPS;
@@ -81,7 +85,6 @@ TEST_F(EndingTest, APersonsUnificationReleasesThenPlaysTheMovieAndEndsWithCodeOn
 TEST_F(EndingTest, AComputersUnificationGoesBackToTheTitle)
 {
     Unify();
-    headless::Click(100, 100, HOST_BUTTON_RIGHT);
     // The main loop: the month's only turn unifies the realm, the ending follows, and the next
     // pass runs the title, where the test ends the program.
     recorder.OnStep([](const TurnStepInfo& s) {
@@ -106,8 +109,8 @@ TEST_F(EndingTest, TheEndOfTheLastForceEndsTheProgramWithTheLogo)
     for (u32 f : {four.forces[1], four.forces[2], four.forces[3]}) {
         SetForceRuler(f, 0xFFFF);
     }
-    headless::Click(100, 100, HOST_BUTTON_RIGHT);
     EXPECT_EXIT_CODE(harness, 1, EliminateForce(four.forces[0]));
+    EXPECT_EQ(dialogs->Lines().size(), 1u);
     Steps expected = {TURN_STEP_CLOSING_LOGO};
     expected.insert(expected.end(), RELEASE_STEPS.begin(), RELEASE_STEPS.end());
     expected.push_back(TURN_STEP_FREE_POOLS);

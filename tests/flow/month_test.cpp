@@ -8,7 +8,9 @@
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "flow_test_support.h"
+#include "support/dialog_watch.h"
 #include "support/world_invariants.h"
+#include "toolkit/popup_menu.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -292,9 +294,8 @@ TEST_F(MonthTest, APlayerTurnStartsWithoutReadingCity255)
     EXPECT_EQ(WorldFixture::IdFaultCount(), 0u);
 }
 
-#if !__has_include("toolkit/popup_menu.h")
-// The watch-mode menu through the menu's stand-in, which takes its answers from
-// PendingMenuAnswers. Menu rows: 0 a person takes over, 1 go on watching, 2 end the game.
+// The watch-mode menu, answered as a player would. Menu rows: 0 a person takes over, 1 go on
+// watching, 2 end the game; the menu cannot be cancelled.
 class WatchModeTest : public MonthTest {
 protected:
     WatchModeTest()
@@ -303,6 +304,7 @@ protected:
         g_currentForce = four.forces[1];
         g_currentRuler = GetForceRuler(g_currentForce);
     }
+    // Both buttons held when the menu is asked for; let go once it is open.
     void HoldBothButtons()
     {
         headless::Press(100, 100, HOST_BUTTON_LEFT);
@@ -310,33 +312,36 @@ protected:
         while (!headless::ScriptDone()) {
             PumpMessage();
         }
+        headless::When([] { return dynamic_cast<PopupMenuWindow*>(g_windowManager.front) != nullptr; });
+        headless::Release(100, 100, HOST_BUTTON_LEFT);
+        headless::Release(100, 100, HOST_BUTTON_RIGHT);
     }
 };
 
 TEST_F(WatchModeTest, ShownOnlyWithoutPersonsAndWithBothButtonsHeld)
 {
-    PendingMenuAnswers() = {1};
+    DialogWatch watch({}, {1});
     RunWatchModeMenu(); // no button held
-    EXPECT_EQ(PendingMenuAnswers().size(), 1u);
+    EXPECT_EQ(watch.PendingAnswers(), 1u);
 
     HoldBothButtons();
     SetForcePlayerControlled(four.forces[3]);
     RunWatchModeMenu(); // a person still plays
-    EXPECT_EQ(PendingMenuAnswers().size(), 1u);
+    EXPECT_EQ(watch.PendingAnswers(), 1u);
 
     SetForceComputerControlled(four.forces[3]);
     RunWatchModeMenu();
-    EXPECT_TRUE(PendingMenuAnswers().empty());
+    EXPECT_EQ(watch.PendingAnswers(), 0u);
+    EXPECT_EQ(watch.Utf8Lines(), std::vector<std::string> {"menu 玩家继续游戏"});
 }
 
-TEST_F(WatchModeTest, ACancelledChoiceShowsTheMenuAgain)
+TEST_F(WatchModeTest, NoRulerChosenOrEndDeclinedShowsTheMenuAgain)
 {
     HoldBothButtons();
-    // Cancelled, then no ruler chosen, then "end" answered no, then go on watching.
-    PendingMenuAnswers() = {0xFFFF, 0, 2, 1};
-    PendingYesNoAnswers() = {0};
+    // No ruler chosen, then "end" answered no, then go on watching.
+    DialogWatch watch({0}, {0, 2, 1});
     RunWatchModeMenu();
-    EXPECT_TRUE(PendingMenuAnswers().empty());
+    EXPECT_EQ(watch.PendingAnswers(), 0u);
     EXPECT_EQ(g_currentForce, four.forces[1]);
     EXPECT_TRUE(IsNoPlayerForceLeft());
 }
@@ -344,14 +349,10 @@ TEST_F(WatchModeTest, ACancelledChoiceShowsTheMenuAgain)
 TEST_F(WatchModeTest, EndingTheGameThanksThePlayerAndExits)
 {
     HoldBothButtons();
-    PendingMenuAnswers() = {2};
-    PendingYesNoAnswers() = {1};
+    DialogWatch watch({1}, {2});
     EXPECT_EXIT_CODE(harness, 1, RunWatchModeMenu());
-    std::vector<std::string> log = PendingScriptCallLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(GbkToUtf8(log[0]), "AskYesNo 可以结束吗？");
-    EXPECT_EQ(GbkToUtf8(log[1]), "ShowMessageWithOk 65535 65535 辛苦了。");
+    EXPECT_EQ(watch.Utf8Lines(),
+              (std::vector<std::string> {"menu 玩家继续游戏", "ask 可以结束吗？", "confirm 辛苦了。"}));
 }
-#endif
 
 } // namespace

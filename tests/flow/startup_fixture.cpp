@@ -14,7 +14,6 @@ namespace {
 void ResetEverything() {
     ResetStartup();
     ResetPendingStartupCalls();
-    PendingMenuAnswers().clear();
 }
 
 const std::vector<uint8_t>& FreeMessageFile() {
@@ -35,16 +34,23 @@ uint8_t FixtureByte(const std::string& name, uint32_t i) {
     return static_cast<uint8_t>((i * 7 + h + i / 251) & 0xFF);
 }
 
-void StartupTest::SetUp() { ResetEverything(); }
+void StartupTest::SetUp() {
+    ResetEverything();
+    AnswerMenus({});
+}
 
 void StartupTest::TearDown() { ResetEverything(); }
 
 void StartupTest::Restart() {
     ResetEverything();
+    dialogs.reset();
     harness.reset();
     harness = std::make_unique<HeadlessHarness>();
+    AnswerMenus({});
     WriteDataFiles();
 }
+
+void StartupTest::AnswerMenus(std::vector<u32> rows) { dialogs.emplace(std::vector<int>{}, std::move(rows), 0); }
 
 void StartupTest::WriteDataFiles() {
     for (const RequiredDataFile& file : STARTUP_DATA_FILES) {

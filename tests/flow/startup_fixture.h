@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dialog_watch.h"
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
 
@@ -39,6 +40,11 @@ protected:
     HeadlessHarness& H() { return *harness; }
     std::optional<int> Run(const std::function<void()>& body) { return harness->Run(body); }
 
+    // The size menu and the dialogs are answered as a player would: the size menu with the given
+    // rows, then 640 x 480.
+    void AnswerMenus(std::vector<u32> rows);
+
     ScopedGameDirs dirs;
     std::unique_ptr<HeadlessHarness> harness = std::make_unique<HeadlessHarness>();
+    std::optional<DialogWatch> dialogs;
 };

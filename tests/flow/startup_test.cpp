@@ -18,6 +18,10 @@
 #include "platform/shell.h"
 #include "platform/surface.h"
 #include "platform/text_layout.h"
+#include "support/dialog_watch.h"
+#include "toolkit/message_box.h"
+#include "toolkit/number_input.h"
+#include "world/faces.h"
 #include "world/game_state.h"
 #include "world/messages.h"
 
@@ -27,16 +31,18 @@ constexpr const char* POOLS_256[] = {"MessageMem", "PackMem",      "PCMMem",    
                                      "Pal256Mem",  "MGMem",        "MapBackMem", "FaceCacheMem", "MainWinMem",
                                      "SwapMemMgr", "FontMem",      "TempMem",    "Temp2Mem",   "WinExMem"};
 
-int MenuCalls() {
+// The size menus the watch answered.
+int MenuCalls(const DialogWatch& watch) {
     int n = 0;
-    for (const std::string& line : PendingStartupCallLog()) n += line.rfind("ShowMenu", 0) == 0;
+    for (const std::string& line : watch.Lines()) n += line.rfind("menu ", 0) == 0;
     return n;
 }
 
-bool Logged(const char* call) {
-    for (const std::string& line : PendingStartupCallLog())
-        if (line == call) return true;
-    return false;
+// The face cache of start-up: every slot empty, slot i's image at i x 1,920.
+bool FaceCacheIsReset() {
+    for (u32 i = 0; i < FACE_CACHE_SLOTS; ++i)
+        if (g_faceCacheKeys[i] != NO_FACE || g_faceCacheOffsets[i] != i * FACE_BYTES) return false;
+    return true;
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -62,14 +68,14 @@ TEST_F(StartupTest, ScreenGeometryFollowsTheDisplayAndTheSizeChoice) {
         {800, 600, 0, 1, 640, 480},
         {800, 470, 0, 1, 640, 464},   // rounded down to 16 rows
         {799, 470, 0, 0, 640, 464},
-        {1920, 1080, 0xFFFF, 1, 640, 480},  // any other answer: 640 wide
+        {1920, 1080, 0, 1, 640, 480},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.displayW << "x" << c.displayH << " answer " << c.menuAnswer);
         Restart();
-        PendingMenuAnswers().push_back(c.menuAnswer);
+        AnswerMenus({c.menuAnswer});
         EXPECT_EQ(RunInitGame(c.displayW, c.displayH), std::nullopt);
-        EXPECT_EQ(MenuCalls(), c.menus);
+        EXPECT_EQ(MenuCalls(*dialogs), c.menus);
         int w = 0, hgt = 0;
         GetSurfaceSize(&w, &hgt);
         EXPECT_EQ(w, c.width);
@@ -115,9 +121,9 @@ TEST_F(StartupTest, StartUpLeavesThePoolsFilesAndEnginesReady) {
     EXPECT_EQ(g_mapBackMem.size, 2 * 36096u);
     EXPECT_EQ(g_windowMem.size, 473600u);
     EXPECT_EQ(g_winExMem.size, 960000u);
-    EXPECT_TRUE(Logged("ResetFaceCache"));
-    EXPECT_TRUE(Logged("BuildMessageBox"));
-    EXPECT_TRUE(Logged("BuildNumberInputBox"));
+    EXPECT_TRUE(FaceCacheIsReset());
+    EXPECT_NE(g_messageBox.first, nullptr);
+    EXPECT_NE(g_numberInput.buttons[0], nullptr);
     // The faces are read, never written.
     EXPECT_EQ(g_faceFile.openMode & 3u, static_cast<u32>(FILE_MODE_READ));
     // The message file is in memory and its first block loaded.
@@ -181,7 +187,7 @@ TEST_F(StartupTest, AFailedFaceCacheKeepsTheProgramRunning) {
     SetPoolAllocationHook([](const char* pool) { return std::strcmp(pool, "FaceCacheMem") != 0; });
     ASSERT_EQ(RunInitGame(), std::nullopt);
     EXPECT_EQ(g_faceCacheMem.kind, MEMORY_KIND_NONE);
-    EXPECT_FALSE(Logged("ResetFaceCache"));
+    EXPECT_EQ(FaceCacheData(), nullptr);
     EXPECT_EQ(g_mainWinMem.kind, MEMORY_KIND_GLOBAL);
     EXPECT_EQ(g_winExMem.size, WIN_EX_MEM_SIZE);
 }
@@ -309,7 +315,7 @@ TEST_F(StartupTest, TheWideSizeThatCannotBeSetOffersRetryAndCancel) {
         OpenWindow(1024, 768);
         ASSERT_EQ(CreateGraphics(), 0);
         SetSurfaceAllocationFailures(1);
-        PendingMenuAnswers() = {1, 1};
+        AnswerMenus({1, 1});
         headless::QueueBoxAnswer(retry ? HOST_CHOICE_RETRY : HOST_CHOICE_CANCEL);
         const std::optional<int> code = Run([] { ChooseScreenSize(); });
         const std::vector<std::string> boxes = BoxTexts();
@@ -319,14 +325,14 @@ TEST_F(StartupTest, TheWideSizeThatCannotBeSetOffersRetryAndCancel) {
         if (retry) {
             // Back to the menu, and the second choice works.
             EXPECT_EQ(code, std::nullopt);
-            EXPECT_EQ(MenuCalls(), 2);
+            EXPECT_EQ(MenuCalls(*dialogs), 2);
             int w = 0, hgt = 0;
             GetSurfaceSize(&w, &hgt);
             EXPECT_EQ(w, 800);
             EXPECT_EQ(hgt, 592);
         } else {
             EXPECT_EQ(code, 0);
-            EXPECT_EQ(MenuCalls(), 1);
+            EXPECT_EQ(MenuCalls(*dialogs), 1);
         }
     }
 }

@@ -3,7 +3,6 @@
 #include "datakit/message_asm.h"
 #include "platform/gbk.h"
 #include "world/messages.h"
-#include "world/pending_script_calls.h"
 #include "world/script_vocab.h"
 
 namespace {
@@ -38,7 +37,6 @@ void MessageTest::SetUp() {
     SetMessageBlockReader(ReadTestBlock);
     ResetMessageVariables();
     ResetScriptVocab();
-    ResetPendingScriptCalls();
     ResetMessageEngine();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "flow/pending_calls.h"
 #include "platform/gbk.h"
 #include "platform/support.h"
+#include "support/dialog_watch.h"
 #include "support/free_messages.h"
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
@@ -40,6 +42,7 @@ class SavesTest : public ::testing::Test {
 protected:
     SavesTest()
     {
+        harness.StartGraphics();
         ResetSaves();
         UseFreeSetMessages();
         ResetTurnEngine();
@@ -71,6 +74,22 @@ protected:
     WorldFixture world;
     u32 red = 0;
     u32 blue = 0;
+    // Answers the next dialogs: questions, then menus, in order (the fixture's own confirms the
+    // notices of failed loads and saves).
+    void Answer(std::vector<int> questions, std::vector<u32> menus) { dialogs.emplace(questions, menus); }
+    // The message boxes shown, as UTF-8.
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> boxes;
+        for (const std::string& line : dialogs->Utf8Lines()) {
+            if (line.rfind("menu ", 0) != 0) {
+                boxes.push_back(line);
+            }
+        }
+        return boxes;
+    }
+
+    std::optional<DialogWatch> dialogs {std::in_place};
 };
 
 TEST_F(SavesTest, LayoutOfTheFileAndOfSlotNine)
@@ -323,23 +342,14 @@ TEST_F(SavesTest, NoPlayerForceLeft)
     EXPECT_TRUE(IsNoPlayerForceLeft());
 }
 
-#if !__has_include("toolkit/popup_menu.h")
-// The slot list through the menu's stand-in, which takes its answers from PendingMenuAnswers.
-
-std::vector<std::string> ScriptCalls()
-{
-    std::vector<std::string> calls;
-    for (const std::string& line : PendingScriptCallLog()) {
-        calls.push_back(GbkToUtf8(line));
-    }
-    return calls;
-}
+// The slot list, a pop-up menu of the ten slots, answered as a player would.
 
 TEST_F(SavesTest, TheSlotListShowsDateScenarioAndRuler)
 {
     ASSERT_EQ(SaveGameToSlot(4), 1u);
-    PendingMenuAnswers() = {0xFFFF};
+    Answer({}, {NO_EVENT_ID});
     EXPECT_EQ(ChooseSaveSlot(false), 0xFFFFu);
+    EXPECT_EQ(dialogs->Utf8Lines().size(), 1u);
     EXPECT_EQ(GbkToUtf8(FormatSaveSlotRow(4)), " 195年 7月  剧本１  " + GbkToUtf8(GetForceRulerName(g_currentForce)));
     EXPECT_STREQ(FormatSaveSlotRow(3), "---");
 }
@@ -348,12 +358,11 @@ TEST_F(SavesTest, LoadingAnEmptySlotIsRefusedAndTheListComesBack)
 {
     ASSERT_EQ(SaveGameToSlot(4), 1u);
     std::string row = GbkToUtf8(FormatSaveSlotRow(4));
-    PendingMenuAnswers() = {2, 4, 4};
-    PendingYesNoAnswers() = {0, 1};
+    Answer({0, 1}, {2, 4, 4});
     EXPECT_EQ(ChooseSaveSlot(false), 4u);
-    std::string question = "AskYesNo 「" + row + "」\n要读取这个进度吗？";
-    EXPECT_EQ(ScriptCalls(), (std::vector<std::string> {"ShowMessageTimed 7 2 65535 这里没有保存的进度。",
-                                                        question, question}));
+    std::string question = "ask 「" + row + "」\n要读取这个进度吗？";
+    EXPECT_EQ(Boxes(), (std::vector<std::string> {"timed 这里没有保存的进度。", question, question}));
+    EXPECT_EQ(dialogs->PendingAnswers(), 0u);
 }
 
 TEST_F(SavesTest, TheLoadCommandLeavesTheGameToResume)
@@ -361,15 +370,14 @@ TEST_F(SavesTest, TheLoadCommandLeavesTheGameToResume)
     ASSERT_EQ(SaveGameToSlot(8), 1u);
     SetForceGold(red, 5);
     SetStateFlags(GAME_STATE_UNIFIED);
-    PendingMenuAnswers() = {8};
-    PendingYesNoAnswers() = {1};
+    Answer({1}, {8});
     EXPECT_EQ(RunLoadGameCommand(), 1u);
     EXPECT_EQ(GetForceGold(red), 12345u);
     EXPECT_TRUE(TestOptionFlag(OPTION_JUST_LOADED));
     EXPECT_FALSE(TestStateFlag(GAME_STATE_UNIFIED));
 
     // Cancelled, nothing changes.
-    PendingMenuAnswers() = {0xFFFF};
+    Answer({}, {NO_EVENT_ID});
     ClearOptionFlags(OPTION_JUST_LOADED);
     EXPECT_EQ(RunLoadGameCommand(), 0u);
     EXPECT_FALSE(TestOptionFlag(OPTION_JUST_LOADED));
@@ -377,25 +385,23 @@ TEST_F(SavesTest, TheLoadCommandLeavesTheGameToResume)
 
 TEST_F(SavesTest, TheSaveCommandMakesTheFileAndAsksBeforeWriting)
 {
-    PendingMenuAnswers() = {0xFFFF};
+    Answer({}, {NO_EVENT_ID});
     EXPECT_EQ(RunSaveGameCommand(), 0u);
     EXPECT_EQ(SaveFile().size(), 359972u) << "the first save makes the file before the list";
-    PendingMenuAnswers() = {6, 6};
-    PendingYesNoAnswers() = {0, 1};
+    Answer({0, 1}, {6, 6});
     EXPECT_EQ(RunSaveGameCommand(), 1u);
     EXPECT_EQ(SaveFile()[SlotAt(6) + 3], 1);
-    EXPECT_EQ(ScriptCalls().back(), "AskYesNo 要把进度保存在这里吗？");
+    EXPECT_EQ(Boxes().back(), "ask 要把进度保存在这里吗？");
 }
 
 TEST_F(SavesTest, AFileOfAnotherSizeIsNotListed)
 {
     ASSERT_TRUE(WriteTestFile(SavePath(), std::vector<u8>(1000, 1)));
-    PendingMenuAnswers() = {0};
+    Answer({}, {0});
     EXPECT_EQ(ChooseSaveSlot(false), 0xFFFFu);
-    EXPECT_EQ(PendingMenuAnswers().size(), 1u) << "the list was not shown";
-    ASSERT_EQ(ScriptCalls().size(), 1u);
-    EXPECT_EQ(ScriptCalls()[0].rfind("ShowMessageWithOk 65535 65535 存档文件SAVEDATA.HN的大小不对", 0), 0u);
+    EXPECT_EQ(dialogs->PendingAnswers(), 1u) << "the list was not shown";
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("confirm 存档文件SAVEDATA.HN的大小不对", 0), 0u);
 }
-#endif
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include "datakit/message_asm.h"
 #include "world/messages.h"
-#include "world/pending_script_calls.h"
 
 namespace {
 
@@ -47,5 +46,4 @@ void UseFreeSetMessages() {
     SetMessageBlockReader(ReadFreeSetBlock);
     ResetMessageVariables();
     ResetMessageEngine();
-    ResetPendingScriptCalls();
 }

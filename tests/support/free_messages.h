@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-// Installs the blocks, resets the message engine and its variables, and empties the record of
-// the message boxes and windows the scripts asked for (PendingScriptCallLog).
+// Installs the blocks and resets the message engine and its variables.
 void UseFreeSetMessages();
 
 // Whether the free set's blocks hold message `number` (an index past its block's count, or one

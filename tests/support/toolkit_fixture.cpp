@@ -5,10 +5,14 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/text_layout.h"
+#include "toolkit/message_box.h"
+#include "toolkit/number_input.h"
 
 void ResetToolkit()
 {
     ResetScreenSaveStack();
+    ResetMessageBox();
+    ResetNumberInput();
     ResetModalState();
     ResetWindowManager();
     ResetScreenRect();

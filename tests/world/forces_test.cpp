@@ -14,7 +14,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
-#include "world/pending_script_calls.h"
+#include "support/dialog_watch.h"
 #include "world/personnel.h"
 
 namespace {
@@ -211,14 +211,16 @@ TEST(ForceCommands, NoCommandPointLeftTellsMessage18029)
 {
     WorldFixture world;
     UseFreeSetMessages();
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch watch;
     u32 f = world.AddForce(5);
     SetForceCommandPoints(f, 1);
     EXPECT_TRUE(CheckForceCommandPoints(f));
-    EXPECT_TRUE(PendingScriptCallLog().empty());
+    EXPECT_TRUE(watch.Lines().empty());
     SetForceCommandPoints(f, 0);
     EXPECT_FALSE(CheckForceCommandPoints(f));
-    ASSERT_EQ(PendingScriptCallLog().size(), 1u);
-    EXPECT_EQ(GbkToUtf8(PendingScriptCallLog()[0]), "ShowMessageTimed 7 2 65535 本月已经没有可以下达的命令了。");
+    EXPECT_EQ(watch.Utf8Lines(), std::vector<std::string> {"timed 本月已经没有可以下达的命令了。"});
 }
 
 TEST(ForceDissolution, JointDevelopmentEndsForThePartnerToo)
@@ -235,6 +237,9 @@ TEST(ForceDissolution, JointDevelopmentEndsForThePartnerToo)
     }
     SetForcePlayerControlled(b);
     UseFreeSetMessages();
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch watch;
     EndForceTechnologiesAndJointDevelopment(a);
     EXPECT_FALSE(HasForceTechnology(a, TECH_CHARIOTS));
     EXPECT_TRUE(HasForceTechnology(b, TECH_ARMOUR));
@@ -243,9 +248,8 @@ TEST(ForceDissolution, JointDevelopmentEndsForThePartnerToo)
         EXPECT_EQ(GetJointDevelopmentTechnology(f), 0u);
         EXPECT_EQ(GetJointDevelopmentMonthsLeft(f), 0u);
     }
-    ASSERT_EQ(PendingScriptCallLog().size(), 1u);
-    EXPECT_EQ(GbkToUtf8(PendingScriptCallLog()[0]), "ShowMessageTimed 7 2 65535 " + GbkToUtf8(GetOfficerName(GetForceRuler(b))) +
-                                                        "大人，与我们共同研发技术的势力已经覆灭，研发只好中止。");
+    EXPECT_EQ(watch.Utf8Lines(), std::vector<std::string> {"timed " + GbkToUtf8(GetOfficerName(GetForceRuler(b))) +
+                                                           "大人，与我们共同研发技术的势力已经覆灭，研发只好中止。"});
 }
 
 TEST(ForceDissolution, DissolveForceClearsTheSlotAndEveryTie)
@@ -315,8 +319,10 @@ TEST(ForceElimination, TheLastForceEndsTheGameWithItsMessage)
     ClearPendingCalls();
     UseFreeSetMessages();
     HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch watch;
     EXPECT_EXIT_CODE(harness, 1, EliminateForce(f));
-    EXPECT_EQ(PendingScriptCallLog(), std::vector<std::string> {"ShowMessageWithOk 65535 65535 " + Utf8ToGbk("全天下重享太平盛世。")});
+    EXPECT_EQ(watch.Utf8Lines(), std::vector<std::string> {"confirm 全天下重享太平盛世。"});
 }
 
 TEST(ForceElimination, TheLastPersonsForceEndsTheGameWithoutMessage)

@@ -7,7 +7,9 @@
 
 #include "host/headless/headless.h"
 #include "platform/gbk.h"
+#include "support/dialog_watch.h"
 #include "support/free_messages.h"
+#include "support/headless_harness.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -16,7 +18,6 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
-#include "world/pending_script_calls.h"
 #include "world/personnel.h"
 
 namespace {
@@ -252,11 +253,13 @@ TEST(Skills, LearnedByExperienceAlongThePlan)
     SetOfficerExperience(o, 5200);
     SetForcePlayerControlled(f);
     UseFreeSetMessages();
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch watch;
     LearnSkillsByExperience(o);
     EXPECT_EQ(GetOfficerLearnedSkillCount(o), 4u);
-    ASSERT_EQ(PendingScriptCallLog().size(), 2u);
-    EXPECT_EQ(GbkToUtf8(PendingScriptCallLog()[0]),
-              "ShowMessageTimed 8 2 65535 " + GbkToUtf8(GetOfficerName(o)) + "勤于磨练，掌握了新的本领：伏兵。");
+    ASSERT_EQ(watch.Lines().size(), 2u);
+    EXPECT_EQ(watch.Utf8Lines()[0], "timed " + GbkToUtf8(GetOfficerName(o)) + "勤于磨练，掌握了新的本领：伏兵。");
     SetOfficerLearnedSkillCount(o, 6);
     SetOfficerExperience(o, 60000);
     LearnSkillsByExperience(o);
@@ -323,6 +326,9 @@ TEST(Founding, MakeOfficerRulerSetsHostilityBothWays)
 TEST(Death, KillOfficerSettlesListsItemsAndPosts)
 {
     WorldFixture world;
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch dialogs; // confirms the last force's message
     u32 f = world.AddForce(5);
     u32 ruler = GetForceRuler(f);
     u32 advisor = world.AddOfficer(f, 5);

@@ -10,10 +10,13 @@
 #include "datakit/archive_writer.h"
 #include "datakit/battle_files.h"
 #include "datakit/ending_pictures.h"
+#include "datakit/event_pictures.h"
 #include "datakit/face_pictures.h"
 #include "datakit/interface_pictures.h"
+#include "datakit/item_pictures.h"
 #include "datakit/later_officers_writer.h"
 #include "datakit/message_asm.h"
+#include "datakit/number_pad_pictures.h"
 #include "datakit/scenario_compiler.h"
 #include "datakit/sound_effects.h"
 #include "datakit/splash_picture.h"
@@ -70,7 +73,7 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"BTNGRP.HN", BuildButtonPictureFile},
         {"GRAPH.HN", BuildGraphPictureFile},
         {"MAINWIN.HN", BuildMainWindowPicture},
-        {"CALC.HN", BuildCalculatorPictureFile},
+        {"CALC.HN", BuildNumberPadFile},
         {"MAPANM.HN", BuildMapAnimationFile},
         {"FONT.HN", BuildFontGlyphFile},
         {"MAP256.HN", [&] { return EncodeMap256File(strategyMap()); }},
@@ -81,6 +84,8 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"TAIKI.HN", [&] { return taiki; }},
         {"NBDATA.HN", [&] { return nbdata; }},
         {"KAODATA.HN", [&] { return BuildFaceFile(women); }},
+        {"ITEM.HN", BuildItemFile},
+        {"ESTL.HN", BuildEventPictureFile},
         {"HEXMAP.HN", BuildBattleMapFile},
         {"HEXGRP.HN", BuildBattleTileFile},
         {"HANIME.HN", BuildBattleAnimationFile},

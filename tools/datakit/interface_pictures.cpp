@@ -352,42 +352,6 @@ std::vector<uint8_t> BuildMainWindowPicture() {
     return EncodePlanarImage(r.Pixels(), r.Width(), r.Height(), 4);
 }
 
-std::vector<uint8_t> BuildCalculatorPictureFile() {
-    PictureFile file(CALCULATOR_PICTURE_FILE_SIZE);
-    Raster box(192, 176, PEACH);
-    box.FrameRect(0, 0, 192, 176, SHADOW);
-    box.FrameRect(2, 2, 188, 172, BROWN);
-    box.FillRect(8, 44, 176, 16, KHAKI);  // the slider's track
-    box.FrameRect(8, 44, 176, 16, SHADOW);
-    box.FillRect(136, 20, 48, 20, WHITE);
-    box.FrameRect(136, 20, 48, 20, SHADOW);
-    file.PlacePlanar(0, box);
-    const char* labels[15] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "00", "000", "", "", ""};
-    for (int k = 0; k < 15; ++k) {
-        for (int pressed = 0; pressed < 2; ++pressed) {
-            Raster key(32, 20);
-            key.BevelBox(0, 0, 32, 20, pressed ? KHAKI : WHITE, pressed ? SHADOW : WHITE, pressed ? WHITE : SHADOW,
-                         INK, pressed != 0);
-            int s = pressed;
-            std::string label = labels[k];
-            if (!label.empty())
-                key.DrawText3x5(16 - Raster::Text3x5Width(label, 2) / 2 + s, 5 + s, label, 2, NAVY);
-            else if (k == 12)
-                DrawEmblem(key, Emblem::CROSS, 16 + s, 10 + s, 12, RUST, RUST);
-            else if (k == 13)
-                DrawEmblem(key, Emblem::ARROW_LEFT, 16 + s, 10 + s, 14, NAVY, NAVY);
-            else
-                key.DrawText3x5(16 - Raster::Text3x5Width("+", 2) / 2 + s, 5 + s, "+", 2, RUST);
-            file.PlacePlanar(16896 + 640u * static_cast<uint32_t>(k) + 320u * static_cast<uint32_t>(pressed), key);
-        }
-    }
-    file.PlacePlanar(26496, OkButton(false));
-    file.PlacePlanar(26896, OkButton(true));
-    file.PlacePlanar(27296, CancelButton(false));
-    file.PlacePlanar(27696, CancelButton(true));
-    return file.Take();
-}
-
 std::vector<uint8_t> BuildMapAnimationFile() {
     PictureFile file(MAP_ANIMATION_FILE_SIZE);
     struct Kind {
