@@ -217,10 +217,12 @@ void CloseSlot(uint32_t slot) {
     *window = nullptr;
 }
 
-// A slot that is opened again first closes what it held, so no window is lost.
-void FillSlot(uint32_t slot, PanelWindow* window) {
+// A slot that is opened again first closes what it held, so no window is lost; it closes before
+// the new window opens, because pop-up windows close in the reverse order of opening.
+template <typename Open>
+void FillSlot(uint32_t slot, Open open) {
     CloseSlot(slot);
-    if (PanelWindow** target = Slot(slot)) *target = window;
+    if (PanelWindow** target = Slot(slot)) *target = open();
 }
 
 struct ActionOperands {
@@ -355,10 +357,10 @@ void ExecuteMessageAction() {
         if (PanelWindow** w = Slot(v[0]); w != nullptr && *w != nullptr) ClearScriptWindowText(*w);
         break;
     case ACTION_OPEN_SPEECH:
-        if (Slot(v[0]) != nullptr) FillSlot(v[0], OpenScriptSpeechWindow(CENTRED, CENTRED, v[1]));
+        if (Slot(v[0]) != nullptr) FillSlot(v[0], [&] { return OpenScriptSpeechWindow(CENTRED, CENTRED, v[1]); });
         break;
     case ACTION_OPEN_SPEECH_AT:
-        if (Slot(v[0]) != nullptr) FillSlot(v[0], OpenScriptSpeechWindow(GameAreaX(v[1]), GameAreaY(v[2]), v[3]));
+        if (Slot(v[0]) != nullptr) FillSlot(v[0], [&] { return OpenScriptSpeechWindow(GameAreaX(v[1]), GameAreaY(v[2]), v[3]); });
         break;
     case ACTION_SPEAK:
         if (PanelWindow** w = Slot(v[0]); w != nullptr && *w != nullptr) {
@@ -370,14 +372,14 @@ void ExecuteMessageAction() {
     case ACTION_SET_FLAG:
         if (v[0] < EVENT_FLAG_COUNT) SetEventFlag(v[0]);
         break;
-    case ACTION_SHOW_PICTURE: FillSlot(EVENT_PICTURE_SLOT, OpenScriptEventPicture(v[0])); break;
+    case ACTION_SHOW_PICTURE: FillSlot(EVENT_PICTURE_SLOT, [&] { return OpenScriptEventPicture(v[0]); }); break;
     case ACTION_CLOSE_PICTURE: CloseSlot(EVENT_PICTURE_SLOT); break;
     case ACTION_NOTICE_AT: ShowMessageTimed(ops.text, NO_SOUND, STANDARD_PAUSE, GameAreaY(v[0])); break;
     case ACTION_SHOW_ITEM: {
         Rect screen = g_screenRect;
         int32_t x = ((screen.size.x - ITEM_WINDOW_SIZE) / 2 + 7) / 8 * 8;
         int32_t y = ((screen.size.y - ITEM_WINDOW_SIZE) / 2 + 7) / 8 * 8;
-        FillSlot(ITEM_PICTURE_SLOT, OpenScriptItemWindow(x, y, v[0]));
+        FillSlot(ITEM_PICTURE_SLOT, [&] { return OpenScriptItemWindow(x, y, v[0]); });
         break;
     }
     case ACTION_CLOSE_ITEM: CloseSlot(ITEM_PICTURE_SLOT); break;

@@ -132,8 +132,9 @@ TEST_F(ScriptActionTest, SpeechWindowsLiveInTheirSlots) {
     // The balloon of slot 1: white, its tail on the left at (80, 40).
     EXPECT_EQ(*GetRowAddress(136 + 104, 176 + 50), 16 + 15);
     EXPECT_EQ(*GetRowAddress(136 + 90, 176 + 63), 16 + 15);
-    // A later script closes them; closing again, or a slot outside 0..3, does nothing.
-    Script("{close_window 1}{close_window 1}{speak 3000, 1}{clear_text 1}{close_window 3}"
+    // A later script closes them, the last opened first; closing again, or a slot outside
+    // 0..3, does nothing.
+    Script("{close_window 3}{close_window 3}{speak 3000, 3}{clear_text 3}{close_window 1}"
            "{open_speech 4, %7}{close_window 4}{clear_text 99}{close_window 0 - 1}");
     EXPECT_EQ(Slot(1), nullptr);
     EXPECT_EQ(Slot(3), nullptr);

@@ -13,14 +13,16 @@ namespace {
 
 class PopupMenuTest : public Toolkit2Test {};
 
-std::vector<const char*> Items(int n) {
-    static std::vector<std::string> texts;
-    texts.clear();
-    for (int i = 0; i < n; ++i) texts.push_back("item " + std::to_string(i));
-    std::vector<const char*> out;
-    for (const std::string& t : texts) out.push_back(t.c_str());
-    return out;
-}
+// "item 0", "item 1", ...: the texts and the array of pointers to them.
+struct Items {
+    explicit Items(int n) {
+        for (int i = 0; i < n; ++i) texts.push_back("item " + std::to_string(i));
+        for (const std::string& t : texts) pointers.push_back(t.c_str());
+    }
+    const char* const* data() const { return pointers.data(); }
+    std::vector<std::string> texts;
+    std::vector<const char*> pointers;
+};
 
 PopupMenuWindow* FrontMenu() { return dynamic_cast<PopupMenuWindow*>(g_windowManager.front); }
 
@@ -47,7 +49,7 @@ void ClickRowWhenOpen(u32 row) {
 }
 
 TEST(PopupMenuLayout, WidthHeightAndTheBar) {
-    std::vector<const char*> three = Items(3), fifteen = Items(15);
+    Items three(3), fifteen(15);
     MenuLayout small = GetMenuLayout(3, three.data(), nullptr, 10, 0);
     EXPECT_FALSE(small.scrolls);
     EXPECT_EQ(small.textWidth, 8u * 7);  // "item 0" and a blank
@@ -62,7 +64,7 @@ TEST(PopupMenuLayout, WidthHeightAndTheBar) {
 }
 
 TEST_F(PopupMenuTest, HitTestFindsTheRowsOnly) {
-    std::vector<const char*> items = Items(4);
+    Items items(4);
     PopupMenuWindow menu;
     LayoutPopupMenu(&menu, 100, 50, 4, items.data(), nullptr, 1, 10, 0);
     EXPECT_EQ(menu.screenPosition, (Point{96, 50}));  // x on the 8-pixel grid
@@ -76,7 +78,7 @@ TEST_F(PopupMenuTest, HitTestFindsTheRowsOnly) {
 }
 
 TEST_F(PopupMenuTest, TheReleaseChoosesAndOutsideTheItemsTheMenuStays) {
-    std::vector<const char*> items = Items(5);
+    Items items(5);
     // Pressed on item 1, dragged off the items and released: nothing chosen.
     WhenMenuWaits();
     headless::Do([] {
@@ -98,7 +100,7 @@ TEST_F(PopupMenuTest, TheReleaseChoosesAndOutsideTheItemsTheMenuStays) {
 }
 
 TEST_F(PopupMenuTest, ARightClickCancelsOnlyACancellableMenu) {
-    std::vector<const char*> items = Items(3);
+    Items items(3);
     WhenMenuWaits();
     ScriptHeldClick(5, 5, 4, HOST_BUTTON_RIGHT);
     EXPECT_EQ(ShowMenuAt(200, 200, 3, items.data(), 1, 10, 0), NO_EVENT_ID);
