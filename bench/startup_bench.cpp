@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/shell.h"
 #include "platform/surface.h"
+#include "toolkit/popup_menu.h"
 
 namespace {
 
@@ -25,6 +26,20 @@ void ResetProgram() {
     ResetInputModule();
     ResetShellState();
     ResetStartup();
+}
+
+// The player takes the 640 x 480 window in the size menu a large display brings up.
+void ScriptTheSizeChoice() {
+    headless::When([] { return dynamic_cast<PopupMenuWindow*>(g_windowManager.front) != nullptr; });
+    headless::IdlePolls(5);
+    headless::Do([] {
+        auto* menu = dynamic_cast<PopupMenuWindow*>(g_windowManager.front);
+        Point o = menu->GetScreenOrigin();
+        int x = o.x + 4 + static_cast<int>(menu->textWidth) / 2, y = o.y + 16 + 10;
+        headless::Press(x, y);
+        headless::IdlePolls(10);
+        headless::Release(x, y);
+    });
 }
 
 // The peak resident set since the last ResetPeakResident, in bytes (0 when unknown).
@@ -64,6 +79,7 @@ void BM_StartUpToTheMainLoop(benchmark::State& state) {
         SetDataDirectory(dataDir.c_str());
         SetUserDirectory(userDir.c_str());
         headless::SetUsableDisplaySize(1024, 768);
+        ScriptTheSizeChoice();
         state.ResumeTiming();
         try {
             InitInstance(1, 0);
