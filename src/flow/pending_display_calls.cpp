@@ -22,52 +22,11 @@ void Record(const char* routine, const char* text, u32 a = 0xFFFF, u32 b = 0xFFF
     g_calls.push_back({routine, text != nullptr ? text : "", a, b});
 }
 
-// Distinct non-null handles for the windows the stand-ins hand out.
-char g_windowHandles[16];
-u32 g_nextWindow = 0;
-
-u32 WindowIndex(PanelWindow* window)
-{
-    return static_cast<u32>(reinterpret_cast<char*>(window) - g_windowHandles);
-}
-
 } // namespace
 
 std::vector<PendingDisplayCall>& PendingDisplayCalls() { return g_calls; }
 
-void ResetPendingDisplayCalls()
-{
-    g_calls.clear();
-    g_nextWindow = 0;
-}
-
-// ---- the city-list panel --------------------------------------------------------------------
-
-PENDING void OpenPanelWindow(PanelWindow* window, i32 x, i32 y, i32 w, i32 h, u32 framed, u32 frameStyle)
-{
-    (void)window;
-    (void)x;
-    (void)y;
-    (void)framed;
-    (void)frameStyle;
-    Record("OpenPanelWindow", "", static_cast<u32>(w), static_cast<u32>(h));
-}
-
-PENDING PanelWindow* CreatePanelWindow()
-{
-    u32 index = g_nextWindow++ % sizeof(g_windowHandles);
-    return reinterpret_cast<PanelWindow*>(&g_windowHandles[index]);
-}
-
-PENDING void DestroyPanelWindow(PanelWindow* window) { Record("DestroyPanelWindow", "", 0xFFFF, WindowIndex(window)); }
-
-PENDING void PrintPanelText(PanelWindow* window, i32 x, i32 y, u32 colour, const char* text)
-{
-    (void)window;
-    (void)x;
-    (void)y;
-    Record("PrintPanelText", text, 0xFFFF, colour);
-}
+void ResetPendingDisplayCalls() { g_calls.clear(); }
 
 // ---- strategy screens, yearly goals, tournament ---------------------------------------------
 

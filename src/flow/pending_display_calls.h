@@ -1,7 +1,6 @@
 #pragma once
-// Calls of the monthly and quarterly events into units that have not landed yet: the panel
-// window of the city lists, the map's city effect, the choice of a governor, the yearly goals
-// and the tournament. The stand-in bodies are weak definitions in pending_display_calls.cpp
+// Calls of the monthly and quarterly events into units that have not landed yet: the map's city
+// effect, the choice of a governor, the yearly goals and the tournament. The stand-in bodies are weak definitions in pending_display_calls.cpp
 // that record what they were asked (and do the little the world needs meanwhile); delete each
 // once its unit is in place. Texts, questions, menus, speech and pictures go through the event
 // presentation (flow/event_presentation.h).
@@ -10,15 +9,9 @@
 #include <vector>
 
 #include "platform/support.h"
+#include "world/faces.h"
 #include "world/forces.h"
 
-class PanelWindow;
-
-// The panel of a city list (toolkit window, faces' OpenPanelWindow, canvas text).
-PanelWindow* CreatePanelWindow();
-void OpenPanelWindow(PanelWindow* window, i32 x, i32 y, i32 w, i32 h, u32 framed, u32 frameStyle);
-void PrintPanelText(PanelWindow* window, i32 x, i32 y, u32 colour, const char* text);
-void DestroyPanelWindow(PanelWindow* window); // closes it first when open
 
 // Centres the map on the city and plays the effect (0 events, 1 plots and fire, 2 war).
 void PlayCityEffect(u32 city, u32 kind);

@@ -278,6 +278,21 @@ void OpenPanelWindow(PanelWindow* window, i32 x, i32 y, i32 w, i32 h, u32 framed
     ResetMessageTextStyle(&window->canvas);
 }
 
+PanelWindow* CreatePanelWindow() { return new PanelWindow; }
+
+void PrintPanelText(PanelWindow* window, i32 x, i32 y, u32 colour, const char* text) {
+    ScopedDraw section;
+    window->canvas.SetCanvasTextColour(static_cast<int>(colour));
+    window->canvas.PrintCanvasFormatAt(x, y, "%s", text != nullptr ? text : "");
+    ResetMessageTextStyle(&window->canvas);
+}
+
+void DestroyPanelWindow(PanelWindow* window) {
+    if (window == nullptr) return;
+    window->Close();
+    delete window;
+}
+
 void ClearSpeechText(PanelWindow* window) {
     ScopedDraw section;
     window->canvas.DrawCanvasBackground(window->faceSide == FACE_ON_LEFT ? 80 : 4, 12, 284, 80, g_panelColours[0],

@@ -115,6 +115,11 @@ void ShowEventPicture(u32 n, const char* text, u32 soundEffect, u32 confirm);
 
 // A pop-up panel at (x, y) (x on the 8-pixel grid), face side left, message text style.
 void OpenPanelWindow(PanelWindow* window, i32 x, i32 y, i32 w, i32 h, u32 framed, u32 frameStyle);
+// A panel of its own on the heap, printed on and destroyed by its user (the city lists of the
+// events); destroying closes it first when it is open.
+PanelWindow* CreatePanelWindow();
+void PrintPanelText(PanelWindow* window, i32 x, i32 y, u32 colour, const char* text);
+void DestroyPanelWindow(PanelWindow* window);
 void ClearSpeechText(PanelWindow* window);
 void DrawSpeechText(PanelWindow* window, const char* text);
 void ReplaceSpeechText(PanelWindow* window, const char* text);

@@ -5,6 +5,8 @@
 #include "datakit/message_asm.h"
 #include "flow/pending_display_calls.h"
 #include "platform/gbk.h"
+#include "platform/surface.h"
+#include "toolkit/view.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -42,6 +44,7 @@ int32_t ServeBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
 
 EventTest::EventTest()
 {
+    harness_.StartGraphics();
     world_.emplace();
     Prepare();
 }
@@ -151,7 +154,17 @@ u32 EventTest::PickOfficer(u32* officers, u32 message, const char* title)
 
 void EventTest::Picture(u32 picture, const char* text, u32 sound, bool confirm)
 {
-    Add({.how = Shown::PICTURE, .sound = sound, .picture = picture, .confirm = confirm}, text);
+    ShownCall call {.how = Shown::PICTURE, .sound = sound, .picture = picture, .confirm = confirm};
+    if (const Window* front = g_windowManager.front) {
+        call.panel = front->GetScreenRect();
+        const SurfaceState& surface = CurrentSurfaceState();
+        for (i32 y = std::max(call.panel.pos.y, 0); y < std::min(call.panel.pos.y + call.panel.size.y, surface.height); ++y) {
+            for (i32 x = std::max(call.panel.pos.x, 0); x < std::min(call.panel.pos.x + call.panel.size.x, surface.width); ++x) {
+                ++call.panelColourPixels[(*GetRowAddress(x, y) - 16) & 15];
+            }
+        }
+    }
+    Add(call, text);
 }
 
 // ---- what was shown -------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/event_presentation.h"
+#include "support/headless_harness.h"
 #include "support/world_fixture.h"
 
 enum class Shown { NOTICE, WITH_OK, QUESTION, MENU, SAYS, PICK, PICTURE };
@@ -27,6 +28,8 @@ struct ShownCall {
     u32 entries = 0;        // MENU
     bool confirm = false;
     std::string text = {};  // UTF-8
+    Rect panel = {};                // PICTURE: the window in front of the picture (a city list)
+    u32 panelColourPixels[16] = {}; // ... and its pixels by colour
 };
 
 class EventTest : public ::testing::Test, private EventPresenter {
@@ -74,6 +77,7 @@ private:
     void WaitFrames(u32) override {}
     void Add(ShownCall call, const char* text);
 
+    HeadlessHarness harness_;
     std::optional<WorldFixture> world_;
     std::vector<ShownCall> calls_;
     std::deque<u32> answers_;

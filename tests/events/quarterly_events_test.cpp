@@ -4,6 +4,7 @@
 #include "flow/pending_display_calls.h"
 #include "flow/quarterly_events.h"
 #include "support/world_invariants.h"
+#include "toolkit/view.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -440,18 +441,15 @@ TEST_F(QuarterlyEventsTest, TheCityListPanelGrowsByLinesOfFiveAndMarksAPersonsCi
     ShowCityListEvent("", one, 1, CITY_LIST_GOOD_HARVEST);
     const u32 six[] = {1, 2, 3, 4, 5, 6};
     ShowCityListEvent("", six, 6, CITY_LIST_BAD_HARVEST);
-    std::vector<u32> heights;
-    std::vector<u32> colours;
-    for (const PendingDisplayCall& call : PendingDisplayCalls()) {
-        if (call.routine == "OpenPanelWindow") {
-            EXPECT_EQ(call.a, 208u);
-            heights.push_back(call.b);
-        } else if (call.routine == "PrintPanelText") {
-            colours.push_back(call.b);
-        }
-    }
-    EXPECT_EQ(heights, (std::vector<u32>{32, 52}));
-    EXPECT_EQ(colours, (std::vector<u32>{15, 10, 15, 15, 15, 15, 15}));
+    // The panel stands in front while its picture is shown, then it is gone.
+    ASSERT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Calls()[0].panel, (Rect {{216, 348}, {208, 32}}));
+    EXPECT_EQ(Calls()[1].panel, (Rect {{216, 348}, {208, 52}}));
+    // Names of other cities in colour 15, a person's in colour 10.
+    EXPECT_GT(Calls()[0].panelColourPixels[15], 0u);
+    EXPECT_EQ(Calls()[0].panelColourPixels[10], 0u);
+    EXPECT_GT(Calls()[1].panelColourPixels[10], 0u);
+    EXPECT_TRUE(g_windowManager.front == nullptr);
     EXPECT_EQ(PicturesShown(), (std::vector<u32>{5, 6}));
     EXPECT_EQ(Calls()[0].sound, 0u);
     EXPECT_FALSE(Calls()[0].confirm);
