@@ -131,6 +131,8 @@ void ResetFaces() {
 
 // ---- Speech balloons
 
+void (*g_speechTextObserver)(const char* text) = nullptr;
+
 const std::array<u8, 16> BALLOON_TAIL_LEFT = {0x00, 0x03, 0x00, 0x0F, 0x00, 0xFF, 0x3F, 0xFF,
                                               0x00, 0xFF, 0x00, 0x0F, 0x00, 0x03, 0x00, 0x00};
 const std::array<u8, 16> BALLOON_TAIL_RIGHT = {0xC0, 0x00, 0xF0, 0x00, 0xFF, 0x00, 0xFF, 0xFC,
@@ -196,6 +198,7 @@ namespace {
 
 void DrawSpeechBalloon(Canvas* canvas, i32 x, i32 y, const char* text, bool tailLeft) {
     if (text == nullptr) text = "";
+    if (g_speechTextObserver != nullptr) g_speechTextObserver(text);
     i32 lines = 0;
     i32 columns = MeasureText(&lines, text);
     DeferCanvasUpdate(0);

@@ -92,6 +92,9 @@ BalloonGeometry GetBalloonTailRightGeometry(i32 x, i32 y, i32 columns, i32 lines
 void DrawBalloonBody(Canvas* canvas, i32 x, i32 y, i32 columns, i32 lines);
 void DrawBalloonTailLeft(Canvas* canvas, i32 x, i32 y, i32 columns, i32 lines);
 void DrawBalloonTailRight(Canvas* canvas, i32 x, i32 y, i32 columns, i32 lines);
+// Called with every text put in a speech balloon, so that a watcher (a test) can read what the
+// officers say; null when nobody watches.
+extern void (*g_speechTextObserver)(const char* text);
 void DrawSpeechBalloonLeft(Canvas* canvas, i32 x, i32 y, const char* text);
 void DrawSpeechBalloonRight(Canvas* canvas, i32 x, i32 y, const char* text);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "flow/succession.h"
 #include "platform/format.h"
 #include "platform/gbk.h"
+#include "support/dialog_watch.h"
 #include "support/free_messages.h"
+#include "support/headless_harness.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -31,7 +34,6 @@
 #include "world/items.h"
 #include "world/messages.h"
 #include "world/officers.h"
-#include "world/pending_script_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
 
@@ -983,19 +985,22 @@ TEST(FreeHistoricalScripts, EachOutcomeFollowsFromTheWorld)
         Cast::Date(195, 2);
         Cast cast(world);
         std::vector<u32> officers = c.setup(cast);
-        PendingYesNoAnswers() = c.answers;
+        HeadlessHarness harness;
+        harness.StartGraphics();
+        std::optional<DialogWatch> watch;
+        watch.emplace(std::vector<int>(c.answers.begin(), c.answers.end()));
         EXPECT_EQ(RunScript(c.script, officers), c.result);
-        EXPECT_TRUE(PendingYesNoAnswers().empty()) << "a question was not asked";
-        const auto asked = std::count_if(PendingScriptCallLog().begin(), PendingScriptCallLog().end(),
-                                         [](const std::string& l) { return l.rfind("AskYesNo", 0) == 0; });
+        EXPECT_EQ(watch->PendingAnswers(), 0u) << "a question was not asked";
+        const auto asked = std::count_if(watch->Lines().begin(), watch->Lines().end(),
+                                         [](const std::string& l) { return l.rfind("ask ", 0) == 0; });
         EXPECT_EQ(static_cast<size_t>(asked), c.answers.size());
         if (c.result != 0) {
-            EXPECT_FALSE(PendingScriptCallLog().empty()) << "the outcome was not told";
+            EXPECT_FALSE(watch->Lines().empty()) << "the outcome was not told";
         }
         if (c.once) {
-            ResetPendingScriptCalls();
+            watch.emplace();
             EXPECT_EQ(RunScript(c.script, officers), 0u) << "told twice";
-            EXPECT_TRUE(PendingScriptCallLog().empty());
+            EXPECT_TRUE(watch->Lines().empty());
         }
         EXPECT_TRUE(WorldInvariantsHold());
     }
@@ -1005,6 +1010,9 @@ TEST(FreeHistoricalScripts, AWorldWithoutTheirPeopleTellsNothing)
 {
     WorldFixture world;
     UseFreeSetMessages();
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    std::optional<DialogWatch> watch;
     // The flags that only open the way for people, and months some scripts wait for.
     for (u32 flag : {13u, 14u, 31u, 32u}) {
         SetEventFlag(flag);
@@ -1013,7 +1021,7 @@ TEST(FreeHistoricalScripts, AWorldWithoutTheirPeopleTellsNothing)
         Cast::Date(195, month);
         for (u32 script : HISTORICAL_SCRIPTS) {
             SCOPED_TRACE(std::to_string(script) + " in month " + std::to_string(month));
-            ResetPendingScriptCalls();
+            watch.emplace();
             std::vector<u32> given;
             if (script == 42084 || script == 42086 || script == 48081) {
                 given = {NONE};
@@ -1021,7 +1029,7 @@ TEST(FreeHistoricalScripts, AWorldWithoutTheirPeopleTellsNothing)
                 given = {NONE, NONE, NONE, NONE};
             }
             EXPECT_EQ(RunScript(script, given), 0u);
-            EXPECT_TRUE(PendingScriptCallLog().empty()) << GbkToUtf8(PendingScriptCallLog().front());
+            EXPECT_TRUE(watch->Lines().empty()) << watch->Utf8Lines().front();
         }
     }
 }
@@ -1030,12 +1038,15 @@ class FreeHistory : public ::testing::Test {
 protected:
     FreeHistory()
     {
+        harness.StartGraphics();
         UseFreeSetMessages();
         Cast::Date(195, 2);
     }
+    HeadlessHarness harness;
     WorldFixture world;
     RecordingPresenter ui;
     Cast cast {world};
+    std::optional<DialogWatch> watch {std::in_place};
 };
 
 // The three visits over three months through the month's own list: the recluse becomes the
@@ -1058,9 +1069,9 @@ TEST_F(FreeHistory, TheThreeVisitsBringTheRecluseToServe)
     EXPECT_EQ(GetForceAdvisor(GetOfficerForce(ruler)), recluse);
     EXPECT_EQ(GetOfficerLoyalty(recluse), 100u);
     Cast::Date(195, 5);
-    ResetPendingScriptCalls();
+    watch.emplace();
     RunHistoricalGroup(4);
-    EXPECT_TRUE(PendingScriptCallLog().empty());
+    EXPECT_TRUE(watch->Lines().empty());
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
@@ -1106,9 +1117,9 @@ TEST_F(FreeHistory, TheCoalitionDrivesTheTyrantFromHisCapital)
     SetCityPopulation(11, 400);
     SetCityReserveSoldiers(11, 3000);
     const u32 refugeReserve = GetCityReserveSoldiers(13);
-    PendingYesNoAnswers() = {1};
+    watch.emplace(std::vector<int> {1});
     RunHistoricalGroup(6);
-    EXPECT_TRUE(PendingYesNoAnswers().empty());
+    EXPECT_EQ(watch->PendingAnswers(), 0u);
     for (u32 a : {caller, second, person}) {
         for (u32 b : {caller, second, person}) {
             if (a != b) {
@@ -1119,10 +1130,7 @@ TEST_F(FreeHistory, TheCoalitionDrivesTheTyrantFromHisCapital)
     EXPECT_TRUE(IsCityUnowned(11));
     EXPECT_EQ(GetCityReserveSoldiers(13), refugeReserve + 3000);
     EXPECT_EQ(GetCityReserveSoldiers(11), 0u);
-    std::vector<std::string> told;
-    for (const std::string& line : PendingScriptCallLog()) {
-        told.push_back(GbkToUtf8(line));
-    }
+    std::vector<std::string> told = watch->Utf8Lines();
     const std::string ruins = GbkToUtf8(GetCityName(11)) + "只剩下一片焦土";
     EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string& l) { return l.find(ruins) != std::string::npos; }));
     EXPECT_TRUE(ui.Showed(EVENT_NO_MESSAGE)); // the coalition's list of members
@@ -1144,6 +1152,8 @@ TEST(FreeScenarioHistory, ElevenYearsOfScenarioOne)
     CompiledScenario compiled;
     ASSERT_TRUE(CompileScenario(people, scenario, 1, &compiled, &error)) << error;
     UseFreeSetMessages();
+    HeadlessHarness harness;
+    harness.StartGraphics();
     const u32 horseman = FindOfficerByPersonId(2);
     const u32 giver = FindOfficerByPersonId(14);
     ASSERT_TRUE(IsItemOwnedBy(giver, 27));
@@ -1152,10 +1162,10 @@ TEST(FreeScenarioHistory, ElevenYearsOfScenarioOne)
     for (u32 year = 190; year <= 200; ++year) {
         for (u32 month = 1; month <= 12; ++month) {
             Cast::Date(year, month);
-            ResetPendingScriptCalls();
+            DialogWatch watch;
             RunHistoricalEvents();
-            for (const std::string& line : PendingScriptCallLog()) {
-                told.push_back(GbkToUtf8(line));
+            for (const std::string& line : watch.Utf8Lines()) {
+                told.push_back(line);
             }
         }
         ASSERT_TRUE(WorldInvariantsHold()) << year;

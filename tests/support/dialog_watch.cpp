@@ -8,6 +8,7 @@
 #include "platform/gbk.h"
 #include "toolkit/message_box.h"
 #include "toolkit/popup_menu.h"
+#include "world/faces.h"
 
 struct DialogWatch::State {
     std::deque<int> answers;
@@ -25,11 +26,18 @@ struct DialogWatch::State {
     std::function<bool()> taken;  // the game follows the press: time to let go
     u32 heldSince = 0;
     bool stopped = false;
+    State* outerListener = nullptr;
 };
 
 namespace {
 
 DialogWatch::State* g_clicking = nullptr;
+// The newest watch hears the balloons.
+DialogWatch::State* g_listening = nullptr;
+
+void HearSpeech(const char* text) {
+    if (g_listening != nullptr) g_listening->lines.push_back(std::string("speech ") + text);
+}
 
 void PostClick(int x, int y, uint32_t button, std::function<bool()> taken) {
     HostEvent down{};
@@ -128,10 +136,17 @@ DialogWatch::DialogWatch(std::vector<int> answers, std::vector<u32> menuChoices,
     state_->menuChoices.assign(menuChoices.begin(), menuChoices.end());
     state_->seen = g_messageBox.openings;
     state_->menusSeen = g_popupMenuOpenings;
+    state_->outerListener = g_listening;
+    g_listening = state_.get();
+    g_speechTextObserver = HearSpeech;
     Schedule(state_);
 }
 
-DialogWatch::~DialogWatch() { state_->stopped = true; }
+DialogWatch::~DialogWatch() {
+    state_->stopped = true;
+    if (g_listening == state_.get()) g_listening = state_->outerListener;
+    if (g_listening == nullptr) g_speechTextObserver = nullptr;
+}
 
 const std::vector<std::string>& DialogWatch::Lines() const { return state_->lines; }
 const std::vector<Rect>& DialogWatch::Boxes() const { return state_->boxes; }

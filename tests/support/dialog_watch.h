@@ -1,5 +1,6 @@
-// Watches the game's message box and pop-up menus on the headless backend and answers them as a
-// player would: every box and menu that opens while the watch lives is recorded, a notice with
+// Watches the game's message box, pop-up menus and speech balloons on the headless backend and
+// answers them as a player would: every box, menu and balloon text while the watch lives is
+// recorded, a notice with
 // "确认" is confirmed, a question gets the next queued answer (then "否") and a menu the next
 // queued row (NO_EVENT_ID: a right click; none left: otherMenus), each by a click.
 //
@@ -22,8 +23,8 @@ public:
     DialogWatch(const DialogWatch&) = delete;
     DialogWatch& operator=(const DialogWatch&) = delete;
 
-    // "timed <text>", "confirm <text>", "ask <text>" with the text as shown (GBK), and
-    // "menu <first item>" for menus, in order.
+    // "timed <text>", "confirm <text>", "ask <text>" with the text as shown (GBK),
+    // "menu <first item>" for menus and "speech <text>" for balloons, in order.
     const std::vector<std::string>& Lines() const;
     // Where each box was shown.
     const std::vector<Rect>& Boxes() const;
