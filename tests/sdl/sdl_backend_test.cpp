@@ -3,11 +3,9 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -239,6 +237,7 @@ TEST_F(SdlBackendTest, CloseRequestThroughTheShellIsConfirmedFirst) {
 #include "flow/startup.h"
 #include "platform/files.h"
 #include "support/temp_dirs.h"
+#include "toolkit/popup_menu.h"
 #include "world/cities.h"
 #include "world/game_state.h"
 
@@ -263,7 +262,15 @@ bool WindowShowsSplash() {
     return true;
 }
 
+// The size menu of a large display (the dummy driver's is 1024 x 768): the pointer of SDL's
+// dummy driver cannot be moved, so the menu's first row (640 x 480) is chosen for the player
+// when the menu shows.
+void AnswerSizeMenu() {
+    if (dynamic_cast<PopupMenuWindow*>(g_windowManager.front) != nullptr) g_modalResult = 0;
+}
+
 void WatchSplash() {
+    AnswerSizeMenu();
     SplashWatch& w = g_splashWatch;
     const bool splash = WindowShowsSplash();
     if (splash && !w.shown) {
