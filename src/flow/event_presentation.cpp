@@ -15,8 +15,7 @@ inline constexpr u32 CHOOSER_COLUMNS = 1984;
 inline constexpr u32 CHOOSER_FLAGS = 1;
 inline constexpr u32 CHOOSER_SORT_KEY = 10;
 
-// Until the faces land a face window that stays open is told line by line, each line as a short
-// speech of the officer who opened it.
+// The game's own dialogs, face windows and pictures.
 class GameWindows final : public EventPresenter {
 public:
     void Notice(u32, const char* text, u32 sound, u32 tenths, bool confirm) override
@@ -35,11 +34,16 @@ public:
     void Say(u32 officer, u32, const char* text) override { OfficerSays(officer, text); }
     void OpenSpeech(u32 officer, u32, const char* text) override
     {
-        speaker_ = officer;
-        OfficerSays(officer, text);
+        CloseSpeech();
+        OpenOfficerSpeechCentred(&speech_, officer, text, FACE_ON_LEFT);
     }
-    void SpeechLine(u32, const char* text) override { OfficerSays(speaker_, text); }
-    void CloseSpeech() override { speaker_ = 0xFFFF; }
+    void SpeechLine(u32, const char* text) override
+    {
+        if ((speech_.flags & WINDOW_OPEN) != 0) {
+            ReplaceSpeechText(&speech_, text);
+        }
+    }
+    void CloseSpeech() override { speech_.Close(); }
     u32 PickOfficer(u32* officers, u32, const char* title) override
     {
         return SelectOneOfficer(officers, CHOOSER_COLUMNS, CHOOSER_FLAGS, CHOOSER_SORT_KEY, title);
@@ -63,7 +67,7 @@ public:
     void WaitFrames(u32 frames) override { ::WaitFrames(static_cast<int>(frames)); }
 
 private:
-    u32 speaker_ = 0xFFFF;
+    PanelWindow speech_;  // the face window that stays open for further lines
 };
 
 GameWindows g_gameWindows;

@@ -15,14 +15,6 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 
-#if !__has_include("toolkit/popup_menu.h")
-__attribute__((weak)) u32 ShowMenuAt(u32, u32, u32, const char* const*, u32, u32, u32) { return 0xFFFF; }
-#endif
-
-#if !__has_include("world/faces.h")
-__attribute__((weak)) void ShowEventPicture(u32, const char*, u32, u32) {}
-#endif
-
 __attribute__((weak)) u32 SelectOneOfficer(u32*, u32, u32, u32, const char*) { return NONE_ID; }
 
 __attribute__((weak)) void RandomizeOfficerAffinityAndTraits(u32 officer)

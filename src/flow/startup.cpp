@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "flow/main_loop.h"
-#include "flow/pending_startup_calls.h"
 #include "host/host.h"
 #include "platform/bitmap.h"
 #include "platform/draw.h"
@@ -25,9 +24,12 @@
 #include "platform/surface.h"
 #include "platform/text_layout.h"
 #include "strategy/startup_calls.h"
+#include "toolkit/message_box.h"
+#include "toolkit/popup_menu.h"
 #include "war/startup_calls.h"
 #include "world/cities.h"
 #include "world/game_state.h"
+#include "world/faces.h"
 #include "world/messages.h"
 #include "world/world.h"
 #if __has_include("toolkit/view.h")

@@ -18,20 +18,7 @@
 #include "platform/files.h"
 #include "platform/support.h"
 
-#if __has_include("toolkit/list_window.h")
 #include "toolkit/list_window.h"
-#else
-// What a list window keeps between openings (the list window's own record).
-struct ListState {
-    Rect window;
-    Rect normalRect;
-    Point unused;  // two words the list does not use
-    i32 topRow;
-    i32 leftColumn;
-    i32 sortColumn;
-    u32 listFlags;
-};
-#endif
 
 constexpr u32 FACE_PICTURE_BYTES = 1920;
 constexpr u32 MAP_STRIP_BYTES_COMPACT = 4736;   // one 16-pixel column strip of the map picture

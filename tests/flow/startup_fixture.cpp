@@ -4,7 +4,6 @@
 
 #include "datakit/message_asm.h"
 #include "flow/pending_calls.h"
-#include "flow/pending_startup_calls.h"
 #include "flow/startup.h"
 #include "platform/gbk.h"
 #include "platform/shell.h"
@@ -13,7 +12,6 @@ namespace {
 
 void ResetEverything() {
     ResetStartup();
-    ResetPendingStartupCalls();
 }
 
 const std::vector<uint8_t>& FreeMessageFile() {

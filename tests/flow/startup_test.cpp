@@ -8,7 +8,6 @@
 
 #include "datakit/splash_picture.h"
 #include "flow/pending_calls.h"
-#include "flow/pending_startup_calls.h"
 #include "flow/startup.h"
 #include "flow/startup_fixture.h"
 #include "host/headless/media_fake.h"

@@ -4,14 +4,18 @@
 #include <cstring>
 #include <vector>
 
+#include "datakit/event_pictures.h"
 #include "datakit/face_pictures.h"
 #include "datakit/item_pictures.h"
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/surface.h"
 #include "platform/text_layout.h"
+#include "support/dialog_watch.h"
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
+#include "support/toolkit_fixture.h"
 #include "toolkit2_fixture.h"
 #include "world/faces.h"
 
@@ -179,6 +183,71 @@ TEST_F(FaceDrawingTest, ItemPicturesDrawAtEightEightOfTheCanvas) {
     canvas.ClearCanvas(0);
     DrawItemPicture(&canvas, 32);
     EXPECT_EQ(Pixel(120, 70), 16);
+}
+
+
+// White pixels (colour 15) of the screen inside a rectangle.
+int WhitePixels(int x, int y, int w, int h) {
+    int n = 0;
+    for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) n += *GetRowAddress(xx, yy) == 16 + 15;
+    return n;
+}
+
+TEST_F(FaceDrawingTest, BalloonsOnBothSidesGrowUpwardWithTheirLines) {
+    PanelWindow left;
+    OpenFaceSpeech(&left, 0xFFFF, 0xFFFF, 3, "ab\ncd\nef", "Left", FACE_ON_LEFT);
+    Point o = left.GetScreenOrigin();
+    EXPECT_EQ(o, (Point{136, 176}));
+    // Three lines: a 60-pixel body from y 20, its tail at (80, 60), the name at (8, 100).
+    EXPECT_EQ(*GetRowAddress(o.x + 110, o.y + 21), 16 + 15);
+    EXPECT_NE(*GetRowAddress(o.x + 110, o.y + 18), 16 + 15);
+    EXPECT_EQ(*GetRowAddress(o.x + 102, o.y + 20), 16 + 15);  // the corner's last three pixels
+    EXPECT_NE(*GetRowAddress(o.x + 96, o.y + 20), 16 + 15);
+    EXPECT_EQ(WhitePixels(o.x + 88, o.y + 62, 8, 1), 8);  // the tail's third row: 00 FF
+    EXPECT_GT(WhitePixels(o.x + 8, o.y + 100, 32, 16), 0);
+    // The next line of the conversation: four lines reach the top of the text area.
+    ReplaceSpeechText(&left, "a\nb\nc\nd");
+    EXPECT_EQ(*GetRowAddress(o.x + 106, o.y + 1), 16 + 15);
+    left.Close();
+
+    PanelWindow right;
+    OpenFaceSpeech(&right, 0xFFFF, 0xFFFF, 3, "ab\ncd\nef", "Right", FACE_ON_RIGHT);
+    // The body ends 8 pixels left of x 280 (it starts at 280 - 16 - 24); the tail at (272, 60).
+    EXPECT_EQ(*GetRowAddress(o.x + 250, o.y + 21), 16 + 15);
+    EXPECT_EQ(WhitePixels(o.x + 272, o.y + 61, 4, 1), 4);  // the tail's second row: F0 00
+    EXPECT_NE(*GetRowAddress(o.x + 276, o.y + 61), 16 + 15);
+    EXPECT_GT(WhitePixels(o.x + 296, o.y + 100, 40, 16), 0);
+    EXPECT_EQ(WhitePixels(o.x + 8, o.y + 100, 32, 16), 0);
+    right.Close();
+    EXPECT_TRUE(WindowOrder().empty());
+}
+
+TEST_F(FaceDrawingTest, EventPicturesOpenAtTheirHeightForEachScreen) {
+    ASSERT_TRUE(WriteTestFile(dirs_.DataPath("ESTL.HN"), BuildEventPictureFile()));
+    struct Case {
+        int w, h, x, y;
+    } cases[] = {{640, 400, 200, 32}, {640, 480, 200, 64}, {800, 592, 280, 96}};
+    for (const Case& c : cases) {
+        g_screenRect = {{0, 0}, {c.w, c.h}};
+        EXPECT_EQ(GetEventPictureY(), c.y);
+        PanelWindow window;
+        EXPECT_EQ(OpenEventPicture(&window, 3), (Point{c.x, c.y}));
+        CloseEventPicture(&window);
+    }
+    ResetScreenRect();
+    // A picture that is not in the file leaves its panel black.
+    PanelWindow window;
+    OpenEventPicture(&window, 99);
+    EXPECT_EQ(WhitePixels(200, 64, 240, 160), 0);
+    EXPECT_EQ(*GetRowAddress(300, 100), 16);
+    CloseEventPicture(&window);
+    // Shown with its text: the box stands 176 pixels below the picture's top.
+    DialogWatch watch;
+    ShowEventPicture(2, "locusts", 0xFFFF, 1);
+    ASSERT_EQ(watch.Boxes().size(), 1u);
+    EXPECT_EQ(watch.Boxes()[0].pos.y, 64 + 176);
+    EXPECT_TRUE(WindowOrder().empty());
 }
 
 }  // namespace

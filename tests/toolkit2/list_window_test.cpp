@@ -2,7 +2,6 @@
 // persistence rules, marking, sorting, scrolling, paging, enlarging and resizing.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,66 +10,16 @@
 #include "platform/text_layout.h"
 #include "support/toolkit_fixture.h"
 #include "toolkit/list_window.h"
+#include "toolkit2_city_list.h"
 #include "toolkit2_fixture.h"
 
 namespace {
 
-constexpr u32 CITIES = 47;
-// Column ids: the name, then nine numbers.
-constexpr u32 WIDTHS[10] = {8, 6, 5, 6, 6, 4, 4, 4, 4, 4};
-const char* const TITLES_UTF8[10] = {"城市", "人口", "金", "粮", "兵", "忠诚", "防卫", "农业", "商业", "治水"};
-const u32 BRIEF[] = {0, 1, 2, 3, 255};
-const u32 DETAILED[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 255};
+constexpr u32 CITIES = CITY_COUNT;
+const u32* const BRIEF = CITY_BRIEF_COLUMNS;
+const u32* const DETAILED = CITY_DETAILED_COLUMNS;
 
-// A value of city c for column k, different for every city.
-u32 CityValue(u32 c, u32 k) { return k == 1 ? 1000 + (c * 37) % 101 * 10 : (c * (k + 3) * 7) % 97; }
-
-class CityList : public ListWindow {
-public:
-    CityList() {
-        for (u32 c = 1; c <= CITIES; ++c) ids.push_back(c);
-        for (int k = 0; k < 10; ++k) titles.push_back(Utf8ToGbk(TITLES_UTF8[k]));
-    }
-    u32 GetColumnWidth(u32 position) override { return WIDTHS[ColumnAt(position)]; }
-    const char* GetColumnTitle(u32 column) override { return column < 10 ? titles[column].c_str() : ""; }
-    u32 GetSortKey(u32 row, u32 column) override { return CityValue(ids[row], column); }
-    const char* GetCellText(u32 row, u32 position) override {
-        u32 column = ColumnAt(position);
-        cell = column == 0 ? "City " + std::to_string(ids[row]) : std::to_string(CityValue(ids[row], column));
-        return cell.c_str();
-    }
-    int SortRows(u32 column) override {
-        std::vector<u32> keys;
-        for (u32 row = 0; row < rowCount; ++row) keys.push_back(column == 0 ? ids[row] : GetSortKey(row, column));
-        ++sorts;
-        return BubbleSortByKeys(static_cast<i32>(rowCount), (listFlags & LIST_ASCENDING) != 0, OrderPairUnsigned,
-                                keys.data(), ids.data(), marks)
-                   ? 1
-                   : 0;
-    }
-    int IsRowSelectable(u32 row) override { return selectable ? selectable(ids[row]) : 1; }
-    void HandleEvent(InputEvent* event) override {
-        ListWindow::HandleEvent(event);
-        if (event->type == EVENT_LEFT_BUTTON && (event->id == SCROLL_DOWN_ARROW || event->id == NO_EVENT_ID))
-            topRows.push_back(topRow);
-    }
-
-    std::vector<u32> ids;
-    std::vector<std::string> titles;
-    std::string cell;
-    std::function<bool(u32 city)> selectable;
-    std::vector<u32> topRows;  // after each step of the down arrow
-    int sorts = 0;
-};
-
-ListState MakeState(Rect window, u32 flags = 0) {
-    ListState s{};
-    s.window = window;
-    s.normalRect = window;
-    s.leftColumn = 1;
-    s.listFlags = flags;
-    return s;
-}
+ListState MakeState(Rect window, u32 flags = 0) { return CityListState(window, flags); }
 
 TEST(ListGeometry, ColumnsPagesAndUnits) {
     CityList list;

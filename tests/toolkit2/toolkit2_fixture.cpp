@@ -3,6 +3,7 @@
 #include "datakit/interface_pictures.h"
 #include "flow/startup.h"
 #include "host/glyphs.h"
+#include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/draw.h"
 #include "platform/graphics.h"
@@ -14,6 +15,7 @@
 
 void Toolkit2Test::SetUp() {
     harness_.StartGraphics(640, 480);
+    ResetGameState();
     ResetToolkit();
     g_windowManager.advanceRandom = 0;
     ResetDrawState();
@@ -29,6 +31,7 @@ void Toolkit2Test::SetUp() {
     ASSERT_TRUE(WriteTestFile(dirs_.DataPath("BTNGRP.HN"), BuildButtonPictureFile()));
     ASSERT_TRUE(WriteTestFile(dirs_.DataPath("GRAPH.HN"), BuildGraphPictureFile()));
     LoadButtonAndGraphImages();
+    LoadStandardPalette();
 }
 
 void Toolkit2Test::TearDown() {
