@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -263,10 +266,27 @@ bool WindowShowsSplash() {
 }
 
 // The size menu of a large display (the dummy driver's is 1024 x 768): the pointer of SDL's
-// dummy driver cannot be moved, so the menu's first row (640 x 480) is chosen for the player
-// when the menu shows.
+// dummy driver cannot be moved, so the menu's first row (640 x 480) is chosen for the player on a
+// frame the menu shows. Exposure notices from outside make the game show frames while it waits.
+std::atomic<bool> g_sizeMenuGone {false};
+std::thread g_exposer;
+
 void AnswerSizeMenu() {
-    if (dynamic_cast<PopupMenuWindow*>(g_windowManager.front) != nullptr) g_modalResult = 0;
+    if (dynamic_cast<PopupMenuWindow*>(g_windowManager.front) == nullptr) {
+        if (g_exposer.joinable()) g_sizeMenuGone = true;
+        return;
+    }
+    g_modalResult = 0;
+    if (!g_exposer.joinable()) {
+        g_exposer = std::thread([] {
+            while (!g_sizeMenuGone) {
+                HostEvent exposed {};
+                exposed.kind = HOST_EVENT_EXPOSED;
+                HostPostEvent(exposed);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
 }
 
 void WatchSplash() {
@@ -307,6 +327,8 @@ TEST_F(SdlBackendTest, TheSplashReachesTheWindowAndStaysForItsPause) {
     SdlHostSetPresentHook(WatchSplash);
     InitGame();
     SdlHostSetPresentHook(nullptr);
+    g_sizeMenuGone = true;
+    if (g_exposer.joinable()) g_exposer.join();
 
     EXPECT_TRUE(g_splashWatch.shown);
     EXPECT_NE(g_splashWatch.goneAt, 0u);  // faded out again
