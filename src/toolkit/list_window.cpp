@@ -1,6 +1,7 @@
 #include "toolkit/list_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/canvas.h"
@@ -452,6 +453,14 @@ Rect ListWindow::RowAreaOnScreen() const {
     return {{o.x + listOrigin.x, o.y + listOrigin.y - LIST_ROW_HEIGHT}, {listSize.x, listSize.y + LIST_ROW_HEIGHT}};
 }
 
+Canvas ListWindow::RowAreaCanvas(i32 y, i32 h) const {
+    Rect area = RowAreaOnScreen();
+    Canvas c;
+    c.InitCanvas();
+    c.SetCanvasBounds(area.pos.x, area.pos.y + y, area.size.x, h);
+    return c;
+}
+
 void ListWindow::DrawListCell(u32 row, u32 position, u32 highlighted) {
     bool header = row == LIST_NO_ROW;
     if (!header && (row < topRow || row >= topRow + rowsPerPage)) return;
@@ -505,6 +514,7 @@ void ListWindow::RedrawListRow(u32 row) {
 void ListWindow::RedrawListColumns() { RedrawListRow(LIST_NO_ROW); }
 
 void ListWindow::RedrawListRows() {
+    if ((flags & WINDOW_OPEN) == 0) return;
     DeferCanvasUpdate(0);
     for (u32 r = topRow; r < topRow + rowsPerPage; ++r) {
         if (r < rowCount) {
@@ -512,14 +522,10 @@ void ListWindow::RedrawListRows() {
             continue;
         }
         // Below the last row of a short list: the empty row area.
-        Rect area = RowAreaOnScreen();
         ScopedDrawingState saved;
         ScopedDraw section;
-        Canvas empty;
-        empty.InitCanvas();
-        empty.SetCanvasBounds(area.pos.x, area.pos.y + LIST_ROW_HEIGHT * static_cast<i32>(r - topRow + 1), area.size.x,
-                              LIST_ROW_HEIGHT);
-        empty.FillCanvasRect(0, 0, area.size.x, LIST_ROW_HEIGHT, ROW_COLOUR);
+        Canvas empty = RowAreaCanvas(LIST_ROW_HEIGHT * static_cast<i32>(r - topRow + 1), LIST_ROW_HEIGHT);
+        empty.FillCanvasRect(0, 0, listSize.x, LIST_ROW_HEIGHT, ROW_COLOUR);
     }
     DeferCanvasUpdate(1);
 }
@@ -539,44 +545,35 @@ void ListWindow::DrawListSortHeader() {
 
 void ListWindow::ScrollListRowsDown(u32 n) {
     if (topRow + rowsPerPage >= rowCount) return;
-    n = std::min(n, rowCount - rowsPerPage - topRow);
-    topRow += n;
-    verticalBar.position = {0, static_cast<i32>(topRow)};
-    verticalBar.Draw();
-    if (n >= rowsPerPage) {
-        RedrawListRows();
-        return;
-    }
-    Rect area = RowAreaOnScreen();
-    ScopedDrawingState saved;
-    ScopedDraw section;
-    Canvas rows;
-    rows.InitCanvas();
-    rows.SetCanvasBounds(area.pos.x, area.pos.y + LIST_ROW_HEIGHT, area.size.x, listSize.y);
-    i32 shift = LIST_ROW_HEIGHT * static_cast<i32>(n);
-    rows.CopyCanvasArea(0, shift, area.size.x, LIST_ROW_HEIGHT * static_cast<i32>(rowsPerPage) - shift, 0, 0);
-    for (u32 r = topRow + rowsPerPage - n; r < topRow + rowsPerPage; ++r) RedrawListRow(r);
+    ScrollListRowsBy(static_cast<i32>(std::min(n, rowCount - rowsPerPage - topRow)));
 }
 
 void ListWindow::ScrollListRowsUp(u32 n) {
     if (topRow == 0) return;
-    n = std::min(n, topRow);
-    topRow -= n;
+    ScrollListRowsBy(-static_cast<i32>(std::min(n, topRow)));
+}
+
+// The rows that stay visible are moved by copying; only those that came into view are drawn.
+void ListWindow::ScrollListRowsBy(i32 delta) {
+    u32 n = static_cast<u32>(std::abs(delta));
+    topRow = static_cast<u32>(static_cast<i32>(topRow) + delta);
     verticalBar.position = {0, static_cast<i32>(topRow)};
     verticalBar.Draw();
     if (n >= rowsPerPage) {
         RedrawListRows();
         return;
     }
-    Rect area = RowAreaOnScreen();
     ScopedDrawingState saved;
     ScopedDraw section;
-    Canvas rows;
-    rows.InitCanvas();
-    rows.SetCanvasBounds(area.pos.x, area.pos.y + LIST_ROW_HEIGHT, area.size.x, listSize.y);
+    Canvas rows = RowAreaCanvas(LIST_ROW_HEIGHT, listSize.y);
     i32 shift = LIST_ROW_HEIGHT * static_cast<i32>(n);
-    rows.CopyCanvasArea(0, 0, area.size.x, LIST_ROW_HEIGHT * static_cast<i32>(rowsPerPage) - shift, 0, shift);
-    for (u32 r = topRow; r < topRow + n; ++r) RedrawListRow(r);
+    i32 kept = LIST_ROW_HEIGHT * static_cast<i32>(rowsPerPage) - shift;
+    if (delta > 0)
+        rows.CopyCanvasArea(0, shift, listSize.x, kept, 0, 0);
+    else
+        rows.CopyCanvasArea(0, 0, listSize.x, kept, 0, shift);
+    u32 first = delta > 0 ? topRow + rowsPerPage - n : topRow;
+    for (u32 r = first; r < first + n; ++r) RedrawListRow(r);
 }
 
 void ListWindow::ScrollListColumnsLeft() {

@@ -165,6 +165,7 @@ public:
 private:
     void ShowControls();
     void PlaceControls();
+    void ScrollListRowsBy(i32 delta);
     void PressOnRow();
     void PressOnHeader(u32 position);
     void ChooseSortColumnFromMenu();
@@ -172,4 +173,6 @@ private:
     bool ShowsMarkButtons() const;
     i32 ButtonRowWidth() const;
     Rect RowAreaOnScreen() const;
+    // A canvas over the rows from y (the header's top is 0) for h pixels.
+    Canvas RowAreaCanvas(i32 y, i32 h) const;
 };

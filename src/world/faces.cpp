@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "platform/canvas.h"
-#include "platform/input.h"
-#include "platform/pack.h"
 #include "platform/draw.h"
+#include "platform/input.h"
 #include "platform/memory.h"
+#include "platform/pack.h"
 #include "platform/text_layout.h"
 #include "toolkit/message_box.h"
 #include "world/officers.h"
@@ -16,7 +16,6 @@ std::array<u8, FACE_BYTES> g_faceBuffer{};
 u32 g_faceInBuffer = NO_FACE;
 std::array<u32, FACE_CACHE_SLOTS> g_faceCacheKeys{};
 std::array<u32, FACE_CACHE_SLOTS> g_faceCacheOffsets{};
-
 
 namespace {
 
@@ -27,9 +26,10 @@ constexpr i32 BALLOON_MIN_HEIGHT = 40;
 constexpr i32 BALLOON_LINE = 20;
 constexpr i32 BALLOON_TAIL_DROP = 20;
 
-// Reads n bytes at offset of a data file that is either kept open or opened for this read.
+// Reads n bytes at offset of a data file that is kept open, or (kept null or closed) of the file
+// by that name opened for this read.
 u32 ReadWholeRecord(DataFile* kept, const char* name, u32 offset, u8* buffer, u32 n) {
-    if (kept->handle != INVALID_FILE_HANDLE || kept->cached)
+    if (kept != nullptr && (kept->handle != INVALID_FILE_HANDLE || kept->cached))
         return ReadDataFileAt(kept, static_cast<i32>(offset), buffer, n);
     DataFile file;
     if (!OpenDataFile(&file, name, FILE_MODE_READ)) return 0;
@@ -224,8 +224,7 @@ void DrawItemPicture(Canvas* canvas, u32 n) {
     if (n >= ITEM_PICTURE_COUNT) return;
     u8* buffer = GetBlockPointer(&g_packMem, 0);
     if (buffer == nullptr || g_packMem.size < ITEM_PICTURE_BYTES) return;
-    DataFile none;
-    if (ReadWholeRecord(&none, ITEM_FILE_NAME, n * ITEM_PICTURE_BYTES, buffer, ITEM_PICTURE_BYTES) != ITEM_PICTURE_BYTES)
+    if (ReadWholeRecord(nullptr, ITEM_FILE_NAME, n * ITEM_PICTURE_BYTES, buffer, ITEM_PICTURE_BYTES) != ITEM_PICTURE_BYTES)
         return;
     canvas->PutCanvasImage(8, 8, ITEM_PICTURE_SIZE, ITEM_PICTURE_SIZE, DRAW_MODE_COPY, buffer);
 }
