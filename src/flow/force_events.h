@@ -1,8 +1,9 @@
 #pragma once
-// The per-force monthly events: a special visitor's counsel raises or lowers a force's fame,
-// and in one month of ten the advisor lays a matter before a person's ruler (a disloyal
-// officer, a free officer or unrest in his city, with a choice and its consequences) or a
-// computer ruler has a stroke of fortune.
+// The per-force monthly events: a special visitor's counsel raises or lowers a
+// force's fame, and in one month of ten the advisor lays a matter before a
+// person's ruler (a disloyal officer, a free officer or unrest in his city,
+// with a choice and its consequences) or a computer ruler has a stroke of
+// fortune.
 
 #include "platform/support.h"
 
@@ -19,4 +20,5 @@ void RunSpecialVisitor(u32 force);
 void RunAdvisorMatter(u32 force);
 void RunComputerFortune(u32 force);
 
-bool IsSpecialVisitor(u32 officer); // a free officer of person number 494, 497 or 498
+bool IsSpecialVisitor(
+    u32 officer); // a free officer of person number 494, 497 or 498

@@ -1,4 +1,5 @@
-// The bytes of every world table a saved game holds, to compare a world before and after.
+// The bytes of every world table a saved game holds, to compare a world before
+// and after.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// A 640 x 480 headless screen with the pools the dialogs, faces and pictures use, synthetic
-// glyphs, and a temporary data directory.
+// A 640 x 480 headless screen with the pools the dialogs, faces and pictures
+// use, synthetic glyphs, and a temporary data directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 
 class Toolkit2Test : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+  void SetUp() override;
+  void TearDown() override;
 
-    static uint8_t Pixel(int x, int y);
-    // The presented frame, compared with a golden picture.
-    static ::testing::AssertionResult ScreenMatches(const std::string& golden);
+  static uint8_t Pixel(int x, int y);
+  // The presented frame, compared with a golden picture.
+  static ::testing::AssertionResult ScreenMatches(const std::string &golden);
 
-    HeadlessHarness harness_;
-    ScopedGameDirs dirs_;
+  HeadlessHarness harness_;
+  ScopedGameDirs dirs_;
 };
