@@ -18,120 +18,116 @@ inline constexpr u32 CHOOSER_SORT_KEY = 10;
 // The game's own dialogs, face windows and pictures.
 class GameWindows final : public EventPresenter {
 public:
-  void Notice(u32, const char *text, u32 sound, u32 tenths,
-              bool confirm) override {
-    if (confirm) {
-      ShowMessageWithOk(text, sound, CENTRED);
-    } else {
-      ShowMessageTimed(text, sound, tenths, CENTRED);
+    void Notice(u32, const char* text, u32 sound, u32 tenths, bool confirm) override
+    {
+        if (confirm) {
+            ShowMessageWithOk(text, sound, CENTRED);
+        } else {
+            ShowMessageTimed(text, sound, tenths, CENTRED);
+        }
     }
-  }
-  bool Ask(u32, const char *text) override { return AskYesNo(text) != 0; }
-  u32 Menu(u32 count, const char *const *entries) override {
-    return ShowMenuAt(CENTRED, CENTRED, count, entries, MENU_NOT_CANCELLABLE,
-                      MENU_MOST_ROWS, 0);
-  }
-  void Say(u32 officer, u32, const char *text) override {
-    OfficerSays(officer, text);
-  }
-  void OpenSpeech(u32 officer, u32, const char *text) override {
-    CloseSpeech();
-    OpenOfficerSpeechCentred(&speech_, officer, text, FACE_ON_LEFT);
-  }
-  void SpeechLine(u32, const char *text) override {
-    if ((speech_.flags & WINDOW_OPEN) != 0) {
-      ReplaceSpeechText(&speech_, text);
+    bool Ask(u32, const char* text) override { return AskYesNo(text) != 0; }
+    u32 Menu(u32 count, const char* const* entries) override
+    {
+        return ShowMenuAt(CENTRED, CENTRED, count, entries, MENU_NOT_CANCELLABLE, MENU_MOST_ROWS, 0);
     }
-  }
-  void CloseSpeech() override { speech_.Close(); }
-  u32 PickOfficer(u32 *officers, u32, const char *title) override {
-    return SelectOneOfficer(officers, CHOOSER_COLUMNS, CHOOSER_FLAGS,
-                            CHOOSER_SORT_KEY, title);
-  }
-  void Picture(u32 picture, const char *text, u32 sound,
-               bool confirm) override {
-    ShowEventPicture(picture, text, sound, confirm ? 1 : 0);
-  }
-  void Music(u32 music, bool loop) override {
-    SetMusicLooping(loop ? 1 : 0);
-    PlayMusic(music);
-  }
-  void WaitMusic() override {
-    while (IsMusicPlaying() && !PollClickOrKey()) {
-      WaitFrameTick();
+    void Say(u32 officer, u32, const char* text) override { OfficerSays(officer, text); }
+    void OpenSpeech(u32 officer, u32, const char* text) override
+    {
+        CloseSpeech();
+        OpenOfficerSpeechCentred(&speech_, officer, text, FACE_ON_LEFT);
     }
-  }
-  void Pause(u32 tenths) override {
-    WaitMessagePause(static_cast<int>(tenths));
-  }
-  void WaitFrames(u32 frames) override {
-    ::WaitFrames(static_cast<int>(frames));
-  }
+    void SpeechLine(u32, const char* text) override
+    {
+        if ((speech_.flags & WINDOW_OPEN) != 0) {
+            ReplaceSpeechText(&speech_, text);
+        }
+    }
+    void CloseSpeech() override { speech_.Close(); }
+    u32 PickOfficer(u32* officers, u32, const char* title) override
+    {
+        return SelectOneOfficer(officers, CHOOSER_COLUMNS, CHOOSER_FLAGS, CHOOSER_SORT_KEY, title);
+    }
+    void Picture(u32 picture, const char* text, u32 sound, bool confirm) override
+    {
+        ShowEventPicture(picture, text, sound, confirm ? 1 : 0);
+    }
+    void Music(u32 music, bool loop) override
+    {
+        SetMusicLooping(loop ? 1 : 0);
+        PlayMusic(music);
+    }
+    void WaitMusic() override
+    {
+        while (IsMusicPlaying() && !PollClickOrKey()) {
+            WaitFrameTick();
+        }
+    }
+    void Pause(u32 tenths) override { WaitMessagePause(static_cast<int>(tenths)); }
+    void WaitFrames(u32 frames) override { ::WaitFrames(static_cast<int>(frames)); }
 
 private:
-  PanelWindow speech_; // the face window that stays open for further lines
+    PanelWindow speech_;  // the face window that stays open for further lines
 };
 
 GameWindows g_gameWindows;
-EventPresenter *g_eventPresenter = &g_gameWindows;
+EventPresenter* g_eventPresenter = &g_gameWindows;
 
-} // namespace
+}  // namespace
 
-void SetEventPresenter(EventPresenter *presenter) {
-  g_eventPresenter = presenter != nullptr ? presenter : &g_gameWindows;
-}
-
-const char *EventText(u32 number, std::initializer_list<u32> officers,
-                      std::initializer_list<u32> cities) {
-  return FormatMessageOfficersCities(
-      number, std::span<const u32>(officers.begin(), officers.size()),
-      std::span<const u32>(cities.begin(), cities.size()));
+void SetEventPresenter(EventPresenter* presenter)
+{
+    g_eventPresenter = presenter != nullptr ? presenter : &g_gameWindows;
 }
 
-void EventNotice(u32 message, const char *text, u32 sound, u32 tenths) {
-  g_eventPresenter->Notice(message, text, sound, tenths, false);
+const char* EventText(u32 number, std::initializer_list<u32> officers, std::initializer_list<u32> cities)
+{
+    return FormatMessageOfficersCities(number, std::span<const u32>(officers.begin(), officers.size()),
+                                       std::span<const u32>(cities.begin(), cities.size()));
 }
-void EventNoticeWithOk(u32 message, const char *text, u32 sound) {
-  g_eventPresenter->Notice(message, text, sound, 0, true);
+
+void EventNotice(u32 message, const char* text, u32 sound, u32 tenths)
+{
+    g_eventPresenter->Notice(message, text, sound, tenths, false);
 }
-void EventTell(u32 message, const char *text, u32 sound, bool confirm) {
-  g_eventPresenter->Notice(message, text, sound, EVENT_STANDARD_PAUSE, confirm);
+void EventNoticeWithOk(u32 message, const char* text, u32 sound)
+{
+    g_eventPresenter->Notice(message, text, sound, 0, true);
 }
-bool EventAsk(u32 message, const char *text) {
-  return g_eventPresenter->Ask(message, text);
+void EventTell(u32 message, const char* text, u32 sound, bool confirm)
+{
+    g_eventPresenter->Notice(message, text, sound, EVENT_STANDARD_PAUSE, confirm);
 }
-u32 EventMenu(u32 count, const char *const *entries) {
-  return g_eventPresenter->Menu(count, entries);
+bool EventAsk(u32 message, const char* text) { return g_eventPresenter->Ask(message, text); }
+u32 EventMenu(u32 count, const char* const* entries) { return g_eventPresenter->Menu(count, entries); }
+void EventSay(u32 officer, u32 message, const char* text) { g_eventPresenter->Say(officer, message, text); }
+void EventOpenSpeech(u32 officer, u32 message, const char* text)
+{
+    g_eventPresenter->OpenSpeech(officer, message, text);
 }
-void EventSay(u32 officer, u32 message, const char *text) {
-  g_eventPresenter->Say(officer, message, text);
-}
-void EventOpenSpeech(u32 officer, u32 message, const char *text) {
-  g_eventPresenter->OpenSpeech(officer, message, text);
-}
-void EventSpeechLine(u32 message, const char *text) {
-  g_eventPresenter->SpeechLine(message, text);
-}
+void EventSpeechLine(u32 message, const char* text) { g_eventPresenter->SpeechLine(message, text); }
 void EventCloseSpeech() { g_eventPresenter->CloseSpeech(); }
-u32 EventPickOfficer(u32 *officers, u32 message, const char *title) {
-  return g_eventPresenter->PickOfficer(officers, message, title);
+u32 EventPickOfficer(u32* officers, u32 message, const char* title)
+{
+    return g_eventPresenter->PickOfficer(officers, message, title);
 }
-void EventPicture(u32 picture, const char *text, u32 sound, bool confirm) {
-  g_eventPresenter->Picture(picture, text, sound, confirm);
+void EventPicture(u32 picture, const char* text, u32 sound, bool confirm)
+{
+    g_eventPresenter->Picture(picture, text, sound, confirm);
 }
 void EventMusic(u32 music, bool loop) { g_eventPresenter->Music(music, loop); }
 void EventWaitMusic() { g_eventPresenter->WaitMusic(); }
 void EventPause(u32 tenths) { g_eventPresenter->Pause(tenths); }
 void EventWaitFrames(u32 frames) { g_eventPresenter->WaitFrames(frames); }
 
-u32 RunEventScript(u32 number, std::initializer_list<u32> officers) {
-  // A script that is missing, or ends without a result, tells of nothing: no
-  // result of an earlier script may stand for it.
-  g_messageResults[0] = 0;
-  if (officers.size() == 0) {
-    return RunMessageScript(number);
-  }
-  FormatMessageOfficersCities(
-      number, std::span<const u32>(officers.begin(), officers.size()), {});
-  return GetMessageResult(0);
+u32 RunEventScript(u32 number, std::initializer_list<u32> officers)
+{
+    // A script that is missing, or ends without a result, tells of nothing: no result of an
+    // earlier script may stand for it.
+    g_messageResults[0] = 0;
+    if (officers.size() == 0) {
+        return RunMessageScript(number);
+    }
+    FormatMessageOfficersCities(number, std::span<const u32>(officers.begin(), officers.size()), {});
+    return GetMessageResult(0);
 }

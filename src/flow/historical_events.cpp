@@ -24,923 +24,919 @@ inline constexpr u32 SWORN_REPLACEMENT = 14;
 inline constexpr u32 PROCLAIMERS[5] = {35, 59, 60, 63, 31};
 inline constexpr u32 HOUSE_OF_67[8] = {2, 118, 439, 68, 235, 415, 447, 41};
 inline constexpr u32 COALITION_LEADERS[2] = {59, 4};
-inline constexpr u32 COALITION_PERSONS[10] = {31, 52, 56, 53, 57,
-                                              66, 26, 37, 61, 35};
+inline constexpr u32 COALITION_PERSONS[10] = {31, 52, 56, 53, 57, 66, 26, 37, 61, 35};
 inline constexpr u32 COALITION_MEMBERS = 12;
 inline constexpr u32 COALITION_OPPONENT = 67;
 inline constexpr u32 BURNED_CITY = 11;
 inline constexpr u32 REFUGE_CITY = 13;
-inline constexpr u32 BURNED_VALUES[4] = {
-    CITY_VALUE_AGRICULTURE, CITY_VALUE_FLOOD_CONTROL, CITY_VALUE_COMMERCE,
-    CITY_VALUE_DEFENCE};
+inline constexpr u32 BURNED_VALUES[4] = {CITY_VALUE_AGRICULTURE, CITY_VALUE_FLOOD_CONTROL, CITY_VALUE_COMMERCE,
+                                         CITY_VALUE_DEFENCE};
 inline constexpr u32 REBELS[3] = {2, 170, 266};
 inline constexpr u32 AGENT_DEATH_MESSAGE = 30045;
 
 u32 P(u32 person) { return FindOfficerByPersonId(person); }
 
-bool AllPresent(std::initializer_list<u32> persons) {
-  return std::all_of(persons.begin(), persons.end(),
-                     [](u32 p) { return P(p) != NONE_ID; });
+bool AllPresent(std::initializer_list<u32> persons)
+{
+    return std::all_of(persons.begin(), persons.end(), [](u32 p) { return P(p) != NONE_ID; });
 }
 
 u32 Script(u32 number) { return RunEventScript(number); }
 
-void ChangeForceFame(u32 force, u32 n, bool up) {
-  if (!IsForceIdValid(force) || IsForceSlotEmpty(force)) {
-    return;
-  }
-  if (up) {
-    AddForceFame(force, n);
-  } else {
-    SubForceFame(force, n);
-  }
+void ChangeForceFame(u32 force, u32 n, bool up)
+{
+    if (!IsForceIdValid(force) || IsForceSlotEmpty(force)) {
+        return;
+    }
+    if (up) {
+        AddForceFame(force, n);
+    } else {
+        SubForceFame(force, n);
+    }
 }
 
-void ChangeFameOfPerson(u32 person, u32 n, bool up) {
-  ChangeForceFame(GetForceOfPerson(person), n, up);
+void ChangeFameOfPerson(u32 person, u32 n, bool up) { ChangeForceFame(GetForceOfPerson(person), n, up); }
+
+void ChangeLoyalty(u32 officer, u32 n, bool up)
+{
+    if (officer == NONE_ID) {
+        return;
+    }
+    if (up) {
+        AddOfficerLoyalty(officer, n);
+    } else {
+        SubOfficerLoyalty(officer, n);
+    }
 }
 
-void ChangeLoyalty(u32 officer, u32 n, bool up) {
-  if (officer == NONE_ID) {
-    return;
-  }
-  if (up) {
-    AddOfficerLoyalty(officer, n);
-  } else {
-    SubOfficerLoyalty(officer, n);
-  }
+u32 OfficerCityOf(u32 person)
+{
+    u32 o = P(person);
+    return o == NONE_ID ? 255 : GetOfficerCity(o);
 }
 
-u32 OfficerCityOf(u32 person) {
-  u32 o = P(person);
-  return o == NONE_ID ? 255 : GetOfficerCity(o);
+// Brings a free or undiscovered officer into the service of the owner of an owned city.
+bool EnlistInCity(u32 officer, u32 city)
+{
+    if (officer == NONE_ID || !IsCityIdValid(city) || IsCityUnowned(city)) {
+        return false;
+    }
+    if (GetOfficerStatus(officer) == OFFICER_STATUS_UNDISCOVERED) {
+        DiscoverOfficer(officer);
+    }
+    if (!IsOfficerFree(officer)) {
+        return false;
+    }
+    EnlistFreeOfficer(officer, city);
+    return true;
 }
 
-// Brings a free or undiscovered officer into the service of the owner of an
-// owned city.
-bool EnlistInCity(u32 officer, u32 city) {
-  if (officer == NONE_ID || !IsCityIdValid(city) || IsCityUnowned(city)) {
-    return false;
-  }
-  if (GetOfficerStatus(officer) == OFFICER_STATUS_UNDISCOVERED) {
-    DiscoverOfficer(officer);
-  }
-  if (!IsOfficerFree(officer)) {
-    return false;
-  }
-  EnlistFreeOfficer(officer, city);
-  return true;
-}
-
-// A serving non-ruler officer leaves his force to serve the owner of another
-// owned city.
-void ChangeService(u32 officer, u32 city) {
-  if (officer == NONE_ID || !IsCityIdValid(city) || IsCityUnowned(city) ||
-      IsOfficerRuler(officer)) {
-    return;
-  }
-  u32 status = GetOfficerStatus(officer);
-  if (status != OFFICER_STATUS_COUNSELLOR &&
-      status != OFFICER_STATUS_ORDINARY && status != OFFICER_STATUS_FREE) {
-    return;
-  }
-  if (!IsOfficerFree(officer)) {
-    DismissOfficer(officer, GetOfficerCity(officer));
-  }
-  EnlistFreeOfficer(officer, city);
+// A serving non-ruler officer leaves his force to serve the owner of another owned city.
+void ChangeService(u32 officer, u32 city)
+{
+    if (officer == NONE_ID || !IsCityIdValid(city) || IsCityUnowned(city) || IsOfficerRuler(officer)) {
+        return;
+    }
+    u32 status = GetOfficerStatus(officer);
+    if (status != OFFICER_STATUS_COUNSELLOR && status != OFFICER_STATUS_ORDINARY && status != OFFICER_STATUS_FREE) {
+        return;
+    }
+    if (!IsOfficerFree(officer)) {
+        DismissOfficer(officer, GetOfficerCity(officer));
+    }
+    EnlistFreeOfficer(officer, city);
 }
 
 // A serving officer moves to a city of his own force.
-void MoveWithinForce(u32 officer, u32 city) {
-  if (officer == NONE_ID || IsOfficerRuler(officer) || !IsCityIdValid(city)) {
-    return;
-  }
-  u32 status = GetOfficerStatus(officer);
-  if ((status == OFFICER_STATUS_COUNSELLOR ||
-       status == OFFICER_STATUS_ORDINARY) &&
-      GetCityOwner(city) == GetOfficerForce(officer)) {
-    MoveOfficerToCity(officer, city);
-  }
-}
-
-void MakeRebellious(u32 person) {
-  u32 o = P(person);
-  if (o != NONE_ID) {
-    SetOfficerRebellious(o);
-  }
-}
-
-void LowerMutualHostility(u32 a, u32 b, u32 n) {
-  if (IsForceIdValid(a) && IsForceIdValid(b) && a != b) {
-    LowerForceHostility(a, b, n);
-    LowerForceHostility(b, a, n);
-  }
-}
-
-void RaiseOwnCityLoyalty(u32 person, u32 n) {
-  u32 o = P(person);
-  if (o != NONE_ID && IsForceIdValid(GetOfficerForce(o)) &&
-      IsCityIdValid(GetOfficerCity(o))) {
-    AddCityLoyalty(GetOfficerCity(o), n);
-  }
-}
-
-// ---- group 1: the sworn brothers and city 1
-// --------------------------------------------------
-
-void RewardForceOfPerson(u32 person, u32 officers, u32 cities) {
-  AdjustForceLoyaltyOfPerson(person, officers, true);
-  RaiseCityLoyaltyOfPerson(person, cities);
-}
-
-bool CanCity1Secede() {
-  u32 a = P(85);
-  if (a == NONE_ID || GetOfficerCity(a) != 1 || IsCityUnowned(1)) {
-    return false;
-  }
-  if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, nullptr) == 0) {
-    return false;
-  }
-  u32 head = GetCityFirstOfficer(1);
-  return head != NONE_ID && !IsOfficerRuler(head) &&
-         !IsOfficerPlantedAgent(head) && !IsOfficerSecretlySworn(head) &&
-         !IsSpecialPerson(head);
-}
-
-void RunGroup1() {
-  if (Script(30062) != 0) {
-    RewardForceOfPerson(59, 10, 10);
-  }
-  if (Script(30063) != 0) {
-    RewardForceOfPerson(35, 10, 10);
-    u32 k = Script(30066);
-    if (k >= 1 && k <= 4) {
-      RewardSwornBrothers(k);
+void MoveWithinForce(u32 officer, u32 city)
+{
+    if (officer == NONE_ID || IsOfficerRuler(officer) || !IsCityIdValid(city)) {
+        return;
     }
-  }
-  if (Script(30064) != 0) {
-    RewardForceOfPerson(63, 10, 10);
-  }
-  if (CanCity1Secede()) {
-    u32 k = Script(30065);
-    if (k >= 1 && k <= 4) {
-      SecedeCity1(k);
+    u32 status = GetOfficerStatus(officer);
+    if ((status == OFFICER_STATUS_COUNSELLOR || status == OFFICER_STATUS_ORDINARY) &&
+        GetCityOwner(city) == GetOfficerForce(officer)) {
+        MoveOfficerToCity(officer, city);
     }
-  }
 }
 
-// ---- group 2: proclamations
-// -------------------------------------------------------------------
-
-void RunGroup2() {
-  if (Script(41093) == 1) {
-    Proclaim(0);
-  }
-  u32 r = Script(41092);
-  if (r == 1 || r == 2) {
-    Proclaim(r);
-  }
-  if (Script(41094) == 1) {
-    Proclaim(3);
-  }
-  u32 holder = P(31);
-  if (holder != NONE_ID && IsItemOwnedBy(holder, SEAL_ITEM)) {
-    r = Script(42089);
-    if (r == 1 || r == 2) {
-      Proclaim(4);
-    }
-    u32 other = P(62);
-    if (r == 2 && IsOfficerRuler(holder) && other != NONE_ID &&
-        IsOfficerRuler(other)) {
-      RaiseForceHostility(GetOfficerForce(holder), GetOfficerForce(other), 100);
-    }
-  }
-}
-
-// ---- group 3: the dominant ruler
-// ------------------------------------------------------------------
-
-u32 FindDominantForce() {
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    u32 ruler = GetForceRuler(force);
-    if (ruler == NONE_ID || IsOfficerDead(ruler) ||
-        GetForceRulerCity(force) == 255) {
-      continue;
-    }
-    u32 cities = ListForceCities(CITY_QUERY_SAME_OWNER, force, nullptr);
-    if (cities > 34 || (cities >= 30 && IsItemOwnedBy(ruler, SEAL_ITEM))) {
-      return force;
-    }
-  }
-  return 255;
-}
-
-void RunGroup3() {
-  u32 force = FindDominantForce();
-  if (force == 255) {
-    return;
-  }
-  u32 u = GetForceRuler(force);
-  u32 r = RunEventScript(42084, {u});
-  if (r == 1) {
-    u32 person = GetOfficerPersonId(u);
-    RewardForceOfPerson(person, 10, 20);
-    SetForceEmperorTitle(force);
-  } else if (r == 2) {
-    for (u32 other = 1; other <= MAX_FORCES; ++other) {
-      if (other != force && !IsForceSlotEmpty(other)) {
-        LowerForceHostility(other, force, 20);
-      }
-    }
-  }
-}
-
-// ---- group 4
-// ------------------------------------------------------------------------------------
-
-void RunGroup4() {
-  u32 r = Script(47092);
-  if (r >= 1 && r <= 3 && AllPresent({59, 35, 38})) {
-    u32 c = P(38);
-    if (r == 1) {
-      ChangeFameOfPerson(59, 100, true);
-    } else if (r == 2) {
-      ChangeFameOfPerson(59, 100, false);
-      ChangeLoyalty(c, 15, false);
-      ChangeFameOfPerson(35, 100, false);
-    } else {
-      ChangeFameOfPerson(59, 100, false);
-      ChangeFameOfPerson(35, 100, true);
-      ChangeService(c, OfficerCityOf(59));
-      ChangeLoyalty(c, 30, false);
-    }
-  }
-  for (u32 script : {43112u, 43111u, 43110u}) {
-    u32 k = RunEventScript(script, {P(35), P(1), P(0), P(44)});
-    if (k < 2 || k > 4 || !AllPresent({35, 1, 0, 44})) {
-      continue;
-    }
-    if (k == 2) {
-      ChangeLoyalty(P(1), 10, true);
-      ChangeLoyalty(P(0), 10, true);
-      continue;
-    }
-    u32 d = P(44);
-    u32 city = OfficerCityOf(35);
-    if (k == 3) {
-      ChangeFameOfPerson(35, 100, true);
-    }
-    if (!EnlistInCity(d, city)) {
-      continue;
-    }
-    if (k == 3) {
-      ChangeLoyalty(d, 100, true);
-    } else {
-      ChangeLoyalty(d, 100, false);
-      ChangeLoyalty(d, 75, true);
-    }
-    SetOfficerStatus(d, OFFICER_STATUS_COUNSELLOR);
-    SetForceAdvisor(GetOfficerForce(d), d);
-  }
-}
-
-// ---- group 5: the house of person 67
-// ------------------------------------------------------------
-
-void RunGroup5() {
-  for (u32 script : {46099u, 46100u, 46101u}) {
-    u32 r = RunEventScript(script, {P(67), P(2), P(170), P(266)});
-    if ((r != 2 && r != 3) || !AllPresent({67, 2, 170, 266})) {
-      continue;
-    }
-    if (r == 2) {
-      AdjustForceLoyaltyOfPerson(67, 15, false);
-      ChangeFameOfPerson(67, 100, false);
-    }
-    for (u32 person : REBELS) {
-      MakeRebellious(person);
-    }
-  }
-  u32 k = Script(46102);
-  if (k != 0) {
-    FallOfHouse(k);
-  }
-  if (GetYear() == 192 && GetMonth() == 4 && !TestEventFlag(16) &&
-      (TestEventFlag(13) || TestEventFlag(14) || TestEventFlag(15))) {
-    for (u32 person : REBELS) {
-      MakeRebellious(person);
-    }
-  }
-}
-
-// ---- group 6: the coalition and the burning of city 11
-// -------------------------------------------
-
-void RunGroup6() {
-  if (Script(42085) != 0) {
-    FormCoalition();
-    Script(42087);
-  }
-  u32 r = Script(42088);
-  if (r == 1 || r == 2) {
-    BurnCapital(r);
-  }
-  Script(30067);
-}
-
-// ---- group 7: the small effects
-// -------------------------------------------------------------------
-
-void Effect47093(u32 r) {
-  u32 force = GetForceOfPerson(59);
-  if (r == 1 && force != 255) {
-    SubForceGold(force, 10000);
-  }
-}
-
-void Effect47094(u32 r) {
-  u32 force = GetForceOfPerson(59);
-  if (r == 0 || force == 255) {
-    return;
-  }
-  AddCityCommerce(7, 100);
-  AddCityLoyalty(7, 20);
-  AddCityPopulation(7, 500);
-  AddForceFame(force, 50);
-}
-
-void Effect47096(u32 r) {
-  if (r == 0 || !AllPresent({59, 104})) {
-    return;
-  }
-  RaiseCityLoyaltyOfPerson(59, 10);
-  AdjustForceLoyaltyOfPerson(59, 10, true);
-  ChangeLoyalty(P(118), 100, true);
-  ChangeFameOfPerson(59, 50, true);
-}
-
-void Effect47097(u32 r) {
-  if (r == 0 || !AllPresent({71, 83, 302})) {
-    return;
-  }
-  u32 governor = P(302);
-  MoveWithinForce(governor, 15);
-  if (GetOfficerCity(governor) == 15 &&
-      GetCityOwner(15) == GetOfficerForce(governor)) {
-    AppointCityGovernor(15, governor);
-  }
-  MoveWithinForce(P(83), 41);
-  ChangeLoyalty(P(83), 10, false);
-  ChangeFameOfPerson(71, 50, false);
-}
-
-void Effect41095(u32 r) {
-  if (r == 1 && AllPresent({71, 44})) {
-    MoveWithinForce(P(44), 39);
-    ChangeFameOfPerson(71, 50, true);
-    u32 list[MAX_OFFICERS + 1];
-    ListCityOfficers(QUERY_SERVING, 39, list);
-    for (u32 i = 0; list[i] != NONE_ID; ++i) {
-      AddOfficerMorale(list[i], 100);
-      AddOfficerTraining(list[i], 100);
-    }
-  } else if (r >= 2 && AllPresent({71, 44})) {
-    ChangeLoyalty(P(44), 10, false);
-    ChangeFameOfPerson(71, 50, false);
-  }
-}
-
-void Effect48079(u32 r) {
-  u32 force = GetForceOfPerson(59);
-  if (r != 1 || force == 255 || P(322) == NONE_ID) {
-    return;
-  }
-  SubForceGold(force, 3000);
-  AddCityFloodControl(19, 25);
-  AddCityAgriculture(19, 200);
-  AddCityLoyalty(19, 10);
-  ChangeLoyalty(P(322), 100, true);
-  AddForceFame(force, 50);
-}
-
-void Effect48080(u32 r) {
-  u32 force = GetForceOfPerson(62);
-  if (r == 1 && force != 255) {
-    AddForceFood(force, 30000);
-    SubForceFame(force, 3);
-  }
-}
-
-void Effect48083(u32 r) {
-  if (r != 1 || !AllPresent({35, 108})) {
-    return;
-  }
-  u32 o = P(108);
-  if (EnlistInCity(o, OfficerCityOf(35))) {
-    ChangeLoyalty(o, 100, true);
-    SetOfficerStatus(o, OFFICER_STATUS_COUNSELLOR);
-  }
-  ChangeFameOfPerson(35, 50, true);
-}
-
-void Effect48082(u32 r) {
-  if (r != 0) {
-    LowerMutualHostility(GetForceOfPerson(35), GetForceOfPerson(73), 100);
-  }
-}
-
-void Effect48084(u32 r) {
-  if (r == 0 || !AllPresent({63, 29, 211, 122})) {
-    return;
-  }
-  u32 o = P(29);
-  u32 intelligence = GetOfficerBaseIntelligence(o);
-  if (intelligence <= 98) {
-    SetOfficerIntelligence(o,
-                           intelligence + std::min<u32>(99 - intelligence, 5));
-  }
-  for (u32 person : {29u, 211u, 122u}) {
-    ChangeLoyalty(P(person), 10, true);
-  }
-  ChangeFameOfPerson(63, 50, true);
-}
-
-void Effect49098(u32 r) {
-  u32 owner = GetCityOwner(BURNED_CITY);
-  if (r != 0 && owner != 255 && GetForceRuler(owner) != NONE_ID) {
-    AddForceGold(owner, 2000 + 1000 * RandomBelow(3));
-    AddForceFame(owner, 50);
-  }
-}
-
-void Effect49101(u32 r) {
-  if (r == 0) {
-    return;
-  }
-  for (u32 person : {191u, 148u}) {
+void MakeRebellious(u32 person)
+{
     u32 o = P(person);
     if (o != NONE_ID) {
-      AddOfficerMorale(o, 100);
-      AddOfficerFame(o, 300);
-      RaiseOwnCityLoyalty(person, 20);
+        SetOfficerRebellious(o);
     }
-  }
 }
 
-void Effect49102(u32 r) {
-  if (r == 0) {
-    return;
-  }
-  ChangeLoyalty(P(1), 100, true);
-  ChangeLoyalty(P(3), 100, true);
-  u32 o = P(1);
-  if (o != NONE_ID) {
-    AddOfficerFame(o, 300);
-    AddOfficerMorale(o, 100);
-  }
+void LowerMutualHostility(u32 a, u32 b, u32 n)
+{
+    if (IsForceIdValid(a) && IsForceIdValid(b) && a != b) {
+        LowerForceHostility(a, b, n);
+        LowerForceHostility(b, a, n);
+    }
 }
 
-void Effect49104(u32 r) {
-  if (r == 0 || !AllPresent({59, 43})) {
-    return;
-  }
-  if (r == 1) {
+void RaiseOwnCityLoyalty(u32 person, u32 n)
+{
+    u32 o = P(person);
+    if (o != NONE_ID && IsForceIdValid(GetOfficerForce(o)) && IsCityIdValid(GetOfficerCity(o))) {
+        AddCityLoyalty(GetOfficerCity(o), n);
+    }
+}
+
+// ---- group 1: the sworn brothers and city 1 --------------------------------------------------
+
+void RewardForceOfPerson(u32 person, u32 officers, u32 cities)
+{
+    AdjustForceLoyaltyOfPerson(person, officers, true);
+    RaiseCityLoyaltyOfPerson(person, cities);
+}
+
+bool CanCity1Secede()
+{
+    u32 a = P(85);
+    if (a == NONE_ID || GetOfficerCity(a) != 1 || IsCityUnowned(1)) {
+        return false;
+    }
+    if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, nullptr) == 0) {
+        return false;
+    }
+    u32 head = GetCityFirstOfficer(1);
+    return head != NONE_ID && !IsOfficerRuler(head) && !IsOfficerPlantedAgent(head) && !IsOfficerSecretlySworn(head) &&
+           !IsSpecialPerson(head);
+}
+
+void RunGroup1()
+{
+    if (Script(30062) != 0) {
+        RewardForceOfPerson(59, 10, 10);
+    }
+    if (Script(30063) != 0) {
+        RewardForceOfPerson(35, 10, 10);
+        u32 k = Script(30066);
+        if (k >= 1 && k <= 4) {
+            RewardSwornBrothers(k);
+        }
+    }
+    if (Script(30064) != 0) {
+        RewardForceOfPerson(63, 10, 10);
+    }
+    if (CanCity1Secede()) {
+        u32 k = Script(30065);
+        if (k >= 1 && k <= 4) {
+            SecedeCity1(k);
+        }
+    }
+}
+
+// ---- group 2: proclamations -------------------------------------------------------------------
+
+void RunGroup2()
+{
+    if (Script(41093) == 1) {
+        Proclaim(0);
+    }
+    u32 r = Script(41092);
+    if (r == 1 || r == 2) {
+        Proclaim(r);
+    }
+    if (Script(41094) == 1) {
+        Proclaim(3);
+    }
+    u32 holder = P(31);
+    if (holder != NONE_ID && IsItemOwnedBy(holder, SEAL_ITEM)) {
+        r = Script(42089);
+        if (r == 1 || r == 2) {
+            Proclaim(4);
+        }
+        u32 other = P(62);
+        if (r == 2 && IsOfficerRuler(holder) && other != NONE_ID && IsOfficerRuler(other)) {
+            RaiseForceHostility(GetOfficerForce(holder), GetOfficerForce(other), 100);
+        }
+    }
+}
+
+// ---- group 3: the dominant ruler ------------------------------------------------------------------
+
+u32 FindDominantForce()
+{
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        u32 ruler = GetForceRuler(force);
+        if (ruler == NONE_ID || IsOfficerDead(ruler) || GetForceRulerCity(force) == 255) {
+            continue;
+        }
+        u32 cities = ListForceCities(CITY_QUERY_SAME_OWNER, force, nullptr);
+        if (cities > 34 || (cities >= 30 && IsItemOwnedBy(ruler, SEAL_ITEM))) {
+            return force;
+        }
+    }
+    return 255;
+}
+
+void RunGroup3()
+{
+    u32 force = FindDominantForce();
+    if (force == 255) {
+        return;
+    }
+    u32 u = GetForceRuler(force);
+    u32 r = RunEventScript(42084, {u});
+    if (r == 1) {
+        u32 person = GetOfficerPersonId(u);
+        RewardForceOfPerson(person, 10, 20);
+        SetForceEmperorTitle(force);
+    } else if (r == 2) {
+        for (u32 other = 1; other <= MAX_FORCES; ++other) {
+            if (other != force && !IsForceSlotEmpty(other)) {
+                LowerForceHostility(other, force, 20);
+            }
+        }
+    }
+}
+
+// ---- group 4 ------------------------------------------------------------------------------------
+
+void RunGroup4()
+{
+    u32 r = Script(47092);
+    if (r >= 1 && r <= 3 && AllPresent({59, 35, 38})) {
+        u32 c = P(38);
+        if (r == 1) {
+            ChangeFameOfPerson(59, 100, true);
+        } else if (r == 2) {
+            ChangeFameOfPerson(59, 100, false);
+            ChangeLoyalty(c, 15, false);
+            ChangeFameOfPerson(35, 100, false);
+        } else {
+            ChangeFameOfPerson(59, 100, false);
+            ChangeFameOfPerson(35, 100, true);
+            ChangeService(c, OfficerCityOf(59));
+            ChangeLoyalty(c, 30, false);
+        }
+    }
+    for (u32 script : {43112u, 43111u, 43110u}) {
+        u32 k = RunEventScript(script, {P(35), P(1), P(0), P(44)});
+        if (k < 2 || k > 4 || !AllPresent({35, 1, 0, 44})) {
+            continue;
+        }
+        if (k == 2) {
+            ChangeLoyalty(P(1), 10, true);
+            ChangeLoyalty(P(0), 10, true);
+            continue;
+        }
+        u32 d = P(44);
+        u32 city = OfficerCityOf(35);
+        if (k == 3) {
+            ChangeFameOfPerson(35, 100, true);
+        }
+        if (!EnlistInCity(d, city)) {
+            continue;
+        }
+        if (k == 3) {
+            ChangeLoyalty(d, 100, true);
+        } else {
+            ChangeLoyalty(d, 100, false);
+            ChangeLoyalty(d, 75, true);
+        }
+        SetOfficerStatus(d, OFFICER_STATUS_COUNSELLOR);
+        SetForceAdvisor(GetOfficerForce(d), d);
+    }
+}
+
+// ---- group 5: the house of person 67 ------------------------------------------------------------
+
+void RunGroup5()
+{
+    for (u32 script : {46099u, 46100u, 46101u}) {
+        u32 r = RunEventScript(script, {P(67), P(2), P(170), P(266)});
+        if ((r != 2 && r != 3) || !AllPresent({67, 2, 170, 266})) {
+            continue;
+        }
+        if (r == 2) {
+            AdjustForceLoyaltyOfPerson(67, 15, false);
+            ChangeFameOfPerson(67, 100, false);
+        }
+        for (u32 person : REBELS) {
+            MakeRebellious(person);
+        }
+    }
+    u32 k = Script(46102);
+    if (k != 0) {
+        FallOfHouse(k);
+    }
+    if (GetYear() == 192 && GetMonth() == 4 && !TestEventFlag(16) &&
+        (TestEventFlag(13) || TestEventFlag(14) || TestEventFlag(15))) {
+        for (u32 person : REBELS) {
+            MakeRebellious(person);
+        }
+    }
+}
+
+// ---- group 6: the coalition and the burning of city 11 -------------------------------------------
+
+void RunGroup6()
+{
+    if (Script(42085) != 0) {
+        FormCoalition();
+        Script(42087);
+    }
+    u32 r = Script(42088);
+    if (r == 1 || r == 2) {
+        BurnCapital(r);
+    }
+    Script(30067);
+}
+
+// ---- group 7: the small effects -------------------------------------------------------------------
+
+void Effect47093(u32 r)
+{
+    u32 force = GetForceOfPerson(59);
+    if (r == 1 && force != 255) {
+        SubForceGold(force, 10000);
+    }
+}
+
+void Effect47094(u32 r)
+{
+    u32 force = GetForceOfPerson(59);
+    if (r == 0 || force == 255) {
+        return;
+    }
+    AddCityCommerce(7, 100);
+    AddCityLoyalty(7, 20);
+    AddCityPopulation(7, 500);
+    AddForceFame(force, 50);
+}
+
+void Effect47096(u32 r)
+{
+    if (r == 0 || !AllPresent({59, 104})) {
+        return;
+    }
+    RaiseCityLoyaltyOfPerson(59, 10);
     AdjustForceLoyaltyOfPerson(59, 10, true);
-    RaiseOwnCityLoyalty(59, 10);
-    ChangeFameOfPerson(59, 50, false);
-    KillIfAlive(P(43));
-  } else {
-    ChangeLoyalty(P(43), 100, true);
+    ChangeLoyalty(P(118), 100, true);
     ChangeFameOfPerson(59, 50, true);
-  }
 }
 
-void Effect50063(u32 r) {
-  u32 owner = GetCityOwner(33);
-  if (owner == 255 || GetForceRuler(owner) == NONE_ID) {
-    return;
-  }
-  u32 advisor = GetForceAdvisor(owner);
-  if (r == 1) {
-    AddCityPopulation(33, 300);
-    SubCityLoyalty(33, 10);
-    AddCityReserveSoldiers(33, 10000);
-    SubForceFame(owner, 50);
-  }
-  if ((r == 1 || r == 3) && advisor != NONE_ID) {
-    SubOfficerStamina(advisor, 50);
-  }
+void Effect47097(u32 r)
+{
+    if (r == 0 || !AllPresent({71, 83, 302})) {
+        return;
+    }
+    u32 governor = P(302);
+    MoveWithinForce(governor, 15);
+    if (GetOfficerCity(governor) == 15 && GetCityOwner(15) == GetOfficerForce(governor)) {
+        AppointCityGovernor(15, governor);
+    }
+    MoveWithinForce(P(83), 41);
+    ChangeLoyalty(P(83), 10, false);
+    ChangeFameOfPerson(71, 50, false);
 }
 
-void Effect50064(u32 r) {
-  if (r == 0 || !AllPresent({16, 63}) || GetForceOfPerson(63) == 255) {
-    return;
-  }
-  u32 o = P(16);
-  ChangeService(o, OfficerCityOf(63));
-  ChangeLoyalty(o, 100, true);
+void Effect41095(u32 r)
+{
+    if (r == 1 && AllPresent({71, 44})) {
+        MoveWithinForce(P(44), 39);
+        ChangeFameOfPerson(71, 50, true);
+        u32 list[MAX_OFFICERS + 1];
+        ListCityOfficers(QUERY_SERVING, 39, list);
+        for (u32 i = 0; list[i] != NONE_ID; ++i) {
+            AddOfficerMorale(list[i], 100);
+            AddOfficerTraining(list[i], 100);
+        }
+    } else if (r >= 2 && AllPresent({71, 44})) {
+        ChangeLoyalty(P(44), 10, false);
+        ChangeFameOfPerson(71, 50, false);
+    }
 }
 
-void Effect50065(u32 r) {
-  if (r == 0 || !AllPresent({113, 35})) {
-    return;
-  }
-  u32 o = P(113);
-  MoveWithinForce(o, OfficerCityOf(35));
-  ChangeLoyalty(o, 100, true);
-  AddOfficerFame(o, 100);
+void Effect48079(u32 r)
+{
+    u32 force = GetForceOfPerson(59);
+    if (r != 1 || force == 255 || P(322) == NONE_ID) {
+        return;
+    }
+    SubForceGold(force, 3000);
+    AddCityFloodControl(19, 25);
+    AddCityAgriculture(19, 200);
+    AddCityLoyalty(19, 10);
+    ChangeLoyalty(P(322), 100, true);
+    AddForceFame(force, 50);
 }
 
-void DiscoverForPerson59(u32 r, u32 newcomer, u32 companion) {
-  if (r == 0 || !AllPresent({newcomer, companion, 59}) ||
-      GetForceOfPerson(59) == 255) {
-    return;
-  }
-  u32 o = P(newcomer);
-  if (EnlistInCity(o, OfficerCityOf(59))) {
+void Effect48080(u32 r)
+{
+    u32 force = GetForceOfPerson(62);
+    if (r == 1 && force != 255) {
+        AddForceFood(force, 30000);
+        SubForceFame(force, 3);
+    }
+}
+
+void Effect48083(u32 r)
+{
+    if (r != 1 || !AllPresent({35, 108})) {
+        return;
+    }
+    u32 o = P(108);
+    if (EnlistInCity(o, OfficerCityOf(35))) {
+        ChangeLoyalty(o, 100, true);
+        SetOfficerStatus(o, OFFICER_STATUS_COUNSELLOR);
+    }
+    ChangeFameOfPerson(35, 50, true);
+}
+
+void Effect48082(u32 r)
+{
+    if (r != 0) {
+        LowerMutualHostility(GetForceOfPerson(35), GetForceOfPerson(73), 100);
+    }
+}
+
+void Effect48084(u32 r)
+{
+    if (r == 0 || !AllPresent({63, 29, 211, 122})) {
+        return;
+    }
+    u32 o = P(29);
+    u32 intelligence = GetOfficerBaseIntelligence(o);
+    if (intelligence <= 98) {
+        SetOfficerIntelligence(o, intelligence + std::min<u32>(99 - intelligence, 5));
+    }
+    for (u32 person : {29u, 211u, 122u}) {
+        ChangeLoyalty(P(person), 10, true);
+    }
+    ChangeFameOfPerson(63, 50, true);
+}
+
+void Effect49098(u32 r)
+{
+    u32 owner = GetCityOwner(BURNED_CITY);
+    if (r != 0 && owner != 255 && GetForceRuler(owner) != NONE_ID) {
+        AddForceGold(owner, 2000 + 1000 * RandomBelow(3));
+        AddForceFame(owner, 50);
+    }
+}
+
+void Effect49101(u32 r)
+{
+    if (r == 0) {
+        return;
+    }
+    for (u32 person : {191u, 148u}) {
+        u32 o = P(person);
+        if (o != NONE_ID) {
+            AddOfficerMorale(o, 100);
+            AddOfficerFame(o, 300);
+            RaiseOwnCityLoyalty(person, 20);
+        }
+    }
+}
+
+void Effect49102(u32 r)
+{
+    if (r == 0) {
+        return;
+    }
+    ChangeLoyalty(P(1), 100, true);
+    ChangeLoyalty(P(3), 100, true);
+    u32 o = P(1);
+    if (o != NONE_ID) {
+        AddOfficerFame(o, 300);
+        AddOfficerMorale(o, 100);
+    }
+}
+
+void Effect49104(u32 r)
+{
+    if (r == 0 || !AllPresent({59, 43})) {
+        return;
+    }
+    if (r == 1) {
+        AdjustForceLoyaltyOfPerson(59, 10, true);
+        RaiseOwnCityLoyalty(59, 10);
+        ChangeFameOfPerson(59, 50, false);
+        KillIfAlive(P(43));
+    } else {
+        ChangeLoyalty(P(43), 100, true);
+        ChangeFameOfPerson(59, 50, true);
+    }
+}
+
+void Effect50063(u32 r)
+{
+    u32 owner = GetCityOwner(33);
+    if (owner == 255 || GetForceRuler(owner) == NONE_ID) {
+        return;
+    }
+    u32 advisor = GetForceAdvisor(owner);
+    if (r == 1) {
+        AddCityPopulation(33, 300);
+        SubCityLoyalty(33, 10);
+        AddCityReserveSoldiers(33, 10000);
+        SubForceFame(owner, 50);
+    }
+    if ((r == 1 || r == 3) && advisor != NONE_ID) {
+        SubOfficerStamina(advisor, 50);
+    }
+}
+
+void Effect50064(u32 r)
+{
+    if (r == 0 || !AllPresent({16, 63}) || GetForceOfPerson(63) == 255) {
+        return;
+    }
+    u32 o = P(16);
+    ChangeService(o, OfficerCityOf(63));
     ChangeLoyalty(o, 100, true);
-  }
-  AddOfficerFame(o, 200);
-  AddOfficerFame(P(companion), 200);
+}
+
+void Effect50065(u32 r)
+{
+    if (r == 0 || !AllPresent({113, 35})) {
+        return;
+    }
+    u32 o = P(113);
+    MoveWithinForce(o, OfficerCityOf(35));
+    ChangeLoyalty(o, 100, true);
+    AddOfficerFame(o, 100);
+}
+
+void DiscoverForPerson59(u32 r, u32 newcomer, u32 companion)
+{
+    if (r == 0 || !AllPresent({newcomer, companion, 59}) || GetForceOfPerson(59) == 255) {
+        return;
+    }
+    u32 o = P(newcomer);
+    if (EnlistInCity(o, OfficerCityOf(59))) {
+        ChangeLoyalty(o, 100, true);
+    }
+    AddOfficerFame(o, 200);
+    AddOfficerFame(P(companion), 200);
 }
 
 void Effect50067(u32 r) { DiscoverForPerson59(r, 11, 12); }
 void Effect50066(u32 r) { DiscoverForPerson59(r, 12, 6); }
 
-void Effect51040(u32 r) {
-  if (r != 0 && GetForceOfPerson(250) != 255) {
-    KillIfAlive(P(250));
-  }
-}
-
-void Effect51041(u32 r) {
-  if (r == 0 || !AllPresent({35, 73, 30})) {
-    return;
-  }
-  u32 a = GetForceOfPerson(35);
-  u32 b = GetForceOfPerson(73);
-  LowerMutualHostility(a, b, 10);
-  ChangeForceFame(a, 50, true);
-  ChangeForceFame(b, 50, false);
-  u32 o = P(30);
-  ChangeLoyalty(o, a != 255 && GetOfficerForce(o) == a ? 20 : 10,
-                a != 255 && GetOfficerForce(o) == a);
-}
-
-void Effect51042(u32 r) {
-  u32 o = P(59);
-  if (r < 1 || r > 3 || o == NONE_ID || GetForceOfPerson(59) == 255 ||
-      !IsCityIdValid(GetOfficerCity(o)) || P(496) == NONE_ID) {
-    return;
-  }
-  if (r == 1) {
-    TransferItem(4, o);
-  } else if (r == 2) {
-    if (GetOfficerLifespan(o) <= 6) {
-      SetOfficerLifespan(o, GetOfficerLifespan(o) + 1);
+void Effect51040(u32 r)
+{
+    if (r != 0 && GetForceOfPerson(250) != 255) {
+        KillIfAlive(P(250));
     }
-  } else {
-    SetOfficerInjury(o, 2 + RandomBelow(4));
-    SubOfficerStamina(o, 100);
-  }
+}
+
+void Effect51041(u32 r)
+{
+    if (r == 0 || !AllPresent({35, 73, 30})) {
+        return;
+    }
+    u32 a = GetForceOfPerson(35);
+    u32 b = GetForceOfPerson(73);
+    LowerMutualHostility(a, b, 10);
+    ChangeForceFame(a, 50, true);
+    ChangeForceFame(b, 50, false);
+    u32 o = P(30);
+    ChangeLoyalty(o, a != 255 && GetOfficerForce(o) == a ? 20 : 10, a != 255 && GetOfficerForce(o) == a);
+}
+
+void Effect51042(u32 r)
+{
+    u32 o = P(59);
+    if (r < 1 || r > 3 || o == NONE_ID || GetForceOfPerson(59) == 255 || !IsCityIdValid(GetOfficerCity(o)) ||
+        P(496) == NONE_ID) {
+        return;
+    }
+    if (r == 1) {
+        TransferItem(4, o);
+    } else if (r == 2) {
+        if (GetOfficerLifespan(o) <= 6) {
+            SetOfficerLifespan(o, GetOfficerLifespan(o) + 1);
+        }
+    } else {
+        SetOfficerInjury(o, 2 + RandomBelow(4));
+        SubOfficerStamina(o, 100);
+    }
 }
 
 struct SmallEffect {
-  u32 script;
-  void (*effect)(u32 result); // nullptr: the script runs for its story alone
-  bool withItem27Holder;
+    u32 script;
+    void (*effect)(u32 result);  // nullptr: the script runs for its story alone
+    bool withItem27Holder;
 };
 
 const SmallEffect GROUP7[] = {
-    {47093, Effect47093, false}, {47094, Effect47094, false},
-    {47095, nullptr, false},     {47096, Effect47096, false},
-    {47097, Effect47097, false}, {41095, Effect41095, false},
-    {48079, Effect48079, false}, {48080, Effect48080, false},
-    {48081, nullptr, true},      {48083, Effect48083, false},
-    {48082, Effect48082, false}, {48084, Effect48084, false},
-    {49098, Effect49098, false}, {49101, Effect49101, false},
-    {49100, nullptr, false},     {49099, nullptr, false},
-    {49102, Effect49102, false}, {49104, Effect49104, false},
-    {50063, Effect50063, false}, {50064, Effect50064, false},
-    {50065, Effect50065, false}, {50067, Effect50067, false},
-    {50066, Effect50066, false}, {51040, Effect51040, false},
+    {47093, Effect47093, false}, {47094, Effect47094, false}, {47095, nullptr, false},     {47096, Effect47096, false},
+    {47097, Effect47097, false}, {41095, Effect41095, false}, {48079, Effect48079, false}, {48080, Effect48080, false},
+    {48081, nullptr, true},      {48083, Effect48083, false}, {48082, Effect48082, false}, {48084, Effect48084, false},
+    {49098, Effect49098, false}, {49101, Effect49101, false}, {49100, nullptr, false},     {49099, nullptr, false},
+    {49102, Effect49102, false}, {49104, Effect49104, false}, {50063, Effect50063, false}, {50064, Effect50064, false},
+    {50065, Effect50065, false}, {50067, Effect50067, false}, {50066, Effect50066, false}, {51040, Effect51040, false},
     {51041, Effect51041, false}, {51042, Effect51042, false},
 };
 
 // Person 2 takes service where the holder of item 27 is, and the item with it.
-void RunItem27Event() {
-  u32 holder = GetItemOwner(27);
-  u32 r = RunEventScript(48081, {holder});
-  u32 o = P(2);
-  if (r != 1 || o == NONE_ID || holder == NONE_ID || IsOfficerDead(holder)) {
-    return;
-  }
-  ChangeService(o, GetOfficerCity(holder));
-  ChangeLoyalty(o, 100, true);
-  TransferItem(27, o);
-}
-
-void RunGroup7() {
-  for (const SmallEffect &row : GROUP7) {
-    if (row.withItem27Holder) {
-      RunItem27Event();
-      continue;
+void RunItem27Event()
+{
+    u32 holder = GetItemOwner(27);
+    u32 r = RunEventScript(48081, {holder});
+    u32 o = P(2);
+    if (r != 1 || o == NONE_ID || holder == NONE_ID || IsOfficerDead(holder)) {
+        return;
     }
-    u32 r = Script(row.script);
-    if (row.effect != nullptr) {
-      row.effect(r);
+    ChangeService(o, GetOfficerCity(holder));
+    ChangeLoyalty(o, 100, true);
+    TransferItem(27, o);
+}
+
+void RunGroup7()
+{
+    for (const SmallEffect& row : GROUP7) {
+        if (row.withItem27Holder) {
+            RunItem27Event();
+            continue;
+        }
+        u32 r = Script(row.script);
+        if (row.effect != nullptr) {
+            row.effect(r);
+        }
     }
-  }
 }
 
-} // namespace
+}  // namespace
 
-u32 GetForceOfPerson(u32 person) {
-  u32 o = P(person);
-  if (o == NONE_ID) {
-    return 255;
-  }
-  u32 force = GetOfficerForce(o);
-  return IsForceIdValid(force) && !IsForceSlotEmpty(force) ? force : 255;
-}
-
-void AdjustPersonLoyalty(u32 person, u32 n, bool up) {
-  if (GetForceOfPerson(person) != 255) {
-    ChangeLoyalty(P(person), n, up);
-  }
-}
-
-void AdjustForceLoyaltyOfPerson(u32 person, u32 n, bool up) {
-  u32 force = GetForceOfPerson(person);
-  if (force == 255) {
-    return;
-  }
-  u32 list[MAX_OFFICERS + 1];
-  ListForceOfficers(QUERY_SERVING, force, list);
-  for (u32 i = 0; list[i] != NONE_ID; ++i) {
-    ChangeLoyalty(list[i], n, up);
-  }
-}
-
-void RaiseCityLoyaltyOfPerson(u32 person, u32 n) {
-  u32 force = GetForceOfPerson(person);
-  if (force == 255) {
-    return;
-  }
-  u32 rulerCity = GetOfficerCity(GetForceRuler(force));
-  u32 owner = GetCityOwner(rulerCity);
-  if (owner == 255) {
-    return;
-  }
-  for (u32 city = 1; city <= MAX_CITIES; ++city) {
-    if (GetCityOwner(city) == owner) {
-      AddCityLoyalty(city, n);
-    }
-  }
-}
-
-void ProclaimEmperor(u32 person) {
-  u32 o = P(person);
-  if (o != NONE_ID && IsOfficerRuler(o) && GetForceOfPerson(person) != 255) {
-    SetForceEmperorTitle(GetOfficerForce(o));
-  }
-}
-
-void KillIfAlive(u32 officer) {
-  if (officer != NONE_ID && IsOfficerIdValid(officer) &&
-      !IsOfficerDead(officer) && !IsOfficerWaiting(officer)) {
-    KillOfficer(officer);
-  }
-}
-
-void ReportHistoricalEventError(u32 n) {
-  char text[64];
-  FormatStringBounded(text, sizeof text, "历史事件错误。 no.%d"_gbk, n);
-  EventNotice(EVENT_NO_MESSAGE, text, EVENT_NO_SOUND, 2);
-}
-
-void RewardSwornBrothers(u32 k) {
-  for (u32 position = 0; position < 5; ++position) {
-    u32 person =
-        position == k && k != 1 ? SWORN_REPLACEMENT : SWORN_BROTHERS[position];
+u32 GetForceOfPerson(u32 person)
+{
     u32 o = P(person);
     if (o == NONE_ID) {
-      ReportHistoricalEventError(0);
-      continue;
+        return 255;
     }
-    AddOfficerLoyalty(o, 100);
-    AddOfficerExperience(o, 1000);
-    if (GetOfficerFame(o) > 4999) {
-      AddOfficerFame(o, 1000);
-    } else {
-      SetOfficerFame(o, 6000);
-    }
-  }
+    u32 force = GetOfficerForce(o);
+    return IsForceIdValid(force) && !IsForceSlotEmpty(force) ? force : 255;
 }
 
-void SecedeCity1(u32 k) {
-  u32 a = P(85);
-  u32 force = a == NONE_ID ? 255 : GetOfficerForce(a);
-  u32 victims[2] = {k == 2 || k == 4 ? P(320) : NONE_ID,
-                    k == 3 || k == 4 ? P(491) : NONE_ID};
-  for (u32 victim : victims) {
-    if (victim == NONE_ID) {
-      continue;
+void AdjustPersonLoyalty(u32 person, u32 n, bool up)
+{
+    if (GetForceOfPerson(person) != 255) {
+        ChangeLoyalty(P(person), n, up);
     }
-    if (victim == victims[1] && IsOfficerPlantedAgent(victim) &&
-        IsPlayerForce(GetOfficerSecretForce(victim))) {
-      u32 told = GetForceRuler(GetOfficerSecretForce(victim));
-      EventNoticeWithOk(AGENT_DEATH_MESSAGE,
-                        EventText(AGENT_DEATH_MESSAGE, {told, victim}));
-      ClearOfficerPlantedAgent(victim);
-    }
-    KillIfAlive(victim);
-  }
-  for (u32 person : {456u, 475u}) {
-    u32 o = P(person);
-    if (o != NONE_ID && force != 255 && GetOfficerForce(o) == force &&
-        GetOfficerCity(o) == 1 &&
-        GetOfficerStatus(o) <= OFFICER_STATUS_ORDINARY) {
-      SubOfficerLoyalty(o, 100);
-    }
-  }
-  if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR) && a != NONE_ID &&
-      GetOfficerCity(a) == 1 && !IsOfficerRuler(a) && !IsOfficerFree(a) &&
-      GetOfficerStatus(a) <= OFFICER_STATUS_ORDINARY) {
-    u32 slots[MAX_FORCES + 1];
-    if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, slots) > 0) {
-      DeclareIndependence(1, a, slots[0]);
-    }
-  }
-  ClearEventFlag(EVENT_FLAG_HOUSE_HEIR);
 }
 
-void Proclaim(u32 index) {
-  if (index >= 5) {
-    return;
-  }
-  u32 person = PROCLAIMERS[index];
-  u32 officers = index == 4 ? 5 : 10;
-  u32 cities = index == 4 ? 10 : 20;
-  AdjustForceLoyaltyOfPerson(person, officers, true);
-  RaiseCityLoyaltyOfPerson(person, cities);
-  ProclaimEmperor(person);
-}
-
-void FallOfHouse(u32 k) {
-  u32 a = P(67);
-  u32 force = GetForceOfPerson(67);
-  if (force != 255) {
-    for (u32 position = 3; position < 8; ++position) {
-      u32 o = P(HOUSE_OF_67[position]);
-      if (o != NONE_ID && GetOfficerForce(o) == force &&
-          !IsOfficerPlantedAgent(o) && !IsOfficerRuler(o) &&
-          (GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR ||
-           GetOfficerStatus(o) == OFFICER_STATUS_ORDINARY)) {
-        DismissOfficer(o, 16);
-      }
-    }
-  }
-  if (k == 2 || k == 4) {
-    KillIfAlive(P(118));
-  }
-  if (k == 3 || k == 4) {
-    KillIfAlive(P(439));
-  }
-  if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR)) {
-    KillIfAlive(a);
-  }
-  ClearEventFlag(EVENT_FLAG_HOUSE_HEIR);
-}
-
-void FormCoalition() {
-  u32 opponent = GetForceOfPerson(COALITION_OPPONENT);
-  u32 members[COALITION_MEMBERS];
-  u32 count = 0;
-  auto join = [&](u32 force) {
-    if (force != 255 && force != opponent &&
-        std::find(members, members + count, force) == members + count) {
-      members[count++] = force;
-    }
-  };
-  for (u32 person : COALITION_LEADERS) {
-    join(GetForceOfPerson(person));
-  }
-  for (u32 person : COALITION_PERSONS) {
-    u32 o = P(person);
+void AdjustForceLoyaltyOfPerson(u32 person, u32 n, bool up)
+{
     u32 force = GetForceOfPerson(person);
-    if (o == NONE_ID || force == 255 || !IsOfficerRuler(o) ||
-        (opponent != 255 && AreForcesAllied(force, opponent))) {
-      continue;
+    if (force == 255) {
+        return;
     }
-    if (!IsPlayerForce(force) || RunEventScript(42086, {o}) != 0) {
-      join(force);
+    u32 list[MAX_OFFICERS + 1];
+    ListForceOfficers(QUERY_SERVING, force, list);
+    for (u32 i = 0; list[i] != NONE_ID; ++i) {
+        ChangeLoyalty(list[i], n, up);
     }
-  }
-  for (u32 i = 0; i < count; ++i) {
-    for (u32 j = i + 1; j < count; ++j) {
-      SetAllianceMonths(
-          members[i], members[j],
-          std::max<u32>(GetAllianceMonths(members[i], members[j]), 12));
-      if (opponent != 255) {
-        SetForceArchEnemy(members[i], opponent);
-      }
-    }
-  }
-  char text[512];
-  CopyString(text, "反岳枭同盟  赞同者 "_gbk);
-  AppendString(text, "\n");
-  for (u32 i = 0; i < count; ++i) {
-    AppendString(text, GetForceRulerName(members[i]));
-    AppendString(text, " ");
-    if (i == 5) {
-      AppendString(text, "\n");
-    }
-  }
-  EventNotice(EVENT_NO_MESSAGE, text, EVENT_NO_SOUND, 2);
 }
 
-void BurnCapital(u32 k) {
-  u32 force = GetForceOfPerson(COALITION_OPPONENT);
-  if (force == 255) {
-    return;
-  }
-  u32 ruler = GetForceRuler(force);
-  if (k == 2) {
-    ChangeLoyalty(P(170), 10, true);
-    ChangeLoyalty(P(118), 10, false);
-    AddForceFame(force, 50);
-    return;
-  }
-  // The capital burns only when it is his, and his people flee to a city of his
-  // own.
-  if (k != 1 || GetCityOwner(BURNED_CITY) != force ||
-      GetCityOwner(REFUGE_CITY) != force) {
-    return;
-  }
-  u32 list[MAX_OFFICERS + 1];
-  ListCityOfficers(QUERY_SERVING, BURNED_CITY, list);
-  for (u32 i = 0; list[i] != NONE_ID; ++i) {
-    MoveOfficerToCity(list[i], REFUGE_CITY);
-  }
-  AdjustForceLoyaltyOfPerson(COALITION_OPPONENT, 10, false);
-  ChangeLoyalty(P(118), 10, true);
-  SubForceFame(force, 100);
-  u32 c = IntSqrt(GetCityPopulation(BURNED_CITY));
-  u32 w = SubtractClamped(GetOfficerWar(ruler), 10);
-  AddForceGold(force, (c * GetCityCommerce(BURNED_CITY) / 6) * (w + 1) / 100);
-  AddForceFood(force,
-               (c * GetCityAgriculture(BURNED_CITY) / 4) * (w + 1) / 100);
-  for (u32 index : BURNED_VALUES) {
-    u32 value = GetCityValue(BURNED_CITY, index);
-    SubCityValue(BURNED_CITY, index, value * 80 / 100);
-  }
-  SubCityPopulation(BURNED_CITY, GetCityPopulation(BURNED_CITY) / 2);
-  SubCityLoyalty(BURNED_CITY, GetCityLoyalty(BURNED_CITY) / 2);
-  SubCityLoyalty(REFUGE_CITY, 30);
-  AddCityPopulation(REFUGE_CITY, 2000);
-  AddCityReserveSoldiers(REFUGE_CITY, GetCityReserveSoldiers(BURNED_CITY));
-  SetCityReserveSoldiers(BURNED_CITY, 0);
-  ChangeCityOwner(BURNED_CITY, 255);
-  RedrawCityMarker(BURNED_CITY);
-}
-
-void RunHistoricalGroup(u32 group) {
-  switch (group) {
-  case 1:
-    RunGroup1();
-    break;
-  case 2:
-    RunGroup2();
-    break;
-  case 3:
-    RunGroup3();
-    break;
-  case 4:
-    RunGroup4();
-    break;
-  case 5:
-    RunGroup5();
-    break;
-  case 6:
-    RunGroup6();
-    break;
-  case 7:
-    RunGroup7();
-    break;
-  default:
-    break;
-  }
-}
-
-void RunHistoricalEvents() {
-  if (!TestOptionFlag(OPTION_FICTIONAL)) {
-    for (u32 group : {1u, 2u, 4u, 5u, 6u, 7u}) {
-      RunHistoricalGroup(group);
+void RaiseCityLoyaltyOfPerson(u32 person, u32 n)
+{
+    u32 force = GetForceOfPerson(person);
+    if (force == 255) {
+        return;
     }
-  }
-  RunHistoricalGroup(3);
-  // A script may set the flag and no routine of this month use it; left set, it
-  // would decide a later succession in any force.
-  ClearEventFlag(EVENT_FLAG_HOUSE_HEIR);
+    u32 rulerCity = GetOfficerCity(GetForceRuler(force));
+    u32 owner = GetCityOwner(rulerCity);
+    if (owner == 255) {
+        return;
+    }
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        if (GetCityOwner(city) == owner) {
+            AddCityLoyalty(city, n);
+        }
+    }
+}
+
+void ProclaimEmperor(u32 person)
+{
+    u32 o = P(person);
+    if (o != NONE_ID && IsOfficerRuler(o) && GetForceOfPerson(person) != 255) {
+        SetForceEmperorTitle(GetOfficerForce(o));
+    }
+}
+
+void KillIfAlive(u32 officer)
+{
+    if (officer != NONE_ID && IsOfficerIdValid(officer) && !IsOfficerDead(officer) && !IsOfficerWaiting(officer)) {
+        KillOfficer(officer);
+    }
+}
+
+void ReportHistoricalEventError(u32 n)
+{
+    char text[64];
+    FormatStringBounded(text, sizeof text, "历史事件错误。 no.%d"_gbk, n);
+    EventNotice(EVENT_NO_MESSAGE, text, EVENT_NO_SOUND, 2);
+}
+
+void RewardSwornBrothers(u32 k)
+{
+    for (u32 position = 0; position < 5; ++position) {
+        u32 person = position == k && k != 1 ? SWORN_REPLACEMENT : SWORN_BROTHERS[position];
+        u32 o = P(person);
+        if (o == NONE_ID) {
+            ReportHistoricalEventError(0);
+            continue;
+        }
+        AddOfficerLoyalty(o, 100);
+        AddOfficerExperience(o, 1000);
+        if (GetOfficerFame(o) > 4999) {
+            AddOfficerFame(o, 1000);
+        } else {
+            SetOfficerFame(o, 6000);
+        }
+    }
+}
+
+void SecedeCity1(u32 k)
+{
+    u32 a = P(85);
+    u32 force = a == NONE_ID ? 255 : GetOfficerForce(a);
+    u32 victims[2] = {k == 2 || k == 4 ? P(320) : NONE_ID, k == 3 || k == 4 ? P(491) : NONE_ID};
+    for (u32 victim : victims) {
+        if (victim == NONE_ID) {
+            continue;
+        }
+        if (victim == victims[1] && IsOfficerPlantedAgent(victim) && IsPlayerForce(GetOfficerSecretForce(victim))) {
+            u32 told = GetForceRuler(GetOfficerSecretForce(victim));
+            EventNoticeWithOk(AGENT_DEATH_MESSAGE, EventText(AGENT_DEATH_MESSAGE, {told, victim}));
+            ClearOfficerPlantedAgent(victim);
+        }
+        KillIfAlive(victim);
+    }
+    for (u32 person : {456u, 475u}) {
+        u32 o = P(person);
+        if (o != NONE_ID && force != 255 && GetOfficerForce(o) == force && GetOfficerCity(o) == 1 &&
+            GetOfficerStatus(o) <= OFFICER_STATUS_ORDINARY) {
+            SubOfficerLoyalty(o, 100);
+        }
+    }
+    if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR) && a != NONE_ID && GetOfficerCity(a) == 1 && !IsOfficerRuler(a) &&
+        !IsOfficerFree(a) && GetOfficerStatus(a) <= OFFICER_STATUS_ORDINARY) {
+        u32 slots[MAX_FORCES + 1];
+        if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, slots) > 0) {
+            DeclareIndependence(1, a, slots[0]);
+        }
+    }
+    ClearEventFlag(EVENT_FLAG_HOUSE_HEIR);
+}
+
+void Proclaim(u32 index)
+{
+    if (index >= 5) {
+        return;
+    }
+    u32 person = PROCLAIMERS[index];
+    u32 officers = index == 4 ? 5 : 10;
+    u32 cities = index == 4 ? 10 : 20;
+    AdjustForceLoyaltyOfPerson(person, officers, true);
+    RaiseCityLoyaltyOfPerson(person, cities);
+    ProclaimEmperor(person);
+}
+
+void FallOfHouse(u32 k)
+{
+    u32 a = P(67);
+    u32 force = GetForceOfPerson(67);
+    if (force != 255) {
+        for (u32 position = 3; position < 8; ++position) {
+            u32 o = P(HOUSE_OF_67[position]);
+            if (o != NONE_ID && GetOfficerForce(o) == force && !IsOfficerPlantedAgent(o) && !IsOfficerRuler(o) &&
+                (GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR || GetOfficerStatus(o) == OFFICER_STATUS_ORDINARY)) {
+                DismissOfficer(o, 16);
+            }
+        }
+    }
+    if (k == 2 || k == 4) {
+        KillIfAlive(P(118));
+    }
+    if (k == 3 || k == 4) {
+        KillIfAlive(P(439));
+    }
+    if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR)) {
+        KillIfAlive(a);
+    }
+    ClearEventFlag(EVENT_FLAG_HOUSE_HEIR);
+}
+
+void FormCoalition()
+{
+    u32 opponent = GetForceOfPerson(COALITION_OPPONENT);
+    u32 members[COALITION_MEMBERS];
+    u32 count = 0;
+    auto join = [&](u32 force) {
+        if (force != 255 && force != opponent && std::find(members, members + count, force) == members + count) {
+            members[count++] = force;
+        }
+    };
+    for (u32 person : COALITION_LEADERS) {
+        join(GetForceOfPerson(person));
+    }
+    for (u32 person : COALITION_PERSONS) {
+        u32 o = P(person);
+        u32 force = GetForceOfPerson(person);
+        if (o == NONE_ID || force == 255 || !IsOfficerRuler(o) ||
+            (opponent != 255 && AreForcesAllied(force, opponent))) {
+            continue;
+        }
+        if (!IsPlayerForce(force) || RunEventScript(42086, {o}) != 0) {
+            join(force);
+        }
+    }
+    for (u32 i = 0; i < count; ++i) {
+        for (u32 j = i + 1; j < count; ++j) {
+            SetAllianceMonths(members[i], members[j], std::max<u32>(GetAllianceMonths(members[i], members[j]), 12));
+            if (opponent != 255) {
+                SetForceArchEnemy(members[i], opponent);
+            }
+        }
+    }
+    char text[512];
+    CopyString(text, "反岳枭同盟  赞同者 "_gbk);
+    AppendString(text, "\n");
+    for (u32 i = 0; i < count; ++i) {
+        AppendString(text, GetForceRulerName(members[i]));
+        AppendString(text, " ");
+        if (i == 5) {
+            AppendString(text, "\n");
+        }
+    }
+    EventNotice(EVENT_NO_MESSAGE, text, EVENT_NO_SOUND, 2);
+}
+
+void BurnCapital(u32 k)
+{
+    u32 force = GetForceOfPerson(COALITION_OPPONENT);
+    if (force == 255) {
+        return;
+    }
+    u32 ruler = GetForceRuler(force);
+    if (k == 2) {
+        ChangeLoyalty(P(170), 10, true);
+        ChangeLoyalty(P(118), 10, false);
+        AddForceFame(force, 50);
+        return;
+    }
+    // The capital burns only when it is his, and his people flee to a city of his own.
+    if (k != 1 || GetCityOwner(BURNED_CITY) != force || GetCityOwner(REFUGE_CITY) != force) {
+        return;
+    }
+    u32 list[MAX_OFFICERS + 1];
+    ListCityOfficers(QUERY_SERVING, BURNED_CITY, list);
+    for (u32 i = 0; list[i] != NONE_ID; ++i) {
+        MoveOfficerToCity(list[i], REFUGE_CITY);
+    }
+    AdjustForceLoyaltyOfPerson(COALITION_OPPONENT, 10, false);
+    ChangeLoyalty(P(118), 10, true);
+    SubForceFame(force, 100);
+    u32 c = IntSqrt(GetCityPopulation(BURNED_CITY));
+    u32 w = SubtractClamped(GetOfficerWar(ruler), 10);
+    AddForceGold(force, (c * GetCityCommerce(BURNED_CITY) / 6) * (w + 1) / 100);
+    AddForceFood(force, (c * GetCityAgriculture(BURNED_CITY) / 4) * (w + 1) / 100);
+    for (u32 index : BURNED_VALUES) {
+        u32 value = GetCityValue(BURNED_CITY, index);
+        SubCityValue(BURNED_CITY, index, value * 80 / 100);
+    }
+    SubCityPopulation(BURNED_CITY, GetCityPopulation(BURNED_CITY) / 2);
+    SubCityLoyalty(BURNED_CITY, GetCityLoyalty(BURNED_CITY) / 2);
+    SubCityLoyalty(REFUGE_CITY, 30);
+    AddCityPopulation(REFUGE_CITY, 2000);
+    AddCityReserveSoldiers(REFUGE_CITY, GetCityReserveSoldiers(BURNED_CITY));
+    SetCityReserveSoldiers(BURNED_CITY, 0);
+    ChangeCityOwner(BURNED_CITY, 255);
+    RedrawCityMarker(BURNED_CITY);
+}
+
+void RunHistoricalGroup(u32 group)
+{
+    switch (group) {
+        case 1: RunGroup1(); break;
+        case 2: RunGroup2(); break;
+        case 3: RunGroup3(); break;
+        case 4: RunGroup4(); break;
+        case 5: RunGroup5(); break;
+        case 6: RunGroup6(); break;
+        case 7: RunGroup7(); break;
+        default: break;
+    }
+}
+
+void RunHistoricalEvents()
+{
+    if (!TestOptionFlag(OPTION_FICTIONAL)) {
+        for (u32 group : {1u, 2u, 4u, 5u, 6u, 7u}) {
+            RunHistoricalGroup(group);
+        }
+    }
+    RunHistoricalGroup(3);
+    // A script may set the flag and no routine of this month use it; left set, it would decide
+    // a later succession in any force.
+    ClearEventFlag(EVENT_FLAG_HOUSE_HEIR);
 }

@@ -1,11 +1,9 @@
 #pragma once
-// The second half of the quarterly events: riots of discontented people,
-// illness, plague and locusts that spread from city to city, summer typhoons
-// and river floods in the cities marked in January, the autumn harvests and the
-// food market, the people's tribute to a popular ruler, the invitation of a
-// neighbouring ruler by unhappy people, the imperial court of July and the
-// October review of the emperor's commission. Run in this order by
-// RunQuarterlyEvents.
+// The second half of the quarterly events: riots of discontented people, illness, plague and
+// locusts that spread from city to city, summer typhoons and river floods in the cities marked
+// in January, the autumn harvests and the food market, the people's tribute to a popular ruler,
+// the invitation of a neighbouring ruler by unhappy people, the imperial court of July and the
+// October review of the emperor's commission. Run in this order by RunQuarterlyEvents.
 
 #include "platform/support.h"
 
@@ -17,11 +15,10 @@ extern const u32 g_newLocustChances[4];
 inline constexpr u32 RIVER_BASIN_COUNT = 10;
 inline constexpr u32 RIVER_BASIN_MAX_CITIES = 7;
 // The cities of each basin in order, ended by 0.
-extern const u8 g_riverBasinCities[RIVER_BASIN_COUNT]
-                                  [RIVER_BASIN_MAX_CITIES + 1];
+extern const u8 g_riverBasinCities[RIVER_BASIN_COUNT][RIVER_BASIN_MAX_CITIES + 1];
 // The first basin listing the city; the first basin when none does.
 u32 FindRiverBasin(u32 city);
-const char *GetRiverBasinName(u32 basin);
+const char* GetRiverBasinName(u32 basin);
 
 inline constexpr u32 RIOT_PERSUADE = 0;
 inline constexpr u32 RIOT_SUPPRESS = 1;

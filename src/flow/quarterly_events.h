@@ -1,10 +1,9 @@
 #pragma once
-// The events of months 1, 4, 7 and 10 (after the per-force events): the gold
-// and food accounts of the cities with the unpaid officers, deaths by age with
-// their last acts, a governor's independence or an officer's revolt, then the
-// riots, disasters, harvests and the imperial court (quarterly_disasters.h).
-// Also the pieces of a force splitting off that the free officers' seizure of a
-// city uses too, and the city-list panel shown under an event picture.
+// The events of months 1, 4, 7 and 10 (after the per-force events): the gold and food accounts
+// of the cities with the unpaid officers, deaths by age with their last acts, a governor's
+// independence or an officer's revolt, then the riots, disasters, harvests and the imperial
+// court (quarterly_disasters.h). Also the pieces of a force splitting off that the free
+// officers' seizure of a city uses too, and the city-list panel shown under an event picture.
 
 #include "platform/support.h"
 
@@ -26,10 +25,8 @@ inline constexpr u32 DEATH_SCRIPT_B = 49103;
 
 void RunQuarterlyEvents();
 
-// The names of `count` cities in a framed panel over event picture `index`,
-// text below it.
-void ShowCityListEvent(const char *text, const u32 *cities, u32 count,
-                       u32 index);
+// The names of `count` cities in a framed panel over event picture `index`, text below it.
+void ShowCityListEvent(const char* text, const u32* cities, u32 count, u32 index);
 
 void CollectGold();
 void CollectFood();
@@ -48,8 +45,8 @@ void DeclareIndependence(u32 city, u32 governor, u32 slot);
 void SplitTreasuryWithNewForce(u32 city, u32 newForce, u32 oldForce);
 void TakeOverRebelCity(u32 city, u32 newRuler, u32 newForce, u32 oldForce);
 void JoinRebelForce(u32 newForce, u32 officer, u32 loyalty);
-// The soldiers of an officer of a force being founded, with training 80 x war /
-// 100 and morale two thirds of it.
+// The soldiers of an officer of a force being founded, with training 80 x war / 100 and morale
+// two thirds of it.
 void ArmRebelOfficer(u32 officer, u32 soldiers);
 void ScatterOfficer(u32 officer, u32 fromCity, u32 formerForce, u32 toCity);
 void SetHostilitiesAfterSplit(u32 oldForce, u32 newForce);

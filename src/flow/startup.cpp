@@ -28,8 +28,8 @@
 #include "toolkit/popup_menu.h"
 #include "war/startup_calls.h"
 #include "world/cities.h"
-#include "world/faces.h"
 #include "world/game_state.h"
+#include "world/faces.h"
 #include "world/messages.h"
 #include "world/world.h"
 #if __has_include("toolkit/view.h")
@@ -63,15 +63,13 @@ const std::array<RequiredDataFile, 15> STARTUP_DATA_FILES = {{
     {"A:BTNGRP.HN", GRAPH_MEM_BTNGRP_SIZE, DATA_FOR_ALL},
     {"A:GRAPH.HN", GRAPH_MEM_GRAPH_SIZE, DATA_FOR_ALL},
     {"A:FONT.HN", FONT_FILE_SIZE, DATA_FOR_ALL},
-    {"A:MAINMAP.HN", MAP_STRIP_COUNT *MAP_STRIP_BYTES_COMPACT,
-     DATA_FOR_COMPACT},
-    {"A:MAP256.HN", MAP_STRIP_COUNT *MAP_STRIP_BYTES, DATA_FOR_256},
+    {"A:MAINMAP.HN", MAP_STRIP_COUNT* MAP_STRIP_BYTES_COMPACT, DATA_FOR_COMPACT},
+    {"A:MAP256.HN", MAP_STRIP_COUNT* MAP_STRIP_BYTES, DATA_FOR_256},
     {"A:PAL256.HN", PAL256_FILE_SIZE, DATA_FOR_256},
     {"A:MAINWIN.HN", MAIN_WIN_MEM_SIZE, DATA_FOR_ALL},
     {"A:KAODATA.HN", 0, DATA_FOR_ALL},
     // The pack's header, its literal table and one directory entry.
-    {"A:MESSAGE.HN", PACK_DIRECTORY_OFFSET + PACK_DIRECTORY_ENTRY_SIZE,
-     DATA_FOR_ALL},
+    {"A:MESSAGE.HN", PACK_DIRECTORY_OFFSET + PACK_DIRECTORY_ENTRY_SIZE, DATA_FOR_ALL},
     {"A:HEXMAP.HN", 0, DATA_FOR_ALL},
     {"A:HEXGRP.HN", 0, DATA_FOR_ALL},
     {"A:HANIME.HN", 0, DATA_FOR_ALL},
@@ -94,479 +92,429 @@ constexpr u32 WIDE_SIZE_ENTRY = 1;
 constexpr u32 MENU_MIN_WIDTH = 112;
 constexpr int MESSAGE_BOX_CAPACITY = 1024;
 
-std::function<bool(const char *)> s_poolHook;
+std::function<bool(const char*)> s_poolHook;
 
-const char *NameWithoutPrefix(const char *name) {
-  return name != nullptr && name[0] != '\0' && name[1] == ':'
-             ? name + 2
-             : (name != nullptr ? name : "");
+const char* NameWithoutPrefix(const char* name)
+{
+    return name != nullptr && name[0] != '\0' && name[1] == ':' ? name + 2 : (name != nullptr ? name : "");
 }
 
-u8 CurrentScreenModes() {
-  return IsCompactScreen() ? DATA_FOR_COMPACT : DATA_FOR_256;
+u8 CurrentScreenModes() { return IsCompactScreen() ? DATA_FOR_COMPACT : DATA_FOR_256; }
+
+// Ends the process with `code`; the headless backend unwinds to its test instead.
+[[noreturn]] void EndProcess(int code)
+{
+    ShutdownSystem(code, 1);
+    HostExitProcess(code);  // a second exit request comes back from the shutdown
 }
 
-// Ends the process with `code`; the headless backend unwinds to its test
-// instead.
-[[noreturn]] void EndProcess(int code) {
-  ShutdownSystem(code, 1);
-  HostExitProcess(code); // a second exit request comes back from the shutdown
-}
-
-bool AllocPool(const char *name, MemoryBlock *block, u32 size) {
-  if (s_poolHook && !s_poolHook(name))
-    return false;
-  return AllocMemoryBlock(block, size, MEMORY_KIND_GLOBAL) != 0;
+bool AllocPool(const char* name, MemoryBlock* block, u32 size)
+{
+    if (s_poolHook && !s_poolHook(name)) return false;
+    return AllocMemoryBlock(block, size, MEMORY_KIND_GLOBAL) != 0;
 }
 
 // Pools that are asked for twice before start-up gives up.
-bool AllocPoolTwice(const char *name, MemoryBlock *block, u32 size) {
-  return AllocPool(name, block, size) || AllocPool(name, block, size);
+bool AllocPoolTwice(const char* name, MemoryBlock* block, u32 size)
+{
+    return AllocPool(name, block, size) || AllocPool(name, block, size);
 }
 
-bool AllocSwapPool(const char *name, SwapBlock *block, u32 size) {
-  if (s_poolHook && !s_poolHook(name))
-    return false;
-  return AllocSwapBlock(block, size) != 0;
+bool AllocSwapPool(const char* name, SwapBlock* block, u32 size)
+{
+    if (s_poolHook && !s_poolHook(name)) return false;
+    return AllocSwapBlock(block, size) != 0;
 }
 
-void RequirePool(bool allocated, const char *name) {
-  if (!allocated)
-    AbortOnPoolFailure(name);
+void RequirePool(bool allocated, const char* name)
+{
+    if (!allocated) AbortOnPoolFailure(name);
 }
 
 // Opens a data file that must be there; a missing one stops the program.
-void OpenRequiredFile(DataFile *file, const char *name, u32 flags) {
-  if (!OpenGameDataFile(file, name, flags))
-    StopOnBadDataFile(name, DataFileFault::Missing);
+void OpenRequiredFile(DataFile* file, const char* name, u32 flags)
+{
+    if (!OpenGameDataFile(file, name, flags)) StopOnBadDataFile(name, DataFileFault::Missing);
 }
 
 // Reads exactly n bytes at offset into dest; a short read stops the program.
-void ReadRequired(DataFile *file, const char *name, i32 offset, void *dest,
-                  u32 n) {
-  u32 got = ReadDataFileAt(file, offset, dest, n);
-  if (got != n)
-    StopOnBadDataFile(name, DataFileFault::Short,
-                      static_cast<u32>(std::max<i32>(offset, 0)) + got,
-                      static_cast<u32>(offset) + n);
+void ReadRequired(DataFile* file, const char* name, i32 offset, void* dest, u32 n)
+{
+    u32 got = ReadDataFileAt(file, offset, dest, n);
+    if (got != n)
+        StopOnBadDataFile(name, DataFileFault::Short, static_cast<u32>(std::max<i32>(offset, 0)) + got,
+                          static_cast<u32>(offset) + n);
 }
 
 // Reads the first n bytes of a file that is closed again afterwards.
-void ReadWholeFile(const char *name, void *dest, u32 n) {
-  DataFile file;
-  OpenRequiredFile(&file, name, FILE_MODE_READ);
-  ReadRequired(&file, name, 0, dest, n);
-  CloseDataFile(&file);
+void ReadWholeFile(const char* name, void* dest, u32 n)
+{
+    DataFile file;
+    OpenRequiredFile(&file, name, FILE_MODE_READ);
+    ReadRequired(&file, name, 0, dest, n);
+    CloseDataFile(&file);
 }
 
-// A surface to draw on again after a size change failed (the failed change
-// freed the buffers).
-bool RestoreStartupSurface(int width, int height) {
-  SetSurfaceSize(width, height);
-  return CreateGraphics() == 0;
+// A surface to draw on again after a size change failed (the failed change freed the buffers).
+bool RestoreStartupSurface(int width, int height)
+{
+    SetSurfaceSize(width, height);
+    return CreateGraphics() == 0;
 }
 
-} // namespace
+}  // namespace
 
-const std::array<u8, 256 * 3> &SplashPalette() {
-  static const std::array<u8, 256 * 3> palette = BuildSplashPalette();
-  return palette;
+const std::array<u8, 256 * 3>& SplashPalette()
+{
+    static const std::array<u8, 256 * 3> palette = BuildSplashPalette();
+    return palette;
 }
 
-void InitGame() {
-  // The program starts from the world's initial values (the message speed, the
-  // new-game option, its own city table), which zeroed memory does not hold.
-  ResetWorld();
-  // Without graphics there is nothing to show a message on.
-  if (!InitSystem())
-    EndProcess(EXIT_POOL_FAILURE);
+void InitGame()
+{
+    // The program starts from the world's initial values (the message speed, the new-game
+    // option, its own city table), which zeroed memory does not hold.
+    ResetWorld();
+    // Without graphics there is nothing to show a message on.
+    if (!InitSystem()) EndProcess(EXIT_POOL_FAILURE);
 #if __has_include("toolkit/view.h")
-  g_windowManager.advanceRandom = 1;
+    g_windowManager.advanceRandom = 1;
 #endif
-  ComputeScreenGeometry();
-  CheckStartupDataFiles();
+    ComputeScreenGeometry();
+    CheckStartupDataFiles();
 
-  OpenCdAudio();
-  PlayMovie("PRESS.AVI", 0, 1, 10);
-  ShowSplashPicture();
-  InitMoviesAndPlayOpening();
+    OpenCdAudio();
+    PlayMovie("PRESS.AVI", 0, 1, 10);
+    ShowSplashPicture();
+    InitMoviesAndPlayOpening();
 
-  StoreOptionField(GetOptionField());
-  AllocateMemoryPools();
-  ClearOptionFlags(256);
-  NotifyMusicDeviceOption(0);
+    StoreOptionField(GetOptionField());
+    AllocateMemoryPools();
+    ClearOptionFlags(256);
+    NotifyMusicDeviceOption(0);
 
-  ClearScreen();
-  OpenDataFiles();
-  LoadStandardPalette();
-  ChooseScreenSize();
-  InitScreenLayout();
-  ResetMessageEngine();
-  RebuildCityRoutes();
-  // Last, so that an allocation failure inside start-up is not turned into the
-  // closing sequence.
-  SetOutOfMemoryHook(ExitOnOutOfMemory);
+    ClearScreen();
+    OpenDataFiles();
+    LoadStandardPalette();
+    ChooseScreenSize();
+    InitScreenLayout();
+    ResetMessageEngine();
+    RebuildCityRoutes();
+    // Last, so that an allocation failure inside start-up is not turned into the closing sequence.
+    SetOutOfMemoryHook(ExitOnOutOfMemory);
 }
 
-void ComputeScreenGeometry() {
-  InitGraphicsContext();
-  const SurfaceState &surface = CurrentSurfaceState();
-  int width = 0, height = 0;
-  GetSurfaceSize(&width, &height);
-  SetRectXYWH(g_screenRect, surface.originX, surface.originY, width / 16 * 16,
-              height / 16 * 16);
-  const i32 screenW = g_screenRect.size.x, screenH = g_screenRect.size.y;
-  const i32 areaH = std::min<i32>(screenH, 400);
-  SetRectXYWH(g_gameAreaRect, (screenW - 640) / 2, (screenH - areaH) / 2, 640,
-              areaH);
-  const Point area = g_gameAreaRect.pos;
-  g_speakerPositions[0] = {area.x + 16, area.y + 16};
-  g_speakerPositions[1] = {area.x + 640 - 384, area.y + areaH - 144};
-  g_mainCanvas.SetCanvasRect(g_screenRect);
-  g_bannerCanvas.SetCanvasBounds(BANNER_CANVAS_X, BANNER_CANVAS_Y,
-                                 BANNER_CANVAS_W, BANNER_CANVAS_H);
-  g_faceSize = FACE_PICTURE_BYTES;
-  const bool compact = IsCompactScreen();
-  g_mapStride = compact ? MAP_STRIP_BYTES_COMPACT : MAP_STRIP_BYTES;
-  g_windowMemSize = compact ? WINDOW_MEM_SIZE_COMPACT : WINDOW_MEM_SIZE_256;
-  // The pointer needs no restriction here: the host keeps it to the window.
-  GraphicsContext::lineHeight = 20;
-  FadeToBlack();
+void ComputeScreenGeometry()
+{
+    InitGraphicsContext();
+    const SurfaceState& surface = CurrentSurfaceState();
+    int width = 0, height = 0;
+    GetSurfaceSize(&width, &height);
+    SetRectXYWH(g_screenRect, surface.originX, surface.originY, width / 16 * 16, height / 16 * 16);
+    const i32 screenW = g_screenRect.size.x, screenH = g_screenRect.size.y;
+    const i32 areaH = std::min<i32>(screenH, 400);
+    SetRectXYWH(g_gameAreaRect, (screenW - 640) / 2, (screenH - areaH) / 2, 640, areaH);
+    const Point area = g_gameAreaRect.pos;
+    g_speakerPositions[0] = {area.x + 16, area.y + 16};
+    g_speakerPositions[1] = {area.x + 640 - 384, area.y + areaH - 144};
+    g_mainCanvas.SetCanvasRect(g_screenRect);
+    g_bannerCanvas.SetCanvasBounds(BANNER_CANVAS_X, BANNER_CANVAS_Y, BANNER_CANVAS_W, BANNER_CANVAS_H);
+    g_faceSize = FACE_PICTURE_BYTES;
+    const bool compact = IsCompactScreen();
+    g_mapStride = compact ? MAP_STRIP_BYTES_COMPACT : MAP_STRIP_BYTES;
+    g_windowMemSize = compact ? WINDOW_MEM_SIZE_COMPACT : WINDOW_MEM_SIZE_256;
+    // The pointer needs no restriction here: the host keeps it to the window.
+    GraphicsContext::lineHeight = 20;
+    FadeToBlack();
 }
 
-void ShowSplashPicture() {
-  const bool ownPackMem = g_packMem.kind == MEMORY_KIND_NONE;
-  // The pools come later; without even this much memory the opening goes
-  // without its picture.
-  if (ownPackMem &&
-      !AllocMemoryBlock(&g_packMem, PACK_MEM_SIZE, MEMORY_KIND_GLOBAL))
-    return;
-  const char *name = "A:QUILMOR.HN";
-  DataFile file;
-  OpenRequiredFile(&file, name, FILE_MODE_READ);
-  for (u32 i = 0; i < SPLASH_STRIPS; ++i) {
-    ReadRequired(&file, name, static_cast<i32>(i * SPLASH_STRIP_BYTES),
-                 g_packMem.data, SPLASH_STRIP_BYTES);
-    g_mainCanvas.PutCanvasPixelImage(0, static_cast<int>(SPLASH_STRIP_ROWS * i),
-                                     SPLASH_PICTURE_WIDTH, SPLASH_STRIP_ROWS,
-                                     DRAW_MODE_COPY, g_packMem.data);
-  }
-  CloseDataFile(&file);
-  // Plane mode 3 while fading: triple t goes to palette entry 16 + t.
-  SetPlaneMode(PLANE_MODE_16);
-  FadeInPalette(SplashPalette().data(), 0);
-  WaitMessagePause(1);
-  FadeToBlack();
-  ClearScreen();
-  if (ownPackMem)
-    FreeMemoryBlock(&g_packMem);
+void ShowSplashPicture()
+{
+    const bool ownPackMem = g_packMem.kind == MEMORY_KIND_NONE;
+    // The pools come later; without even this much memory the opening goes without its picture.
+    if (ownPackMem && !AllocMemoryBlock(&g_packMem, PACK_MEM_SIZE, MEMORY_KIND_GLOBAL)) return;
+    const char* name = "A:QUILMOR.HN";
+    DataFile file;
+    OpenRequiredFile(&file, name, FILE_MODE_READ);
+    for (u32 i = 0; i < SPLASH_STRIPS; ++i) {
+        ReadRequired(&file, name, static_cast<i32>(i * SPLASH_STRIP_BYTES), g_packMem.data, SPLASH_STRIP_BYTES);
+        g_mainCanvas.PutCanvasPixelImage(0, static_cast<int>(SPLASH_STRIP_ROWS * i), SPLASH_PICTURE_WIDTH,
+                                         SPLASH_STRIP_ROWS, DRAW_MODE_COPY, g_packMem.data);
+    }
+    CloseDataFile(&file);
+    // Plane mode 3 while fading: triple t goes to palette entry 16 + t.
+    SetPlaneMode(PLANE_MODE_16);
+    FadeInPalette(SplashPalette().data(), 0);
+    WaitMessagePause(1);
+    FadeToBlack();
+    ClearScreen();
+    if (ownPackMem) FreeMemoryBlock(&g_packMem);
 }
 
-void InitMoviesAndPlayOpening() {
-  InitMoviePlayer();
-  PlayOpeningMovie();
+void InitMoviesAndPlayOpening()
+{
+    InitMoviePlayer();
+    PlayOpeningMovie();
 }
 
 void PlayOpeningMovie() { PlayMovie("OPEN.AVI", 0, 1, 30); }
 
-void AllocateMemoryPools() {
-  const u32 m = IsCompactScreen() ? 1 : 2;
-  RequirePool(AllocPool("MessageMem", &g_messageMem, MESSAGE_MEM_SIZE),
-              "MessageMem");
-  RequirePool(AllocPool("PackMem", &g_packMem, PACK_MEM_SIZE), "PackMem");
-  RequirePool(AllocPool("PCMMem", &g_pcmMem, PCM_MEM_SIZE), "PCMMem");
-  RequirePool(AllocPool("GraphMem", &g_graphMem, GRAPH_MEM_SIZE), "GraphMem");
-  RequirePool(AllocPool("WindowMem", &g_windowMem, g_windowMemSize),
-              "WindowMem");
-  if (!IsCompactScreen())
-    RequirePool(AllocPool("Pal256Mem", &g_pal256Mem, PAL256_MEM_SIZE),
-                "Pal256Mem");
-  RequirePool(AllocPool("MGMem", &g_mapGraphicsMem, m * MAP_GRAPHICS_MEM_UNIT),
-              "MGMem");
-  RequirePool(
-      AllocPoolTwice("MapBackMem", &g_mapBackMem, m * MAP_BACK_MEM_UNIT),
-      "MapBackMem");
-  // Without the face cache the faces are read from their file each time.
-  if (AllocPool("FaceCacheMem", &g_faceCacheMem, FACE_CACHE_MEM_SIZE))
-    ResetFaceCache();
-  RequirePool(AllocPoolTwice("MainWinMem", &g_mainWinMem, MAIN_WIN_MEM_SIZE),
-              "MainWinMem");
-  RequirePool((!s_poolHook || s_poolHook("SwapMemMgr")) &&
-                  OpenSwapArea(&g_swapMemMgr, SWAP_AREA_SIZE) != 0,
-              "SwapMemMgr");
-  RequirePool(AllocSwapPool("FontMem", &g_fontMem, FONT_MEM_SIZE), "FontMem");
-  RequirePool(AllocSwapPool("TempMem", &g_tempMem, TEMP_MEM_SIZE), "TempMem");
-  RequirePool(AllocSwapPool("Temp2Mem", &g_temp2Mem, TEMP2_MEM_SIZE),
-              "Temp2Mem");
-  RequirePool(AllocSwapPool("WinExMem", &g_winExMem, WIN_EX_MEM_SIZE),
-              "WinExMem");
+void AllocateMemoryPools()
+{
+    const u32 m = IsCompactScreen() ? 1 : 2;
+    RequirePool(AllocPool("MessageMem", &g_messageMem, MESSAGE_MEM_SIZE), "MessageMem");
+    RequirePool(AllocPool("PackMem", &g_packMem, PACK_MEM_SIZE), "PackMem");
+    RequirePool(AllocPool("PCMMem", &g_pcmMem, PCM_MEM_SIZE), "PCMMem");
+    RequirePool(AllocPool("GraphMem", &g_graphMem, GRAPH_MEM_SIZE), "GraphMem");
+    RequirePool(AllocPool("WindowMem", &g_windowMem, g_windowMemSize), "WindowMem");
+    if (!IsCompactScreen()) RequirePool(AllocPool("Pal256Mem", &g_pal256Mem, PAL256_MEM_SIZE), "Pal256Mem");
+    RequirePool(AllocPool("MGMem", &g_mapGraphicsMem, m * MAP_GRAPHICS_MEM_UNIT), "MGMem");
+    RequirePool(AllocPoolTwice("MapBackMem", &g_mapBackMem, m * MAP_BACK_MEM_UNIT), "MapBackMem");
+    // Without the face cache the faces are read from their file each time.
+    if (AllocPool("FaceCacheMem", &g_faceCacheMem, FACE_CACHE_MEM_SIZE)) ResetFaceCache();
+    RequirePool(AllocPoolTwice("MainWinMem", &g_mainWinMem, MAIN_WIN_MEM_SIZE), "MainWinMem");
+    RequirePool((!s_poolHook || s_poolHook("SwapMemMgr")) && OpenSwapArea(&g_swapMemMgr, SWAP_AREA_SIZE) != 0,
+                "SwapMemMgr");
+    RequirePool(AllocSwapPool("FontMem", &g_fontMem, FONT_MEM_SIZE), "FontMem");
+    RequirePool(AllocSwapPool("TempMem", &g_tempMem, TEMP_MEM_SIZE), "TempMem");
+    RequirePool(AllocSwapPool("Temp2Mem", &g_temp2Mem, TEMP2_MEM_SIZE), "Temp2Mem");
+    RequirePool(AllocSwapPool("WinExMem", &g_winExMem, WIN_EX_MEM_SIZE), "WinExMem");
 }
 
-void AbortOnPoolFailure(const char *) {
-  FreeMemoryPools();
-  EndProcess(EXIT_POOL_FAILURE);
+void AbortOnPoolFailure(const char*)
+{
+    FreeMemoryPools();
+    EndProcess(EXIT_POOL_FAILURE);
 }
 
-void OpenDataFiles() {
-  LoadButtonAndGraphImages();
-  LoadFontGlyphs();
-  if (IsCompactScreen()) {
-    OpenRequiredFile(&g_mapFile, "A:MAINMAP.HN", FILE_MODE_READ);
-  } else {
-    OpenRequiredFile(&g_mapFile, "A:MAP256.HN", FILE_MODE_READ);
-    ReadWholeFile("A:PAL256.HN", g_pal256Mem.data, PAL256_FILE_SIZE);
-  }
-  // Nothing writes the faces: read only, so that a read-only installation
-  // works.
-  OpenRequiredFile(&g_faceFile, "A:KAODATA.HN", FILE_MODE_READ);
-  OpenRequiredFile(&g_messageArchive, "A:MESSAGE.HN",
-                   DATA_FILE_PRELOAD | FILE_MODE_READ);
-  // Every message needs block 0; a file that is no pack holding it is damaged.
-  uint32_t block0Size = 0;
-  if (!GetPackEntrySize(&g_messageArchive, 0, &block0Size) || block0Size == 0 ||
-      block0Size > MESSAGE_MEM_SIZE ||
-      ReadPackEntry(&g_messageArchive, 0, g_messageMem.data,
-                    MESSAGE_MEM_SIZE) != block0Size)
-    StopOnBadDataFile("A:MESSAGE.HN", DataFileFault::Damaged);
-  OpenRequiredFile(&g_battleMapArchive, "A:HEXMAP.HN", FILE_MODE_READ);
-  OpenRequiredFile(&g_battleGraphicsArchive, "A:HEXGRP.HN", FILE_MODE_READ);
-  OpenRequiredFile(&g_battleAnimFile, "A:HANIME.HN", FILE_MODE_READ);
-  OpenRequiredFile(&g_calcFile, "A:CALC.HN", FILE_MODE_READ);
-  OpenRequiredFile(&g_mapAnimFile, "A:MAPANM.HN", FILE_MODE_READ);
+void OpenDataFiles()
+{
+    LoadButtonAndGraphImages();
+    LoadFontGlyphs();
+    if (IsCompactScreen()) {
+        OpenRequiredFile(&g_mapFile, "A:MAINMAP.HN", FILE_MODE_READ);
+    } else {
+        OpenRequiredFile(&g_mapFile, "A:MAP256.HN", FILE_MODE_READ);
+        ReadWholeFile("A:PAL256.HN", g_pal256Mem.data, PAL256_FILE_SIZE);
+    }
+    // Nothing writes the faces: read only, so that a read-only installation works.
+    OpenRequiredFile(&g_faceFile, "A:KAODATA.HN", FILE_MODE_READ);
+    OpenRequiredFile(&g_messageArchive, "A:MESSAGE.HN", DATA_FILE_PRELOAD | FILE_MODE_READ);
+    // Every message needs block 0; a file that is no pack holding it is damaged.
+    uint32_t block0Size = 0;
+    if (!GetPackEntrySize(&g_messageArchive, 0, &block0Size) || block0Size == 0 || block0Size > MESSAGE_MEM_SIZE ||
+        ReadPackEntry(&g_messageArchive, 0, g_messageMem.data, MESSAGE_MEM_SIZE) != block0Size)
+        StopOnBadDataFile("A:MESSAGE.HN", DataFileFault::Damaged);
+    OpenRequiredFile(&g_battleMapArchive, "A:HEXMAP.HN", FILE_MODE_READ);
+    OpenRequiredFile(&g_battleGraphicsArchive, "A:HEXGRP.HN", FILE_MODE_READ);
+    OpenRequiredFile(&g_battleAnimFile, "A:HANIME.HN", FILE_MODE_READ);
+    OpenRequiredFile(&g_calcFile, "A:CALC.HN", FILE_MODE_READ);
+    OpenRequiredFile(&g_mapAnimFile, "A:MAPANM.HN", FILE_MODE_READ);
 }
 
-void LoadButtonAndGraphImages() {
-  ReadWholeFile("A:BTNGRP.HN", g_graphMem.data + GRAPH_MEM_BTNGRP_OFFSET,
-                GRAPH_MEM_BTNGRP_SIZE);
-  ReadWholeFile("A:GRAPH.HN", g_graphMem.data + GRAPH_MEM_GRAPH_OFFSET,
-                GRAPH_MEM_GRAPH_SIZE);
+void LoadButtonAndGraphImages()
+{
+    ReadWholeFile("A:BTNGRP.HN", g_graphMem.data + GRAPH_MEM_BTNGRP_OFFSET, GRAPH_MEM_BTNGRP_SIZE);
+    ReadWholeFile("A:GRAPH.HN", g_graphMem.data + GRAPH_MEM_GRAPH_OFFSET, GRAPH_MEM_GRAPH_SIZE);
 }
 
-void LoadFontGlyphs() {
-  for (u32 i = 0; i < EXTRA_GLYPH_COUNT; ++i)
-    RenderGbkGlyph(static_cast<u16>(EXTRA_GLYPH_FIRST_CODE + i),
-                   g_packMem.data + WIDE_GLYPH_BYTES * i);
-  WriteSwapBlock(&g_fontMem, 0, g_packMem.data, FONT_FILE_SIZE);
-  ReadWholeFile("A:FONT.HN", g_packMem.data, FONT_FILE_SIZE);
-  // Each glyph would now go to the glyph-install operation, which has nothing
-  // to do here: the host draws every character itself.
-  g_extraGlyphsLoaded = 1;
+void LoadFontGlyphs()
+{
+    for (u32 i = 0; i < EXTRA_GLYPH_COUNT; ++i)
+        RenderGbkGlyph(static_cast<u16>(EXTRA_GLYPH_FIRST_CODE + i), g_packMem.data + WIDE_GLYPH_BYTES * i);
+    WriteSwapBlock(&g_fontMem, 0, g_packMem.data, FONT_FILE_SIZE);
+    ReadWholeFile("A:FONT.HN", g_packMem.data, FONT_FILE_SIZE);
+    // Each glyph would now go to the glyph-install operation, which has nothing to do here: the
+    // host draws every character itself.
+    g_extraGlyphsLoaded = 1;
 }
 
-void LoadMapAndMainWindowImages() {
-  // Before start-up there is no map memory to fill (a saved game loaded by a
-  // test).
-  if (g_mapGraphicsMem.data == nullptr || g_mainWinMem.data == nullptr ||
-      g_packMem.data == nullptr)
-    return;
-  const char *mapName = IsCompactScreen() ? "A:MAINMAP.HN" : "A:MAP256.HN";
-  if (IsCompactScreen()) {
-    const u32 piece = 5 * g_mapStride;
-    for (u32 i = 0; i < COMPACT_MAP_READS; ++i)
-      ReadRequired(&g_mapFile, mapName, static_cast<i32>(i * piece),
-                   g_mapGraphicsMem.data + i * piece, piece);
-  } else {
-    for (u32 i = 0; i < MAP_STRIP_COUNT; ++i)
-      ReadRequired(&g_mapFile, mapName, static_cast<i32>(i * g_mapStride),
-                   g_mapGraphicsMem.data + i * g_mapStride, g_mapStride);
-  }
-  for (u32 city = 1; city <= CITY_COUNT; ++city) {
-    SaveCityBackground(city);
-    DrawCityCastle(city);
-  }
-  ReadWholeFile("A:MAINWIN.HN", g_packMem.data, MAIN_WIN_MEM_SIZE);
-  WriteToBlock(&g_mainWinMem, 0, g_packMem.data, MAIN_WIN_MEM_SIZE);
+void LoadMapAndMainWindowImages()
+{
+    // Before start-up there is no map memory to fill (a saved game loaded by a test).
+    if (g_mapGraphicsMem.data == nullptr || g_mainWinMem.data == nullptr || g_packMem.data == nullptr) return;
+    const char* mapName = IsCompactScreen() ? "A:MAINMAP.HN" : "A:MAP256.HN";
+    if (IsCompactScreen()) {
+        const u32 piece = 5 * g_mapStride;
+        for (u32 i = 0; i < COMPACT_MAP_READS; ++i)
+            ReadRequired(&g_mapFile, mapName, static_cast<i32>(i * piece), g_mapGraphicsMem.data + i * piece, piece);
+    } else {
+        for (u32 i = 0; i < MAP_STRIP_COUNT; ++i)
+            ReadRequired(&g_mapFile, mapName, static_cast<i32>(i * g_mapStride),
+                         g_mapGraphicsMem.data + i * g_mapStride, g_mapStride);
+    }
+    for (u32 city = 1; city <= CITY_COUNT; ++city) {
+        SaveCityBackground(city);
+        DrawCityCastle(city);
+    }
+    ReadWholeFile("A:MAINWIN.HN", g_packMem.data, MAIN_WIN_MEM_SIZE);
+    WriteToBlock(&g_mainWinMem, 0, g_packMem.data, MAIN_WIN_MEM_SIZE);
 }
 
 bool IsLargeDisplay(int width) { return width >= WIDE_WIDTH; }
 
-void ChooseScreenSize() {
-  const HostSize full = HostUsableDisplaySize();
-  if (!IsLargeDisplay(full.width)) {
-    SetNarrowScreenSize(full.height);
-    return;
-  }
-  while (!ChooseWideScreenSize(full.height)) {
-  }
+void ChooseScreenSize()
+{
+    const HostSize full = HostUsableDisplaySize();
+    if (!IsLargeDisplay(full.width)) {
+        SetNarrowScreenSize(full.height);
+        return;
+    }
+    while (!ChooseWideScreenSize(full.height)) {}
 }
 
-void SetNarrowScreenSize(int fullHeight) {
-  const int height = std::min(fullHeight / 16 * 16, NARROW_HEIGHT_MAX);
-  if (SetSurfaceSize(NARROW_WIDTH, height)) {
-    FitWindowToClient(NARROW_WIDTH, height, 0);
-    return;
-  }
-  ShowErrorBox(
-      "内存不足，不能执行程序。先关闭几个已打开的应用程序。请重新输入。"_gbk);
-  // The closing sequence draws; without a surface it cannot.
-  if (!RestoreStartupSurface(NARROW_WIDTH, NARROW_HEIGHT_MAX))
-    EndProcess(EXIT_POOL_FAILURE);
-  AbortAtStartUp();
-}
-
-bool ChooseWideScreenSize(int fullHeight) {
-  LoadStandardPalette();
-  const char *const entries[2] = {"游戏视窗大小  640 × 480"_gbk,
-                                  "游戏视窗大小  800 × 600"_gbk};
-  const u32 choice = ShowMenu(2, entries, 0, 2, MENU_MIN_WIDTH);
-  FadeToBlack();
-  const int rounded = fullHeight / 16 * 16;
-  const bool wide = choice == WIDE_SIZE_ENTRY;
-  const int width = wide ? WIDE_WIDTH : NARROW_WIDTH;
-  const int height =
-      std::min(rounded, wide ? WIDE_HEIGHT_MAX : NARROW_HEIGHT_MAX);
-  if (SetSurfaceSize(width, height)) {
-    FitWindowToClient(width, height, 1);
-    return true;
-  }
-  const int retry = ShowRetryErrorBox(
-      "内存不足，\n画面大小不能改变。请先关闭一些已打开的应用程序。请重新试一下。"_gbk);
-  if (!RestoreStartupSurface(NARROW_WIDTH, NARROW_HEIGHT_MAX))
-    EndProcess(EXIT_POOL_FAILURE);
-  InitGraphicsContext();
-  SetBlackPalette();
-  if (!retry)
+void SetNarrowScreenSize(int fullHeight)
+{
+    const int height = std::min(fullHeight / 16 * 16, NARROW_HEIGHT_MAX);
+    if (SetSurfaceSize(NARROW_WIDTH, height)) {
+        FitWindowToClient(NARROW_WIDTH, height, 0);
+        return;
+    }
+    ShowErrorBox("内存不足，不能执行程序。先关闭几个已打开的应用程序。请重新输入。"_gbk);
+    // The closing sequence draws; without a surface it cannot.
+    if (!RestoreStartupSurface(NARROW_WIDTH, NARROW_HEIGHT_MAX)) EndProcess(EXIT_POOL_FAILURE);
     AbortAtStartUp();
-  return false;
 }
 
-void InitScreenLayout() {
-  ComputeScreenGeometry();
-  BuildMessageBox();
-  BuildNumberInputBox();
-  CreateCommandBar();
-  InitMainMapIconWindow();
-  InitSpeechBoxWindow();
-  Rect half;
-  SetRectXYWH(half, g_screenRect.size.x / 4, g_screenRect.size.y / 4,
-              g_screenRect.size.x / 2, g_screenRect.size.y / 2);
-  for (ListState *layout : {&g_officerListLayout, &g_titleListLayout,
-                            &g_forceListLayout, &g_cityListLayout}) {
-    layout->window = half;
-    layout->normalRect = half;
-    layout->unused = Point{0, 0};
-    layout->topRow = 0;
-    layout->leftColumn = 1;
-    layout->sortColumn = 0;
-    layout->listFlags = 16;
-  }
-  InitBattleViewObjects();
+bool ChooseWideScreenSize(int fullHeight)
+{
+    LoadStandardPalette();
+    const char* const entries[2] = {"游戏视窗大小  640 × 480"_gbk, "游戏视窗大小  800 × 600"_gbk};
+    const u32 choice = ShowMenu(2, entries, 0, 2, MENU_MIN_WIDTH);
+    FadeToBlack();
+    const int rounded = fullHeight / 16 * 16;
+    const bool wide = choice == WIDE_SIZE_ENTRY;
+    const int width = wide ? WIDE_WIDTH : NARROW_WIDTH;
+    const int height = std::min(rounded, wide ? WIDE_HEIGHT_MAX : NARROW_HEIGHT_MAX);
+    if (SetSurfaceSize(width, height)) {
+        FitWindowToClient(width, height, 1);
+        return true;
+    }
+    const int retry =
+        ShowRetryErrorBox("内存不足，\n画面大小不能改变。请先关闭一些已打开的应用程序。请重新试一下。"_gbk);
+    if (!RestoreStartupSurface(NARROW_WIDTH, NARROW_HEIGHT_MAX)) EndProcess(EXIT_POOL_FAILURE);
+    InitGraphicsContext();
+    SetBlackPalette();
+    if (!retry) AbortAtStartUp();
+    return false;
+}
+
+void InitScreenLayout()
+{
+    ComputeScreenGeometry();
+    BuildMessageBox();
+    BuildNumberInputBox();
+    CreateCommandBar();
+    InitMainMapIconWindow();
+    InitSpeechBoxWindow();
+    Rect half;
+    SetRectXYWH(half, g_screenRect.size.x / 4, g_screenRect.size.y / 4, g_screenRect.size.x / 2,
+                g_screenRect.size.y / 2);
+    for (ListState* layout : {&g_officerListLayout, &g_titleListLayout, &g_forceListLayout, &g_cityListLayout}) {
+        layout->window = half;
+        layout->normalRect = half;
+        layout->unused = Point{0, 0};
+        layout->topRow = 0;
+        layout->leftColumn = 1;
+        layout->sortColumn = 0;
+        layout->listFlags = 16;
+    }
+    InitBattleViewObjects();
 }
 
 void ExitOnOutOfMemory(std::size_t) { ExitProgram(1); }
 
-// --- Data files
-// ---------------------------------------------------------------------------------
+// --- Data files ---------------------------------------------------------------------------------
 
-void CheckStartupDataFiles() {
-  struct stat info {};
-  if (stat(GetDataDirectory(), &info) != 0 || !S_ISDIR(info.st_mode))
-    StopOnBadDataFile("", DataFileFault::Missing);
-  const u8 mode = CurrentScreenModes();
-  for (const RequiredDataFile &required : STARTUP_DATA_FILES) {
-    if ((required.modes & mode) == 0)
-      continue;
-    DiskFile disk;
-    if (!OpenDiskFile(&disk, required.name, FILE_MODE_READ))
-      StopOnBadDataFile(required.name, DataFileFault::Missing);
-    const i32 size = GetDiskFileSize(&disk);
-    CloseFileHandle(disk.handle);
-    if (size < 0 || static_cast<u32>(size) < required.minimumSize)
-      StopOnBadDataFile(required.name, DataFileFault::Short,
-                        static_cast<u32>(std::max(size, 0)),
-                        required.minimumSize);
-  }
+void CheckStartupDataFiles()
+{
+    struct stat info {};
+    if (stat(GetDataDirectory(), &info) != 0 || !S_ISDIR(info.st_mode)) StopOnBadDataFile("", DataFileFault::Missing);
+    const u8 mode = CurrentScreenModes();
+    for (const RequiredDataFile& required : STARTUP_DATA_FILES) {
+        if ((required.modes & mode) == 0) continue;
+        DiskFile disk;
+        if (!OpenDiskFile(&disk, required.name, FILE_MODE_READ))
+            StopOnBadDataFile(required.name, DataFileFault::Missing);
+        const i32 size = GetDiskFileSize(&disk);
+        CloseFileHandle(disk.handle);
+        if (size < 0 || static_cast<u32>(size) < required.minimumSize)
+            StopOnBadDataFile(required.name, DataFileFault::Short, static_cast<u32>(std::max(size, 0)),
+                              required.minimumSize);
+    }
 }
 
-std::string BadDataFileMessage(const char *name, DataFileFault fault, u32 size,
-                               u32 needed) {
-  char first[MESSAGE_BOX_CAPACITY];
-  const char *file = NameWithoutPrefix(name);
-  if (file[0] == '\0') {
-    FormatStringBounded(first, sizeof first, "找不到数据目录 %s。"_gbk,
-                        GetDataDirectory());
-  } else if (fault == DataFileFault::Missing) {
-    FormatStringBounded(first, sizeof first, "找不到数据文件 %s。"_gbk, file);
-  } else if (fault == DataFileFault::Short) {
-    FormatStringBounded(
-        first, sizeof first,
-        "数据文件 %s 不完整：只有 %u 字节，至少要 %u 字节。"_gbk, file, size,
-        needed);
-  } else {
-    FormatStringBounded(first, sizeof first, "数据文件 %s 已损坏。"_gbk, file);
-  }
-  char text[MESSAGE_BOX_CAPACITY];
-  FormatStringBounded(
-      text, sizeof text,
-      "%s\n数据文件（*.HN）应放在数据目录中，现在的数据目录是：\n%s\n"
-      "可以用 --data 目录 指定数据目录；不指定时，用含有 MESSAGE.HN "
-      "的当前目录，"
-      "否则用程序旁边的 data 目录（自由数据集）。"_gbk,
-      static_cast<const char *>(first), GetDataDirectory());
-  return text;
+std::string BadDataFileMessage(const char* name, DataFileFault fault, u32 size, u32 needed)
+{
+    char first[MESSAGE_BOX_CAPACITY];
+    const char* file = NameWithoutPrefix(name);
+    if (file[0] == '\0') {
+        FormatStringBounded(first, sizeof first, "找不到数据目录 %s。"_gbk, GetDataDirectory());
+    } else if (fault == DataFileFault::Missing) {
+        FormatStringBounded(first, sizeof first, "找不到数据文件 %s。"_gbk, file);
+    } else if (fault == DataFileFault::Short) {
+        FormatStringBounded(first, sizeof first, "数据文件 %s 不完整：只有 %u 字节，至少要 %u 字节。"_gbk, file, size,
+                            needed);
+    } else {
+        FormatStringBounded(first, sizeof first, "数据文件 %s 已损坏。"_gbk, file);
+    }
+    char text[MESSAGE_BOX_CAPACITY];
+    FormatStringBounded(text, sizeof text,
+                        "%s\n数据文件（*.HN）应放在数据目录中，现在的数据目录是：\n%s\n"
+                        "可以用 --data 目录 指定数据目录；不指定时，用含有 MESSAGE.HN 的当前目录，"
+                        "否则用程序旁边的 data 目录（自由数据集）。"_gbk,
+                        static_cast<const char*>(first), GetDataDirectory());
+    return text;
 }
 
-void StopOnBadDataFile(const char *name, DataFileFault fault, u32 size,
-                       u32 needed) {
-  const char *file = NameWithoutPrefix(name);
-  if (file[0] == '\0') {
-    std::fprintf(stderr, "heshuan: the data directory %s does not exist\n",
-                 GetDataDirectory());
-  } else if (fault == DataFileFault::Missing) {
-    std::fprintf(stderr, "heshuan: data file %s is missing from %s\n", file,
-                 GetDataDirectory());
-  } else if (fault == DataFileFault::Short) {
-    std::fprintf(
-        stderr,
-        "heshuan: data file %s in %s is too short (%u bytes, %u needed)\n",
-        file, GetDataDirectory(), static_cast<unsigned>(size),
-        static_cast<unsigned>(needed));
-  } else {
-    std::fprintf(stderr, "heshuan: data file %s in %s is damaged\n", file,
-                 GetDataDirectory());
-  }
-  std::fprintf(
-      stderr,
-      "heshuan: data files go in the data directory: --data DIR, else the "
-      "current directory when it "
-      "holds MESSAGE.HN, else the free data set beside the program (%s)\n",
-      FreeDataSetDirectory().c_str());
-  HostMessageBox(BadDataFileMessage(name, fault, size, needed).c_str(),
-                 "『河川录』新编版执行错误。"_gbk, HOST_BOX_OK,
-                 HOST_ICON_WARNING);
-  SetOutOfMemoryHook(nullptr);
-  CloseGameDataFiles();
-  FreeMemoryPools();
-  EndProcess(EXIT_BAD_DATA_FILE);
+void StopOnBadDataFile(const char* name, DataFileFault fault, u32 size, u32 needed)
+{
+    const char* file = NameWithoutPrefix(name);
+    if (file[0] == '\0') {
+        std::fprintf(stderr, "heshuan: the data directory %s does not exist\n", GetDataDirectory());
+    } else if (fault == DataFileFault::Missing) {
+        std::fprintf(stderr, "heshuan: data file %s is missing from %s\n", file, GetDataDirectory());
+    } else if (fault == DataFileFault::Short) {
+        std::fprintf(stderr, "heshuan: data file %s in %s is too short (%u bytes, %u needed)\n", file,
+                     GetDataDirectory(), static_cast<unsigned>(size), static_cast<unsigned>(needed));
+    } else {
+        std::fprintf(stderr, "heshuan: data file %s in %s is damaged\n", file, GetDataDirectory());
+    }
+    std::fprintf(stderr,
+                 "heshuan: data files go in the data directory: --data DIR, else the current directory when it "
+                 "holds MESSAGE.HN, else the free data set beside the program (%s)\n",
+                 FreeDataSetDirectory().c_str());
+    HostMessageBox(BadDataFileMessage(name, fault, size, needed).c_str(), "『河川录』新编版执行错误。"_gbk, HOST_BOX_OK,
+                   HOST_ICON_WARNING);
+    SetOutOfMemoryHook(nullptr);
+    CloseGameDataFiles();
+    FreeMemoryPools();
+    EndProcess(EXIT_BAD_DATA_FILE);
 }
 
-// --- Tests
-// --------------------------------------------------------------------------------------
+// --- Tests --------------------------------------------------------------------------------------
 
-void SetPoolAllocationHook(std::function<bool(const char *pool)> hook) {
-  s_poolHook = std::move(hook);
-}
+void SetPoolAllocationHook(std::function<bool(const char* pool)> hook) { s_poolHook = std::move(hook); }
 
-void ResetStartup() {
-  CloseGameDataFiles();
-  g_gameAreaRect = Rect{{0, 0}, {640, 400}};
-  for (Point &p : g_speakerPositions)
-    p = Point{};
-  g_faceSize = FACE_PICTURE_BYTES;
-  g_mapStride = MAP_STRIP_BYTES;
-  g_mainCanvas = Canvas{};
-  g_bannerCanvas = Canvas{};
-  for (ListState *layout : {&g_officerListLayout, &g_titleListLayout,
-                            &g_forceListLayout, &g_cityListLayout})
-    *layout = ListState{};
-  g_extraGlyphsLoaded = 0;
-  s_poolHook = nullptr;
-  ResetScreenRect();
-  ResetMemory();
-  ResetMovie();
-  ResetMusic();
-  ResetCanvasModule();
-  ResetGraphicsContext();
-  SetMessageBlockReader(nullptr);
-  ResetWorld();
+void ResetStartup()
+{
+    CloseGameDataFiles();
+    g_gameAreaRect = Rect{{0, 0}, {640, 400}};
+    for (Point& p : g_speakerPositions) p = Point{};
+    g_faceSize = FACE_PICTURE_BYTES;
+    g_mapStride = MAP_STRIP_BYTES;
+    g_mainCanvas = Canvas{};
+    g_bannerCanvas = Canvas{};
+    for (ListState* layout : {&g_officerListLayout, &g_titleListLayout, &g_forceListLayout, &g_cityListLayout})
+        *layout = ListState{};
+    g_extraGlyphsLoaded = 0;
+    s_poolHook = nullptr;
+    ResetScreenRect();
+    ResetMemory();
+    ResetMovie();
+    ResetMusic();
+    ResetCanvasModule();
+    ResetGraphicsContext();
+    SetMessageBlockReader(nullptr);
+    ResetWorld();
 }

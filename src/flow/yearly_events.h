@@ -1,8 +1,7 @@
 #pragma once
-// The yearly events of every January: grown children and the scenario's later
-// officers come into the world, people leave unhappy cities, the year's
-// typhoons, floods and harvests are marked (their damage comes in summer and
-// autumn), and the cities' population grows.
+// The yearly events of every January: grown children and the scenario's later officers come
+// into the world, people leave unhappy cities, the year's typhoons, floods and harvests are
+// marked (their damage comes in summer and autumn), and the cities' population grows.
 
 #include "platform/support.h"
 
@@ -34,4 +33,4 @@ void MarkBadHarvests();
 void GrowPopulation();
 
 // The cities of river basin 0..9, 255-terminated.
-const u8 *GetRiverBasinCities(u32 basin);
+const u8* GetRiverBasinCities(u32 basin);

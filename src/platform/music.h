@@ -1,7 +1,6 @@
-// Music and sound effects. The game's music numbers name tracks of its old
-// audio CD; here every track is a file music/trackNN.{ogg,flac,mp3,wav} in the
-// data directory. Effects are wave files of the data directory, played one at a
-// time. Both play only while their option is on.
+// Music and sound effects. The game's music numbers name tracks of its old audio CD; here every
+// track is a file music/trackNN.{ogg,flac,mp3,wav} in the data directory. Effects are wave files
+// of the data directory, played one at a time. Both play only while their option is on.
 #pragma once
 
 #include <string>
@@ -17,55 +16,49 @@ constexpr u32 NO_EFFECT = 0xFFFF;
 constexpr u32 MEDIA_NOTICE_SUCCESSFUL = 1;
 
 extern const u8 MUSIC_TRACKS[MUSIC_COUNT];
-extern const char *const WAVE_FILES[WAVE_EFFECT_COUNT];
+extern const char* const WAVE_FILES[WAVE_EFFECT_COUNT];
 
-// --- Device layer
-// ---------------------------------------------------------------------------
+// --- Device layer ---------------------------------------------------------------------------
 
-extern i32 g_cdDeviceId;       // -1 while closed
-extern u8 g_cdTrack;           // the track last started
-extern i32 g_cdLooping;        // 1: a finished track starts again
-extern i32 g_waveDeviceId;     // -1 while closed
-extern std::string g_waveFile; // the wave file last started
-extern i32 g_waveRepeat;       // 1: a finished wave starts again
+extern i32 g_cdDeviceId;  // -1 while closed
+extern u8 g_cdTrack;  // the track last started
+extern i32 g_cdLooping;  // 1: a finished track starts again
+extern i32 g_waveDeviceId;  // -1 while closed
+extern std::string g_waveFile;  // the wave file last started
+extern i32 g_waveRepeat;  // 1: a finished wave starts again
 
 int OpenCdAudio();
 int CloseCdAudio();
 int IsCdPlaying();
-// Starts track n (1..99) from its start and sets looping; 0 for n = 0, no
-// device or no file.
+// Starts track n (1..99) from its start and sets looping; 0 for n = 0, no device or no file.
 int PlayCdTrack(u32 n);
 int StopCdTrack();
 
-// bufferSeconds is accepted for the callers' sake; the host needs no buffer
-// length.
-int OpenWaveDevice(const char *file, u32 bufferSeconds);
+// bufferSeconds is accepted for the callers' sake; the host needs no buffer length.
+int OpenWaveDevice(const char* file, u32 bufferSeconds);
 int CloseWaveDevice();
 int IsWavePlaying();
 int StopWave();
-int PlayWave(const char *file, i32 repeat, u32 bufferSeconds);
+int PlayWave(const char* file, i32 repeat, u32 bufferSeconds);
 
-// A device's end notice (flags MEDIA_NOTICE_SUCCESSFUL): restarts a looping
-// track or a repeating wave. The pump calls it for every "music ended" notice,
-// before OnMovieNotify.
+// A device's end notice (flags MEDIA_NOTICE_SUCCESSFUL): restarts a looping track or a
+// repeating wave. The pump calls it for every "music ended" notice, before OnMovieNotify.
 void OnMciNotify(u32 flags, i32 device);
 
-// The path a track plays from: music/trackNN with the first extension found;
-// false when none.
-bool FindCdTrackFile(u32 n, std::string *path);
+// The path a track plays from: music/trackNN with the first extension found; false when none.
+bool FindCdTrackFile(u32 n, std::string* path);
 
-// --- Players
-// --------------------------------------------------------------------------------
+// --- Players --------------------------------------------------------------------------------
 
 struct CdMusicPlayer {
-  u32 currentMusic = NO_MUSIC;
-  u32 reserved = 0;
+    u32 currentMusic = NO_MUSIC;
+    u32 reserved = 0;
 };
 
 struct WavePlayer {
-  u32 currentEffect = NO_EFFECT; // any value above 45 counts as none
-  i32 reserved1 = 0;
-  i32 reserved2 = 1;
+    u32 currentEffect = NO_EFFECT;  // any value above 45 counts as none
+    i32 reserved1 = 0;
+    i32 reserved2 = 1;
 };
 
 extern CdMusicPlayer g_musicPlayer;

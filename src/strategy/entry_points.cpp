@@ -1,7 +1,6 @@
-// The main screen and computer-ruler routines the turn engine calls, empty
-// until the main map screen, the map drawing, the command dispatch, the
-// choosers, the information screens and the computer rulers are filled in (each
-// replaces its own bodies here).
+// The main screen and computer-ruler routines the turn engine calls, empty until the main map
+// screen, the map drawing, the command dispatch, the choosers, the information screens and the
+// computer rulers are filled in (each replaces its own bodies here).
 
 #include "strategy/entry_points.h"
 
@@ -29,7 +28,7 @@ u32 ScrollMainMapToCity(u32, u32) { return 0; }
 
 u32 ExecuteMainCommand(u32) { return 0; }
 
-u32 SelectRulers(u32, u32 *, u32, u32, u32, const char *) { return 0xFFFF; }
+u32 SelectRulers(u32, u32*, u32, u32, u32, const char*) { return 0xFFFF; }
 void ShowCityInfoWindow(u32) {}
 
 void AssessMilitarySituation() {}

@@ -1,5 +1,4 @@
-// Empty until the main map screen, the command forms and the map drawing are
-// built.
+// Empty until the main map screen, the command forms and the map drawing are built.
 #include "strategy/startup_calls.h"
 
 __attribute__((weak)) void CreateCommandBar() {}

@@ -1,6 +1,5 @@
-// The war routines the turn engine calls, empty until the battle state, the
-// tactical battle, the battle resolved unseen and the war aftermath are filled
-// in (each replaces its own bodies).
+// The war routines the turn engine calls, empty until the battle state, the tactical battle,
+// the battle resolved unseen and the war aftermath are filled in (each replaces its own bodies).
 
 #include "war/entry_points.h"
 

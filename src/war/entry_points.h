@@ -1,14 +1,13 @@
 #pragma once
-// The war routines the turn engine calls; empty in entry_points.cpp until the
-// battle state, the tactical battle, the battle resolved unseen and the war
-// aftermath fill them.
+// The war routines the turn engine calls; empty in entry_points.cpp until the battle state, the
+// tactical battle, the battle resolved unseen and the war aftermath fill them.
 
 #include "platform/support.h"
 
-extern u32 g_battleUnseen; // nonzero while a battle is resolved unseen
+extern u32 g_battleUnseen;  // nonzero while a battle is resolved unseen
 
-u32 GetBattleWinner();      // 0xFFFF while undecided
-u32 GetSideForce(u32 side); // side 1..4; 255 none
+u32 GetBattleWinner();  // 0xFFFF while undecided
+u32 GetSideForce(u32 side);  // side 1..4; 255 none
 void RunBattle();
 void RunAutoBattle();
 void ResolveWarOutcome();

@@ -1,8 +1,7 @@
-// The battle view as the start-up sequence sets it up; the body in
-// startup_calls.cpp is empty (and weak) until the battle map view and the
-// battle pickers fill it.
+// The battle view as the start-up sequence sets it up; the body in startup_calls.cpp is empty
+// (and weak) until the battle map view and the battle pickers fill it.
 #pragma once
 
-// The battle view object (origin (0, 0), screen width / 32 by (screen height -
-// 48) / 32 cells) and the battle pick windows.
+// The battle view object (origin (0, 0), screen width / 32 by (screen height - 48) / 32 cells)
+// and the battle pick windows.
 void InitBattleViewObjects();

@@ -1,8 +1,7 @@
 #pragma once
-// Cities 1..47: the changing and the fixed record with their accessors, the
-// program's own city table, owner changes with the per-force city chains, the
-// governor, the three step-count matrices between cities with the border bits
-// between forces, and the economy formulas.
+// Cities 1..47: the changing and the fixed record with their accessors, the program's own city
+// table, owner changes with the per-force city chains, the governor, the three step-count
+// matrices between cities with the border bits between forces, and the economy formulas.
 
 #include <cstddef>
 
@@ -13,10 +12,8 @@ struct DiskFile;
 inline constexpr u32 MAX_CITIES = 47;
 inline constexpr std::size_t CITY_STATE_SIZE = 30;
 inline constexpr std::size_t CITY_INFO_SIZE = 32;
-inline constexpr std::size_t CITY_STATE_TABLE_SIZE =
-    CITY_STATE_SIZE * MAX_CITIES; // 1,410
-inline constexpr std::size_t CITY_INFO_TABLE_SIZE =
-    CITY_INFO_SIZE * MAX_CITIES; // 1,504
+inline constexpr std::size_t CITY_STATE_TABLE_SIZE = CITY_STATE_SIZE * MAX_CITIES;  // 1,410
+inline constexpr std::size_t CITY_INFO_TABLE_SIZE = CITY_INFO_SIZE * MAX_CITIES;  // 1,504
 inline constexpr u32 CITY_NEIGHBOUR_SLOTS = 6;
 
 inline constexpr u16 CITY_STATUS_PLAGUE = 0x0001;
@@ -26,8 +23,7 @@ inline constexpr u16 CITY_STATUS_TYPHOON = 0x0008;
 inline constexpr u16 CITY_STATUS_GOOD_HARVEST = 0x0010;
 inline constexpr u16 CITY_STATUS_BAD_HARVEST = 0x0020;
 inline constexpr u16 CITY_STATUS_RAISED_SOLDIERS = 0x0040;
-inline constexpr u16 CITY_STATUS_HANDOVER_MARKS =
-    0x0180; // cleared on a hand-over, set by nothing
+inline constexpr u16 CITY_STATUS_HANDOVER_MARKS = 0x0180;  // cleared on a hand-over, set by nothing
 inline constexpr u16 CITY_STATUS_REVOLT_MASK = 0x0600;
 inline constexpr u16 CITY_STATUS_LEVIED = 0x0800;
 inline constexpr u16 CITY_STATUS_SEARCHED = 0x1000;
@@ -59,31 +55,31 @@ inline constexpr u32 CITY_VALUE_GOOD_HARVEST_NOW = 12;
 inline constexpr u32 CITY_VALUE_BAD_HARVEST_NOW = 13;
 
 // Distance matrices: entry (a, b) at 47a + b - 48; 255 unreachable.
-inline constexpr u32 CITY_PAIR_COUNT = MAX_CITIES * MAX_CITIES; // 2,209
+inline constexpr u32 CITY_PAIR_COUNT = MAX_CITIES * MAX_CITIES;  // 2,209
 inline constexpr u32 DISTANCE_ALL_CITIES = 0;
 inline constexpr u32 DISTANCE_OWN_CITIES = 1;
 inline constexpr u32 DISTANCE_OWN_AND_ALLIED = 2;
 inline constexpr u32 DISTANCE_UNREACHABLE = 0xFFFF;
 
 struct __attribute__((packed)) CityState {
-  u32 reserveSoldiers;
-  u16 firstOfficer;
-  u16 firstFreeOfficer;
-  u16 firstUndiscoveredOfficer;
-  u16 firstTravellingOfficer;
-  u16 population; // hundreds
-  u16 defence;
-  u16 status;
-  u16 agriculture;
-  u16 commerce;
-  u8 prevCity; // not maintained
-  u8 nextCity;
-  u8 owner;
-  u8 floodControl;
-  u8 loyalty;
-  u8 reserveMorale;
-  u8 reserveTraining;
-  u8 revoltForce;
+    u32 reserveSoldiers;
+    u16 firstOfficer;
+    u16 firstFreeOfficer;
+    u16 firstUndiscoveredOfficer;
+    u16 firstTravellingOfficer;
+    u16 population;  // hundreds
+    u16 defence;
+    u16 status;
+    u16 agriculture;
+    u16 commerce;
+    u8 prevCity;  // not maintained
+    u8 nextCity;
+    u8 owner;
+    u8 floodControl;
+    u8 loyalty;
+    u8 reserveMorale;
+    u8 reserveTraining;
+    u8 revoltForce;
 };
 static_assert(sizeof(CityState) == CITY_STATE_SIZE);
 static_assert(offsetof(CityState, population) == 12);
@@ -91,13 +87,13 @@ static_assert(offsetof(CityState, prevCity) == 22);
 static_assert(offsetof(CityState, revoltForce) == 29);
 
 struct __attribute__((packed)) CityInfo {
-  char name[12];
-  u8 neighbours[CITY_NEIGHBOUR_SLOTS]; // used slots first, then 255
-  u16 agricultureCap;
-  u16 overviewPos[2];
-  u16 mainMapPos[2];
-  u16 commerceCap;
-  u16 flags;
+    char name[12];
+    u8 neighbours[CITY_NEIGHBOUR_SLOTS];  // used slots first, then 255
+    u16 agricultureCap;
+    u16 overviewPos[2];
+    u16 mainMapPos[2];
+    u16 commerceCap;
+    u16 flags;
 };
 static_assert(sizeof(CityInfo) == CITY_INFO_SIZE);
 static_assert(offsetof(CityInfo, agricultureCap) == 18);
@@ -111,55 +107,49 @@ extern const u8 g_cityTerrainTypes[MAX_CITIES];
 extern CityDistanceMatrix g_cityDistances[3];
 extern const u32 g_cityValueCaps[8];
 
-// The program's own city table; no owners, no officers; the matrices are to be
-// built anew.
+// The program's own city table; no owners, no officers; the matrices are to be built anew.
 void ResetCities();
 // The program's own fixed record of a city 1..47.
-const CityInfo *GetBuiltInCityInfo(u32 city);
+const CityInfo* GetBuiltInCityInfo(u32 city);
 
 // City 1..47; any other id gets a zeroed scratch record that is never saved.
-CityState *GetCityState(u32 city);
-CityInfo *GetCityInfo(u32 city);
+CityState* GetCityState(u32 city);
+CityInfo* GetCityInfo(u32 city);
 bool IsCityIdValid(u32 city);
 
-// The cities of a force's chain; the next city is read before the loop body
-// runs, so the body may take the city out of the chain. A chain that loops
-// stops after 47 cities.
+// The cities of a force's chain; the next city is read before the loop body runs, so the body
+// may take the city out of the chain. A chain that loops stops after 47 cities.
 class ForceCityChain {
 public:
-  explicit ForceCityChain(u32 force);
-  class Iterator {
-  public:
-    Iterator(u32 city, u32 steps);
-    u32 operator*() const { return city_; }
-    Iterator &operator++();
-    bool operator!=(const Iterator &other) const {
-      return city_ != other.city_;
-    }
+    explicit ForceCityChain(u32 force);
+    class Iterator {
+    public:
+        Iterator(u32 city, u32 steps);
+        u32 operator*() const { return city_; }
+        Iterator& operator++();
+        bool operator!=(const Iterator& other) const { return city_ != other.city_; }
 
-  private:
-    u32 city_;
-    u32 next_;
-    u32 steps_;
-  };
-  Iterator begin() const { return Iterator(first_, 0); }
-  Iterator end() const { return Iterator(255, 0); }
+    private:
+        u32 city_;
+        u32 next_;
+        u32 steps_;
+    };
+    Iterator begin() const { return Iterator(first_, 0); }
+    Iterator end() const { return Iterator(255, 0); }
 
 private:
-  u32 first_;
+    u32 first_;
 };
 
-// ---- officer list heads
-// ---------------------------------------------------------------------
+// ---- officer list heads ---------------------------------------------------------------------
 
-// An officer-list head: a u16 officer id inside a packed record (city lists,
-// battle sides).
+// An officer-list head: a u16 officer id inside a packed record (city lists, battle sides).
 struct OfficerListHead {
-  u8 *bytes;
-  u16 Get() const;
-  void Set(u32 officer) const;
+    u8* bytes;
+    u16 Get() const;
+    void Set(u32 officer) const;
 };
-OfficerListHead MakeOfficerListHead(u16 *head);
+OfficerListHead MakeOfficerListHead(u16* head);
 
 u32 GetCityFirstOfficer(u32 city);
 u32 GetCityFirstFreeOfficer(u32 city);
@@ -170,8 +160,7 @@ OfficerListHead GetCityFreeOfficerListAddress(u32 city);
 OfficerListHead GetCityUndiscoveredListAddress(u32 city);
 OfficerListHead GetCityTravellingListAddress(u32 city);
 
-// ---- fields
-// ---------------------------------------------------------------------------------
+// ---- fields ---------------------------------------------------------------------------------
 
 u32 GetCityPopulation(u32 city);
 void SetCityPopulation(u32 city, u32 v);
@@ -234,11 +223,11 @@ u32 GetNextCityOfForce(u32 city);
 void SetNextCityOfForce(u32 city, u32 next);
 void ClearNextCityOfForce(u32 city);
 
-u32 GetCityOwner(u32 city); // 255 also for city 255
+u32 GetCityOwner(u32 city);  // 255 also for city 255
 void SetCityOwnerField(u32 city, u32 force);
 bool IsCityUnowned(u32 city);
 bool IsPlayerCity(u32 city);
-u32 GetCityOwnerRuler(u32 city); // 0xFFFF when unowned
+u32 GetCityOwnerRuler(u32 city);  // 0xFFFF when unowned
 
 u32 GetCityAgriculture(u32 city);
 void SetCityAgriculture(u32 city, u32 v);
@@ -261,39 +250,35 @@ void SetCityReserveMorale(u32 city, u32 v);
 u32 GetCityReserveTraining(u32 city);
 void SetCityReserveTraining(u32 city, u32 v);
 
-u32 GetNeighbourCity(u32 city, u32 i); // 255 for i above 5
+u32 GetNeighbourCity(u32 city, u32 i);  // 255 for i above 5
 u32 GetCityAgricultureCap(u32 city);
 u32 GetCityCommerceCap(u32 city);
 bool TestCityInfoFlags(u32 city, u32 mask);
 bool IsWatersideCity(u32 city);
 bool HasNorthernClimate(u32 city);
 bool HasCityMerchant(u32 city);
-Point &GetCityOverviewMapPos(Point &out, u32 city);
-Point &GetCityMainMapPos(Point &out, u32 city);
+Point& GetCityOverviewMapPos(Point& out, u32 city);
+Point& GetCityMainMapPos(Point& out, u32 city);
 u32 GetCityTerrainType(u32 city);
 bool IsWestShuCity(u32 city);
 bool IsFarSouthCity(u32 city);
 bool IsNorthwestCity(u32 city);
 
-// ---- by index
-// -------------------------------------------------------------------------------
+// ---- by index -------------------------------------------------------------------------------
 
-u32 GetCityValue(u32 city, u32 index);             // 0..13
-void SetCityValue(u32 city, u32 index, u32 value); // 0..7
-u32 AddCityValue(u32 city, u32 index, u32 n);      // 0..5
-u32 SubCityValue(u32 city, u32 index, u32 n);      // 0..5
+u32 GetCityValue(u32 city, u32 index);  // 0..13
+void SetCityValue(u32 city, u32 index, u32 value);  // 0..7
+u32 AddCityValue(u32 city, u32 index, u32 n);  // 0..5
+u32 SubCityValue(u32 city, u32 index, u32 n);  // 0..5
 u32 GetCityValueCapEntry(u32 index);
 u32 GetCityValueCap(u32 city, u32 index);
 
-// ---- names
-// ----------------------------------------------------------------------------------
+// ---- names ----------------------------------------------------------------------------------
 
-const char *GetCityName(u32 city); // ten rotating buffers; "" outside 1..47
-const char *
-GetCityNamePadded(u32 city); // centred in 4 columns; four blanks for 255
+const char* GetCityName(u32 city);  // ten rotating buffers; "" outside 1..47
+const char* GetCityNamePadded(u32 city);  // centred in 4 columns; four blanks for 255
 
-// ---- soldiers and governor
-// ------------------------------------------------------------------
+// ---- soldiers and governor ------------------------------------------------------------------
 
 u32 GetCitySoldiers(u32 city);
 u32 GetCitySoldiersHundreds(u32 city);
@@ -302,65 +287,56 @@ u32 GetCityGovernor(u32 city);
 void AppointCityGovernor(u32 city, u32 officer);
 u32 PickCitySmartestOfficer(u32 city);
 
-// ---- owner and chains
-// -----------------------------------------------------------------------
+// ---- owner and chains -----------------------------------------------------------------------
 
-void AppendCityToChain(u8 *chainHead, u32 city);
-void RemoveCityFromChain(u8 *chainHead, u32 city);
+void AppendCityToChain(u8* chainHead, u32 city);
+void RemoveCityFromChain(u8* chainHead, u32 city);
 void AppendCityToForce(u32 force, u32 city);
 void RemoveCityFromForce(u32 force, u32 city);
 void ResetCityToUnowned(u32 city);
 void ChangeCityOwner(u32 city, u32 force);
 bool IsWorldUnified();
 
-// ---- distances
-// ------------------------------------------------------------------------------
+// ---- distances ------------------------------------------------------------------------------
 
-u32 GetCityPairIndex(u32 a,
-                     u32 b); // CITY_PAIR_COUNT or more for a city outside 1..47
-void SetCityDistanceEntry(u32 a, u32 b, u32 value, u8 *matrix);
-u32 GetCityDistanceEntry(u32 a, u32 b, const u8 *matrix); // 0xFFFF unreachable
-u8 *GetCityDistanceMatrix(u32 type);
+u32 GetCityPairIndex(u32 a, u32 b);  // CITY_PAIR_COUNT or more for a city outside 1..47
+void SetCityDistanceEntry(u32 a, u32 b, u32 value, u8* matrix);
+u32 GetCityDistanceEntry(u32 a, u32 b, const u8* matrix);  // 0xFFFF unreachable
+u8* GetCityDistanceMatrix(u32 type);
 u32 GetCityDistance(u32 a, u32 b, u32 type);
-void SetCityDistance(u32 a, u32 b, u32 value, u32 type); // type 2 only
+void SetCityDistance(u32 a, u32 b, u32 value, u32 type);  // type 2 only
 bool AreCitiesAdjacent(u32 a, u32 b);
 bool AreCitiesConnectedInForce(u32 a, u32 b);
 bool IsEnemyCityReachable(u32 from, u32 to);
 void BuildCityDistanceMatrix(u32 type);
 void RecomputeForceNeighbours();
-// Type 0 once per run (from the city table then in memory), then types 1 and 2
-// and borders.
+// Type 0 once per run (from the city table then in memory), then types 1 and 2 and borders.
 void RebuildCityRoutes();
 
-// ---- economy
-// --------------------------------------------------------------------------------
+// ---- economy --------------------------------------------------------------------------------
 
 u32 CalcCityGoldIncome(u32 city);
 u32 CalcCityGoldUpkeep(u32 city);
 u32 CalcCityFoodIncome(u32 city);
 u32 CalcCityFoodUpkeep(u32 city);
 
-// ---- sorting
-// --------------------------------------------------------------------------------
+// ---- sorting --------------------------------------------------------------------------------
 
 using IdKeyRoutine = u32 (*)(u32 id);
-// A 255-terminated id list by an unsigned key, stable; ascending false =
-// largest key first.
-void SortIdsByKey(u32 *ids, IdKeyRoutine key, bool ascending, u32 *parallel);
-void SortIdsByKeyDescending(u32 *ids, IdKeyRoutine key, u32 *parallel);
+// A 255-terminated id list by an unsigned key, stable; ascending false = largest key first.
+void SortIdsByKey(u32* ids, IdKeyRoutine key, bool ascending, u32* parallel);
+void SortIdsByKeyDescending(u32* ids, IdKeyRoutine key, u32* parallel);
 
-// ---- record images
-// --------------------------------------------------------------------------
+// ---- record images --------------------------------------------------------------------------
 
-void EncodeCityState(const CityState &c, u8 *out);
-void DecodeCityState(const u8 *in, CityState &c);
-void EncodeCityInfo(const CityInfo &c, u8 *out);
-void DecodeCityInfo(const u8 *in, CityInfo &c);
+void EncodeCityState(const CityState& c, u8* out);
+void DecodeCityState(const u8* in, CityState& c);
+void EncodeCityInfo(const CityInfo& c, u8* out);
+void DecodeCityInfo(const u8* in, CityInfo& c);
 // The state table (1,410 bytes) then the info table (1,504 bytes).
-bool EncodeCityTables(u8 *out, std::size_t capacity);
-bool DecodeCityTables(const u8 *image, std::size_t size);
-bool ReadCityTables(DiskFile *file);
-bool WriteCityTables(DiskFile *file);
-// count states from the start of the image into cities first.., then count
-// infos.
-bool LoadCityRecords(const u8 *image, std::size_t size, u32 first, u32 count);
+bool EncodeCityTables(u8* out, std::size_t capacity);
+bool DecodeCityTables(const u8* image, std::size_t size);
+bool ReadCityTables(DiskFile* file);
+bool WriteCityTables(DiskFile* file);
+// count states from the start of the image into cities first.., then count infos.
+bool LoadCityRecords(const u8* image, std::size_t size, u32 first, u32 count);

@@ -4,8 +4,8 @@
 
 #include "platform/gbk.h"
 #include "platform/text_layout.h"
-#include "world/capped_fields.h"
 #include "world/cities.h"
+#include "world/capped_fields.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/items.h"
@@ -17,33 +17,21 @@
 #include "world/record_bytes.h"
 
 ForceState g_forces[MAX_FORCES];
-u8 *const g_forceRelations = g_gameState.forcePairMatrix;
+u8* const g_forceRelations = g_gameState.forcePairMatrix;
 
 const ForceColour g_forceColours[FORCE_COLOUR_COUNT + 1] = {
-    {{0xFF, 0x00, 0x00, 0xFF}, {0xFF, 0x00, 0x00, 0xFF}},
-    {{0xAA, 0x00, 0x55, 0xFF}, {0x55, 0x00, 0xAA, 0xFF}},
-    {{0xFF, 0x00, 0x55, 0xFF}, {0xFF, 0x00, 0xAA, 0xFF}},
-    {{0xAA, 0x00, 0xFF, 0xFF}, {0x55, 0x00, 0xFF, 0xFF}},
-    {{0xAA, 0xAA, 0x55, 0xFF}, {0x55, 0x55, 0xAA, 0xFF}},
-    {{0xAA, 0x55, 0x55, 0xFF}, {0x55, 0xAA, 0xAA, 0xFF}},
-    {{0xFF, 0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF, 0xFF}},
-    {{0xFF, 0x55, 0xFF, 0xFF}, {0xFF, 0xAA, 0xFF, 0xFF}},
-    {{0x00, 0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0x00, 0xFF}},
-    {{0x55, 0xFF, 0x00, 0xFF}, {0xAA, 0xFF, 0x00, 0xFF}},
-    {{0xFF, 0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00, 0xFF}},
-    {{0x55, 0xAA, 0x00, 0xFF}, {0xAA, 0x55, 0x00, 0xFF}},
-    {{0xFF, 0x55, 0x00, 0xFF}, {0xFF, 0xAA, 0x00, 0xFF}},
-    {{0x00, 0xAA, 0x55, 0xFF}, {0x00, 0x55, 0xAA, 0xFF}},
-    {{0x00, 0xAA, 0xFF, 0xFF}, {0x00, 0x55, 0xFF, 0xFF}},
-    {{0x00, 0x55, 0x00, 0xFF}, {0x00, 0xAA, 0x00, 0xFF}},
-    {{0x55, 0xFF, 0xAA, 0xFF}, {0xAA, 0xFF, 0x55, 0xFF}},
-    {{0x00, 0xFF, 0x55, 0xFF}, {0x00, 0xFF, 0xAA, 0xFF}},
-    {{0x00, 0xFF, 0xFF, 0xFF}, {0x00, 0xFF, 0xFF, 0xFF}},
-    {{0x55, 0xAA, 0xFF, 0xFF}, {0xAA, 0x55, 0xFF, 0xFF}},
-    {{0xAA, 0xAA, 0xFF, 0xFF}, {0x55, 0x55, 0xFF, 0xFF}},
-    {{0xFF, 0xFF, 0xAA, 0xFF}, {0xFF, 0xFF, 0x55, 0xFF}},
-    {{0xFF, 0xAA, 0x55, 0xFF}, {0xFF, 0x55, 0xAA, 0xFF}},
-    {{0x00, 0x00, 0xFF, 0xFF}, {0x00, 0x00, 0xFF, 0xFF}},
+    {{0xFF, 0x00, 0x00, 0xFF}, {0xFF, 0x00, 0x00, 0xFF}}, {{0xAA, 0x00, 0x55, 0xFF}, {0x55, 0x00, 0xAA, 0xFF}},
+    {{0xFF, 0x00, 0x55, 0xFF}, {0xFF, 0x00, 0xAA, 0xFF}}, {{0xAA, 0x00, 0xFF, 0xFF}, {0x55, 0x00, 0xFF, 0xFF}},
+    {{0xAA, 0xAA, 0x55, 0xFF}, {0x55, 0x55, 0xAA, 0xFF}}, {{0xAA, 0x55, 0x55, 0xFF}, {0x55, 0xAA, 0xAA, 0xFF}},
+    {{0xFF, 0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF, 0xFF}}, {{0xFF, 0x55, 0xFF, 0xFF}, {0xFF, 0xAA, 0xFF, 0xFF}},
+    {{0x00, 0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0x00, 0xFF}}, {{0x55, 0xFF, 0x00, 0xFF}, {0xAA, 0xFF, 0x00, 0xFF}},
+    {{0xFF, 0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00, 0xFF}}, {{0x55, 0xAA, 0x00, 0xFF}, {0xAA, 0x55, 0x00, 0xFF}},
+    {{0xFF, 0x55, 0x00, 0xFF}, {0xFF, 0xAA, 0x00, 0xFF}}, {{0x00, 0xAA, 0x55, 0xFF}, {0x00, 0x55, 0xAA, 0xFF}},
+    {{0x00, 0xAA, 0xFF, 0xFF}, {0x00, 0x55, 0xFF, 0xFF}}, {{0x00, 0x55, 0x00, 0xFF}, {0x00, 0xAA, 0x00, 0xFF}},
+    {{0x55, 0xFF, 0xAA, 0xFF}, {0xAA, 0xFF, 0x55, 0xFF}}, {{0x00, 0xFF, 0x55, 0xFF}, {0x00, 0xFF, 0xAA, 0xFF}},
+    {{0x00, 0xFF, 0xFF, 0xFF}, {0x00, 0xFF, 0xFF, 0xFF}}, {{0x55, 0xAA, 0xFF, 0xFF}, {0xAA, 0x55, 0xFF, 0xFF}},
+    {{0xAA, 0xAA, 0xFF, 0xFF}, {0x55, 0x55, 0xFF, 0xFF}}, {{0xFF, 0xFF, 0xAA, 0xFF}, {0xFF, 0xFF, 0x55, 0xFF}},
+    {{0xFF, 0xAA, 0x55, 0xFF}, {0xFF, 0x55, 0xAA, 0xFF}}, {{0x00, 0x00, 0xFF, 0xFF}, {0x00, 0x00, 0xFF, 0xFF}},
     {{0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
 };
 
@@ -57,711 +45,660 @@ constexpr u32 JOINT_DEVELOPMENT_ENDED_MESSAGE = 20074;
 constexpr u32 FAILURE_SOUND = 7;
 constexpr u32 FAILURE_PAUSE = 2;
 
-ForceState &Force(u32 force) {
-  if (IsForceIdValid(force)) {
-    return g_forces[force - 1];
-  }
-  ReportWorldIdFault("force", force);
-  std::memset(&g_scratchForce, 0, sizeof(g_scratchForce));
-  return g_scratchForce;
-}
-
-u8 &RelationByte(u32 a, u32 b) {
-  if (IsForceIdValid(a) && IsForceIdValid(b)) {
-    return g_forceRelations[MAX_FORCES * a + b];
-  }
-  ReportWorldIdFault("force relation", a * 256 + b);
-  g_scratchRelation = 0;
-  return g_scratchRelation;
-}
-
-u32 FlagsField(u32 force, u16 mask) {
-  return GetWordField(Force(force).flags, mask);
-}
-void SetFlagsField(u32 force, u32 v, u16 mask) {
-  ForceState &f = Force(force);
-  f.flags = SetWordField(f.flags, v, mask);
-}
-
-YearlyGoal MakeResetGoal() {
-  YearlyGoal goal;
-  goal.kind = -1;
-  goal.city = 255;
-  goal.force = 255;
-  goal.person = -1;
-  goal.amount = -1;
-  goal.valueIndex = -1;
-  goal.flags = 0;
-  return goal;
-}
-
-bool IsAnyPlayerForceLeft() {
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    if (!IsForceSlotEmpty(force) && IsPlayerForce(force)) {
-      return true;
+ForceState& Force(u32 force)
+{
+    if (IsForceIdValid(force)) {
+        return g_forces[force - 1];
     }
-  }
-  return false;
+    ReportWorldIdFault("force", force);
+    std::memset(&g_scratchForce, 0, sizeof(g_scratchForce));
+    return g_scratchForce;
 }
 
-u32 CountLivingForces() {
-  u32 n = 0;
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    n += IsForceSlotEmpty(force) ? 0 : 1;
-  }
-  return n;
+u8& RelationByte(u32 a, u32 b)
+{
+    if (IsForceIdValid(a) && IsForceIdValid(b)) {
+        return g_forceRelations[MAX_FORCES * a + b];
+    }
+    ReportWorldIdFault("force relation", a * 256 + b);
+    g_scratchRelation = 0;
+    return g_scratchRelation;
 }
 
-u32 ReleaseTraveller(u32 officer) {
-  ReleaseTravellingOfficer(officer);
-  return 1;
+u32 FlagsField(u32 force, u16 mask) { return GetWordField(Force(force).flags, mask); }
+void SetFlagsField(u32 force, u32 v, u16 mask)
+{
+    ForceState& f = Force(force);
+    f.flags = SetWordField(f.flags, v, mask);
 }
 
-} // namespace
+YearlyGoal MakeResetGoal()
+{
+    YearlyGoal goal;
+    goal.kind = -1;
+    goal.city = 255;
+    goal.force = 255;
+    goal.person = -1;
+    goal.amount = -1;
+    goal.valueIndex = -1;
+    goal.flags = 0;
+    return goal;
+}
 
-void ResetForces() {
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    ForceState &f = g_forces[force - 1];
-    std::memset(&f, 0, sizeof(f));
-    f.ruler = NONE_ID;
-    f.advisor = NONE_ID;
-    f.firstCity = 255;
-    f.reserved23 = 255;
-    f.archEnemy = 255;
-    f.jointOperationPartner = 255;
-    f.jointOperationTargetCity = 255;
-    f.jointOperationTargetForce = 255;
-    f.reserved49 = 255;
-    f.jointDevelopmentPartner = 255;
-    f.commissionCity = 255;
-    f.yearlyGoal = MakeResetGoal();
-  }
-  std::memset(g_forceRelations + MAX_FORCES + 1, 0,
-              FORCE_PAIR_MATRIX_SIZE - MAX_FORCES - 1);
+bool IsAnyPlayerForceLeft()
+{
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        if (!IsForceSlotEmpty(force) && IsPlayerForce(force)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+u32 CountLivingForces()
+{
+    u32 n = 0;
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        n += IsForceSlotEmpty(force) ? 0 : 1;
+    }
+    return n;
+}
+
+u32 ReleaseTraveller(u32 officer)
+{
+    ReleaseTravellingOfficer(officer);
+    return 1;
+}
+
+}  // namespace
+
+void ResetForces()
+{
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        ForceState& f = g_forces[force - 1];
+        std::memset(&f, 0, sizeof(f));
+        f.ruler = NONE_ID;
+        f.advisor = NONE_ID;
+        f.firstCity = 255;
+        f.reserved23 = 255;
+        f.archEnemy = 255;
+        f.jointOperationPartner = 255;
+        f.jointOperationTargetCity = 255;
+        f.jointOperationTargetForce = 255;
+        f.reserved49 = 255;
+        f.jointDevelopmentPartner = 255;
+        f.commissionCity = 255;
+        f.yearlyGoal = MakeResetGoal();
+    }
+    std::memset(g_forceRelations + MAX_FORCES + 1, 0, FORCE_PAIR_MATRIX_SIZE - MAX_FORCES - 1);
 }
 
 bool IsForceIdValid(u32 force) { return force >= 1 && force <= MAX_FORCES; }
-ForceState *GetForceState(u32 force) { return &Force(force); }
+ForceState* GetForceState(u32 force) { return &Force(force); }
 
-// ---- fields
-// ---------------------------------------------------------------------------------
+// ---- fields ---------------------------------------------------------------------------------
 
-u32 GetForceRuler(u32 force) {
-  return force == 255 ? NONE_ID : Force(force).ruler;
-}
-void SetForceRuler(u32 force, u32 officer) {
-  Force(force).ruler = static_cast<u16>(officer);
-}
+u32 GetForceRuler(u32 force) { return force == 255 ? NONE_ID : Force(force).ruler; }
+void SetForceRuler(u32 force, u32 officer) { Force(force).ruler = static_cast<u16>(officer); }
 bool IsForceSlotEmpty(u32 force) { return GetForceRuler(force) == NONE_ID; }
-void SetForceTroopStrength(u32 force, u32 strength) {
-  Force(force).troopStrength = static_cast<u16>(strength);
+void SetForceTroopStrength(u32 force, u32 strength) { Force(force).troopStrength = static_cast<u16>(strength); }
+u32 GetJointOperationPayment(u32 force) { return Force(force).jointOperationPayment; }
+void SetJointOperationPayment(u32 force, u32 amount) { Force(force).jointOperationPayment = static_cast<u16>(amount); }
+bool TestForceFlags(u32 force, u32 mask) { return (Force(force).flags & mask) != 0; }
+void SetForceFlags(u32 force, u32 mask)
+{
+    ForceState& f = Force(force);
+    f.flags = static_cast<u16>(f.flags | mask);
 }
-u32 GetJointOperationPayment(u32 force) {
-  return Force(force).jointOperationPayment;
+void ClearForceFlags(u32 force, u32 mask)
+{
+    ForceState& f = Force(force);
+    f.flags = static_cast<u16>(f.flags & ~mask);
 }
-void SetJointOperationPayment(u32 force, u32 amount) {
-  Force(force).jointOperationPayment = static_cast<u16>(amount);
+u32 GetJointOperationMonths(u32 force) { return FlagsField(force, FORCE_JOINT_OPERATION_MONTHS_MASK); }
+void SetJointOperationMonths(u32 force, u32 months)
+{
+    SetFlagsField(force, months & 3, FORCE_JOINT_OPERATION_MONTHS_MASK);
 }
-bool TestForceFlags(u32 force, u32 mask) {
-  return (Force(force).flags & mask) != 0;
+u32 CountDownJointOperation(u32 force)
+{
+    return SubFloored<GetJointOperationMonths, SetJointOperationMonths>(force, 1);
 }
-void SetForceFlags(u32 force, u32 mask) {
-  ForceState &f = Force(force);
-  f.flags = static_cast<u16>(f.flags | mask);
+bool HasForceEmperorTitle(u32 force) { return TestForceFlags(force, FORCE_FLAG_EMPEROR); }
+void SetForceEmperorTitle(u32 force) { SetForceFlags(force, FORCE_FLAG_EMPEROR); }
+u32 GetJointOperationPaymentKind(u32 force) { return FlagsField(force, FORCE_PAYMENT_KIND_MASK); }
+void SetJointOperationPaymentKind(u32 force, u32 kind) { SetFlagsField(force, kind & 3, FORCE_PAYMENT_KIND_MASK); }
+bool HasForceTechnology(u32 force, u32 technology)
+{
+    return technology >= TECH_CHARIOTS && technology <= TECH_CATAPULTS && TestForceFlags(force, 1u << (5 + technology));
 }
-void ClearForceFlags(u32 force, u32 mask) {
-  ForceState &f = Force(force);
-  f.flags = static_cast<u16>(f.flags & ~mask);
+void GiveForceTechnology(u32 force, u32 technology)
+{
+    if (technology >= TECH_CHARIOTS && technology <= TECH_CATAPULTS) {
+        SetForceFlags(force, 1u << (5 + technology));
+    }
 }
-u32 GetJointOperationMonths(u32 force) {
-  return FlagsField(force, FORCE_JOINT_OPERATION_MONTHS_MASK);
+u32 GetJointDevelopmentTechnology(u32 force) { return FlagsField(force, FORCE_JOINT_TECHNOLOGY_MASK); }
+void SetJointDevelopmentTechnology(u32 force, u32 technology)
+{
+    SetFlagsField(force, technology & 7, FORCE_JOINT_TECHNOLOGY_MASK);
 }
-void SetJointOperationMonths(u32 force, u32 months) {
-  SetFlagsField(force, months & 3, FORCE_JOINT_OPERATION_MONTHS_MASK);
+u32 GetJointDevelopmentMonthsLeft(u32 force)
+{
+    return GetWordField(Force(force).jointDevelopment, FORCE_JOINT_DEVELOPMENT_MONTHS_MASK);
 }
-u32 CountDownJointOperation(u32 force) {
-  return SubFloored<GetJointOperationMonths, SetJointOperationMonths>(force, 1);
+void SetJointDevelopmentMonthsLeft(u32 force, u32 months)
+{
+    ForceState& f = Force(force);
+    f.jointDevelopment = SetWordField(f.jointDevelopment, months & 0x3F, FORCE_JOINT_DEVELOPMENT_MONTHS_MASK);
 }
-bool HasForceEmperorTitle(u32 force) {
-  return TestForceFlags(force, FORCE_FLAG_EMPEROR);
-}
-void SetForceEmperorTitle(u32 force) {
-  SetForceFlags(force, FORCE_FLAG_EMPEROR);
-}
-u32 GetJointOperationPaymentKind(u32 force) {
-  return FlagsField(force, FORCE_PAYMENT_KIND_MASK);
-}
-void SetJointOperationPaymentKind(u32 force, u32 kind) {
-  SetFlagsField(force, kind & 3, FORCE_PAYMENT_KIND_MASK);
-}
-bool HasForceTechnology(u32 force, u32 technology) {
-  return technology >= TECH_CHARIOTS && technology <= TECH_CATAPULTS &&
-         TestForceFlags(force, 1u << (5 + technology));
-}
-void GiveForceTechnology(u32 force, u32 technology) {
-  if (technology >= TECH_CHARIOTS && technology <= TECH_CATAPULTS) {
-    SetForceFlags(force, 1u << (5 + technology));
-  }
-}
-u32 GetJointDevelopmentTechnology(u32 force) {
-  return FlagsField(force, FORCE_JOINT_TECHNOLOGY_MASK);
-}
-void SetJointDevelopmentTechnology(u32 force, u32 technology) {
-  SetFlagsField(force, technology & 7, FORCE_JOINT_TECHNOLOGY_MASK);
-}
-u32 GetJointDevelopmentMonthsLeft(u32 force) {
-  return GetWordField(Force(force).jointDevelopment,
-                      FORCE_JOINT_DEVELOPMENT_MONTHS_MASK);
-}
-void SetJointDevelopmentMonthsLeft(u32 force, u32 months) {
-  ForceState &f = Force(force);
-  f.jointDevelopment = SetWordField(f.jointDevelopment, months & 0x3F,
-                                    FORCE_JOINT_DEVELOPMENT_MONTHS_MASK);
-}
-u32 CountDownJointDevelopment(u32 force) {
-  return SubFloored<GetJointDevelopmentMonthsLeft,
-                    SetJointDevelopmentMonthsLeft>(force, 1);
+u32 CountDownJointDevelopment(u32 force)
+{
+    return SubFloored<GetJointDevelopmentMonthsLeft, SetJointDevelopmentMonthsLeft>(force, 1);
 }
 
 u32 GetForceStoredFame(u32 force) { return Force(force).fame; }
-void SetForceStoredFame(u32 force, u32 fame) {
-  Force(force).fame = static_cast<u16>(fame);
+void SetForceStoredFame(u32 force, u32 fame) { Force(force).fame = static_cast<u16>(fame); }
+u32 AddForceFame(u32 force, u32 n)
+{
+    return AddCappedSigned<GetForceStoredFame, SetForceStoredFame>(force, n, FAME_CAP);
 }
-u32 AddForceFame(u32 force, u32 n) {
-  return AddCappedSigned<GetForceStoredFame, SetForceStoredFame>(force, n,
-                                                                 FAME_CAP);
-}
-u32 SubForceFame(u32 force, u32 n) {
-  return SubFloored<GetForceStoredFame, SetForceStoredFame>(force, n);
-}
+u32 SubForceFame(u32 force, u32 n) { return SubFloored<GetForceStoredFame, SetForceStoredFame>(force, n); }
 
-u32 GetForceFame(u32 force) {
-  u32 f = GetForceStoredFame(force) * 70 / 100;
-  u32 rulerCity = GetForceRulerCity(force);
-  u32 n = 0;
-  u32 loyalty = 0;
-  if (rulerCity != 255) {
-    u32 owner = GetCityOwner(rulerCity);
-    for (u32 city = 1; city <= MAX_CITIES; ++city) {
-      if (GetCityOwner(city) == owner) {
-        ++n;
-        loyalty += GetCityLoyalty(city);
-      }
+u32 GetForceFame(u32 force)
+{
+    u32 f = GetForceStoredFame(force) * 70 / 100;
+    u32 rulerCity = GetForceRulerCity(force);
+    u32 n = 0;
+    u32 loyalty = 0;
+    if (rulerCity != 255) {
+        u32 owner = GetCityOwner(rulerCity);
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            if (GetCityOwner(city) == owner) {
+                ++n;
+                loyalty += GetCityLoyalty(city);
+            }
+        }
     }
-  }
-  i64 sum = static_cast<i64>(f) + loyalty / 4 - 15 * static_cast<i64>(n);
-  f = sum > 0 ? static_cast<u32>(sum) : 0;
-  u32 ruler = GetForceRuler(force);
-  if (ruler != NONE_ID && (GetOfficerItemMask(ruler) & ITEM_SEAL_MASK) != 0) {
-    f += 100;
-  }
-  return f < FAME_CAP ? f : FAME_CAP;
+    i64 sum = static_cast<i64>(f) + loyalty / 4 - 15 * static_cast<i64>(n);
+    f = sum > 0 ? static_cast<u32>(sum) : 0;
+    u32 ruler = GetForceRuler(force);
+    if (ruler != NONE_ID && (GetOfficerItemMask(ruler) & ITEM_SEAL_MASK) != 0) {
+        f += 100;
+    }
+    return f < FAME_CAP ? f : FAME_CAP;
 }
 
-u32 GetForceAdvisor(u32 force) {
-  return force == 255 ? NONE_ID : Force(force).advisor;
-}
-void SetForceAdvisor(u32 force, u32 officer) {
-  Force(force).advisor = static_cast<u16>(officer);
-}
-u32 GetAvailableForceAdvisor(u32 force) {
-  u32 advisor = GetForceAdvisor(force);
-  if (GetDifficulty() == 0 || advisor == NONE_ID) {
-    return advisor;
-  }
-  u32 rulerCity = GetForceRulerCity(force);
-  return rulerCity != 255 && GetOfficerCity(advisor) == rulerCity ? advisor
-                                                                  : NONE_ID;
+u32 GetForceAdvisor(u32 force) { return force == 255 ? NONE_ID : Force(force).advisor; }
+void SetForceAdvisor(u32 force, u32 officer) { Force(force).advisor = static_cast<u16>(officer); }
+u32 GetAvailableForceAdvisor(u32 force)
+{
+    u32 advisor = GetForceAdvisor(force);
+    if (GetDifficulty() == 0 || advisor == NONE_ID) {
+        return advisor;
+    }
+    u32 rulerCity = GetForceRulerCity(force);
+    return rulerCity != 255 && GetOfficerCity(advisor) == rulerCity ? advisor : NONE_ID;
 }
 
 u32 GetForceGold(u32 force) { return Force(force).gold; }
 void SetForceGold(u32 force, u32 gold) { Force(force).gold = gold; }
-u32 AddForceGold(u32 force, u32 n) {
-  return AddCappedUnsigned<GetForceGold, SetForceGold>(force, n,
-                                                       FORCE_STORE_CAP);
-}
-u32 SubForceGold(u32 force, u32 n) {
-  return SubFloored<GetForceGold, SetForceGold>(force, n);
-}
+u32 AddForceGold(u32 force, u32 n) { return AddCappedUnsigned<GetForceGold, SetForceGold>(force, n, FORCE_STORE_CAP); }
+u32 SubForceGold(u32 force, u32 n) { return SubFloored<GetForceGold, SetForceGold>(force, n); }
 u32 GetForceFood(u32 force) { return Force(force).food; }
 void SetForceFood(u32 force, u32 food) { Force(force).food = food; }
-u32 AddForceFood(u32 force, u32 n) {
-  return AddCappedUnsigned<GetForceFood, SetForceFood>(force, n,
-                                                       FORCE_STORE_CAP);
+u32 AddForceFood(u32 force, u32 n) { return AddCappedUnsigned<GetForceFood, SetForceFood>(force, n, FORCE_STORE_CAP); }
+u32 SubForceFood(u32 force, u32 n) { return SubFloored<GetForceFood, SetForceFood>(force, n); }
+u32 GetForceStore(u32 force, u32 kind)
+{
+    return kind == PAYMENT_GOLD ? GetForceGold(force) : kind == PAYMENT_FOOD ? GetForceFood(force) : 0;
 }
-u32 SubForceFood(u32 force, u32 n) {
-  return SubFloored<GetForceFood, SetForceFood>(force, n);
-}
-u32 GetForceStore(u32 force, u32 kind) {
-  return kind == PAYMENT_GOLD   ? GetForceGold(force)
-         : kind == PAYMENT_FOOD ? GetForceFood(force)
-                                : 0;
-}
-u32 GetForceStoreCap(u32 kind) {
-  return kind == PAYMENT_GOLD || kind == PAYMENT_FOOD ? FORCE_STORE_CAP : 0;
-}
+u32 GetForceStoreCap(u32 kind) { return kind == PAYMENT_GOLD || kind == PAYMENT_FOOD ? FORCE_STORE_CAP : 0; }
 
 u32 GetForceFirstCity(u32 force) { return Force(force).firstCity; }
-u8 *GetForceCityChainAddress(u32 force) { return &Force(force).firstCity; }
+u8* GetForceCityChainAddress(u32 force) { return &Force(force).firstCity; }
 
 u32 GetForceArchEnemy(u32 force) { return Force(force).archEnemy; }
-void SetForceArchEnemy(u32 force, u32 other) {
-  Force(force).archEnemy = static_cast<u8>(other);
+void SetForceArchEnemy(u32 force, u32 other) { Force(force).archEnemy = static_cast<u8>(other); }
+
+u32 GetForceHostility(u32 force, u32 other)
+{
+    if (!IsForceIdValid(other)) {
+        ReportWorldIdFault("hostility toward force", other);
+        return 0;
+    }
+    return Force(force).hostility[other - 1];
 }
 
-u32 GetForceHostility(u32 force, u32 other) {
-  if (!IsForceIdValid(other)) {
-    ReportWorldIdFault("hostility toward force", other);
-    return 0;
-  }
-  return Force(force).hostility[other - 1];
+void SetForceHostility(u32 force, u32 other, u32 value)
+{
+    if (!IsForceIdValid(other)) {
+        ReportWorldIdFault("hostility toward force", other);
+        return;
+    }
+    ForceState& f = Force(force);
+    f.hostility[other - 1] = static_cast<u8>(value);
+    if (value >= HOSTILITY_ARCH_ENEMY) {
+        f.archEnemy = static_cast<u8>(other);
+    } else if (value <= HOSTILITY_CLEAR_ENEMY) {
+        f.archEnemy = 255;
+    }
 }
 
-void SetForceHostility(u32 force, u32 other, u32 value) {
-  if (!IsForceIdValid(other)) {
-    ReportWorldIdFault("hostility toward force", other);
-    return;
-  }
-  ForceState &f = Force(force);
-  f.hostility[other - 1] = static_cast<u8>(value);
-  if (value >= HOSTILITY_ARCH_ENEMY) {
-    f.archEnemy = static_cast<u8>(other);
-  } else if (value <= HOSTILITY_CLEAR_ENEMY) {
-    f.archEnemy = 255;
-  }
+u32 RaiseForceHostility(u32 force, u32 other, u32 n)
+{
+    u32 value = GetForceHostility(force, other) + n;
+    SetForceHostility(force, other, value > HOSTILITY_CAP ? HOSTILITY_CAP : value);
+    return GetForceHostility(force, other);
 }
 
-u32 RaiseForceHostility(u32 force, u32 other, u32 n) {
-  u32 value = GetForceHostility(force, other) + n;
-  SetForceHostility(force, other,
-                    value > HOSTILITY_CAP ? HOSTILITY_CAP : value);
-  return GetForceHostility(force, other);
+u32 LowerForceHostility(u32 force, u32 other, u32 n)
+{
+    SetForceHostility(force, other, SubtractClamped(GetForceHostility(force, other), n));
+    return GetForceHostility(force, other);
 }
 
-u32 LowerForceHostility(u32 force, u32 other, u32 n) {
-  SetForceHostility(force, other,
-                    SubtractClamped(GetForceHostility(force, other), n));
-  return GetForceHostility(force, other);
+u32 GetJointOperationPartner(u32 force) { return Force(force).jointOperationPartner; }
+void SetJointOperationPartner(u32 force, u32 partner) { Force(force).jointOperationPartner = static_cast<u8>(partner); }
+u32 GetJointOperationTargetCity(u32 force) { return Force(force).jointOperationTargetCity; }
+void SetJointOperationTargetCity(u32 force, u32 city) { Force(force).jointOperationTargetCity = static_cast<u8>(city); }
+u32 GetJointOperationTargetForce(u32 force) { return Force(force).jointOperationTargetForce; }
+void SetJointOperationTargetForce(u32 force, u32 target)
+{
+    Force(force).jointOperationTargetForce = static_cast<u8>(target);
 }
-
-u32 GetJointOperationPartner(u32 force) {
-  return Force(force).jointOperationPartner;
+void ClearJointOperation(u32 force)
+{
+    SetJointOperationPartner(force, 255);
+    SetJointOperationTargetCity(force, 255);
+    SetJointOperationTargetForce(force, 255);
+    SetJointOperationMonths(force, 0);
+    SetJointOperationPayment(force, 0);
+    SetJointOperationPaymentKind(force, 0);
 }
-void SetJointOperationPartner(u32 force, u32 partner) {
-  Force(force).jointOperationPartner = static_cast<u8>(partner);
-}
-u32 GetJointOperationTargetCity(u32 force) {
-  return Force(force).jointOperationTargetCity;
-}
-void SetJointOperationTargetCity(u32 force, u32 city) {
-  Force(force).jointOperationTargetCity = static_cast<u8>(city);
-}
-u32 GetJointOperationTargetForce(u32 force) {
-  return Force(force).jointOperationTargetForce;
-}
-void SetJointOperationTargetForce(u32 force, u32 target) {
-  Force(force).jointOperationTargetForce = static_cast<u8>(target);
-}
-void ClearJointOperation(u32 force) {
-  SetJointOperationPartner(force, 255);
-  SetJointOperationTargetCity(force, 255);
-  SetJointOperationTargetForce(force, 255);
-  SetJointOperationMonths(force, 0);
-  SetJointOperationPayment(force, 0);
-  SetJointOperationPaymentKind(force, 0);
-}
-u32 GetJointDevelopmentPartner(u32 force) {
-  return Force(force).jointDevelopmentPartner;
-}
-void SetJointDevelopmentPartner(u32 force, u32 partner) {
-  Force(force).jointDevelopmentPartner = static_cast<u8>(partner);
+u32 GetJointDevelopmentPartner(u32 force) { return Force(force).jointDevelopmentPartner; }
+void SetJointDevelopmentPartner(u32 force, u32 partner)
+{
+    Force(force).jointDevelopmentPartner = static_cast<u8>(partner);
 }
 
 u32 GetForceCommandPoints(u32 force) { return Force(force).commandPoints; }
-void SetForceCommandPoints(u32 force, u32 points) {
-  Force(force).commandPoints = static_cast<u8>(points);
+void SetForceCommandPoints(u32 force, u32 points) { Force(force).commandPoints = static_cast<u8>(points); }
+u32 SpendForceCommandPoints(u32 force, u32 n)
+{
+    return SubFloored<GetForceCommandPoints, SetForceCommandPoints>(force, n);
 }
-u32 SpendForceCommandPoints(u32 force, u32 n) {
-  return SubFloored<GetForceCommandPoints, SetForceCommandPoints>(force, n);
-}
-bool CheckForceCommandPoints(u32 force) {
-  if (GetForceCommandPoints(force) > 0) {
-    return true;
-  }
-  ShowWorldMessageTimed(COMMAND_POINTS_MESSAGE, NONE_ID, nullptr, FAILURE_SOUND,
-                        FAILURE_PAUSE);
-  return false;
+bool CheckForceCommandPoints(u32 force)
+{
+    if (GetForceCommandPoints(force) > 0) {
+        return true;
+    }
+    ShowWorldMessageTimed(COMMAND_POINTS_MESSAGE, NONE_ID, nullptr, FAILURE_SOUND, FAILURE_PAUSE);
+    return false;
 }
 
 u32 GetForceCommissionCity(u32 force) { return Force(force).commissionCity; }
-void SetForceCommissionCity(u32 force, u32 city) {
-  Force(force).commissionCity = static_cast<u8>(city);
-}
+void SetForceCommissionCity(u32 force, u32 city) { Force(force).commissionCity = static_cast<u8>(city); }
 
-void SetForceYearlyGoal(u32 force, const YearlyGoal &goal) {
-  Force(force).yearlyGoal = goal;
-}
+void SetForceYearlyGoal(u32 force, const YearlyGoal& goal) { Force(force).yearlyGoal = goal; }
 YearlyGoal GetForceYearlyGoal(u32 force) { return Force(force).yearlyGoal; }
-void ResetForceYearlyGoal(u32 force) {
-  SetForceYearlyGoal(force, MakeResetGoal());
-  SetForceWarsWon(force, 0);
-  SetForceWarsLost(force, 0);
+void ResetForceYearlyGoal(u32 force)
+{
+    SetForceYearlyGoal(force, MakeResetGoal());
+    SetForceWarsWon(force, 0);
+    SetForceWarsLost(force, 0);
 }
 
 u32 GetForceWarsWon(u32 force) { return Force(force).warsWon; }
-void SetForceWarsWon(u32 force, u32 n) {
-  Force(force).warsWon = static_cast<u16>(n);
-}
-u32 IncrementForceWarsWon(u32 force) {
-  SetForceWarsWon(force, GetForceWarsWon(force) + 1);
-  return GetForceWarsWon(force);
+void SetForceWarsWon(u32 force, u32 n) { Force(force).warsWon = static_cast<u16>(n); }
+u32 IncrementForceWarsWon(u32 force)
+{
+    SetForceWarsWon(force, GetForceWarsWon(force) + 1);
+    return GetForceWarsWon(force);
 }
 u32 GetForceWarsLost(u32 force) { return Force(force).warsLost; }
-void SetForceWarsLost(u32 force, u32 n) {
-  Force(force).warsLost = static_cast<u16>(n);
-}
-u32 IncrementForceWarsLost(u32 force) {
-  SetForceWarsLost(force, GetForceWarsLost(force) + 1);
-  return GetForceWarsLost(force);
-}
-
-// ---- relations
-// ------------------------------------------------------------------------------
-
-void SetForceRelationField(u32 a, u32 b, u32 value, u32 mask) {
-  u8 &ab = RelationByte(a, b);
-  ab = SetByteField(ab, value, static_cast<u8>(mask));
-  u8 &ba = RelationByte(b, a);
-  ba = SetByteField(ba, value, static_cast<u8>(mask));
+void SetForceWarsLost(u32 force, u32 n) { Force(force).warsLost = static_cast<u16>(n); }
+u32 IncrementForceWarsLost(u32 force)
+{
+    SetForceWarsLost(force, GetForceWarsLost(force) + 1);
+    return GetForceWarsLost(force);
 }
 
-u32 GetForceRelationField(u32 a, u32 b, u32 mask) {
-  return RelationByte(a, b) & mask;
+// ---- relations ------------------------------------------------------------------------------
+
+void SetForceRelationField(u32 a, u32 b, u32 value, u32 mask)
+{
+    u8& ab = RelationByte(a, b);
+    ab = SetByteField(ab, value, static_cast<u8>(mask));
+    u8& ba = RelationByte(b, a);
+    ba = SetByteField(ba, value, static_cast<u8>(mask));
 }
 
-u32 GetAllianceMonths(u32 a, u32 b) {
-  if (a == 255 || b == 255) {
-    return 0;
-  }
-  return GetForceRelationField(a, b, RELATION_ALLIANCE_MONTHS);
+u32 GetForceRelationField(u32 a, u32 b, u32 mask) { return RelationByte(a, b) & mask; }
+
+u32 GetAllianceMonths(u32 a, u32 b)
+{
+    if (a == 255 || b == 255) {
+        return 0;
+    }
+    return GetForceRelationField(a, b, RELATION_ALLIANCE_MONTHS);
 }
 
 bool AreForcesAllied(u32 a, u32 b) { return GetAllianceMonths(a, b) != 0; }
 
-void SetAllianceMonths(u32 a, u32 b, u32 months) {
-  bool wasAllied = AreForcesAllied(a, b);
-  SetForceRelationField(a, b, months & RELATION_ALLIANCE_MONTHS,
-                        RELATION_ALLIANCE_MONTHS);
-  if (wasAllied != AreForcesAllied(a, b)) {
-    RebuildCityRoutes();
-  }
-}
-
-void CountDownAlliance(u32 a, u32 b) {
-  u32 months = GetAllianceMonths(a, b);
-  if (months != 0) {
-    SetAllianceMonths(a, b, months - 1);
-  }
-}
-
-void SetForcesBordering(u32 a, u32 b, u32 flag) {
-  SetForceRelationField(a, b, flag != 0 ? 1 : 0, RELATION_BORDERING);
-}
-u32 AreForcesBordering(u32 a, u32 b) {
-  return GetForceRelationField(a, b, RELATION_BORDERING) != 0 ? 1 : 0;
-}
-u32 HasGivenAid(u32 giver, u32 receiver) {
-  return GetForceRelationField(giver, receiver, RELATION_AID_GIVEN);
-}
-void MarkAidGiven(u32 giver, u32 receiver) {
-  u8 &r = RelationByte(giver, receiver);
-  r = static_cast<u8>(r | RELATION_AID_GIVEN);
-}
-void ClearAidGiven(u32 giver, u32 receiver) {
-  u8 &r = RelationByte(giver, receiver);
-  r = static_cast<u8>(r & ~RELATION_AID_GIVEN);
-}
-
-bool DoesForceBorderCity(u32 force, u32 city) {
-  for (u32 own : ForceCityChain(force)) {
-    if (AreCitiesAdjacent(own, city)) {
-      return true;
+void SetAllianceMonths(u32 a, u32 b, u32 months)
+{
+    bool wasAllied = AreForcesAllied(a, b);
+    SetForceRelationField(a, b, months & RELATION_ALLIANCE_MONTHS, RELATION_ALLIANCE_MONTHS);
+    if (wasAllied != AreForcesAllied(a, b)) {
+        RebuildCityRoutes();
     }
-  }
-  return false;
 }
 
-bool CanForceReachEnemyCity(u32 force, u32 city) {
-  for (u32 own : ForceCityChain(force)) {
-    if (IsEnemyCityReachable(own, city)) {
-      return true;
+void CountDownAlliance(u32 a, u32 b)
+{
+    u32 months = GetAllianceMonths(a, b);
+    if (months != 0) {
+        SetAllianceMonths(a, b, months - 1);
     }
-  }
-  return false;
 }
 
-// ---- lookups
-// --------------------------------------------------------------------------------
-
-bool IsPlayerForce(u32 force) {
-  return force != 255 && IsForcePlayerControlled(force);
+void SetForcesBordering(u32 a, u32 b, u32 flag) { SetForceRelationField(a, b, flag != 0 ? 1 : 0, RELATION_BORDERING); }
+u32 AreForcesBordering(u32 a, u32 b) { return GetForceRelationField(a, b, RELATION_BORDERING) != 0 ? 1 : 0; }
+u32 HasGivenAid(u32 giver, u32 receiver) { return GetForceRelationField(giver, receiver, RELATION_AID_GIVEN); }
+void MarkAidGiven(u32 giver, u32 receiver)
+{
+    u8& r = RelationByte(giver, receiver);
+    r = static_cast<u8>(r | RELATION_AID_GIVEN);
+}
+void ClearAidGiven(u32 giver, u32 receiver)
+{
+    u8& r = RelationByte(giver, receiver);
+    r = static_cast<u8>(r & ~RELATION_AID_GIVEN);
 }
 
-u32 GetForceRulerCity(u32 force) {
-  u32 ruler = GetForceRuler(force);
-  if (ruler == NONE_ID) {
-    return 255;
-  }
-  u32 city = GetOfficerCity(ruler);
-  return city != 255 && GetCityOwner(city) == force ? city : 255;
-}
-
-const char *GetForceRulerName(u32 force) {
-  return GetOfficerNameOrDash(GetForceRuler(force));
-}
-
-const ForceColour *GetForceColours(u32 force) {
-  if (force == 255) {
-    return &g_forceColours[NO_FORCE_COLOUR];
-  }
-  u32 index = GetForceFlagColourIndex(force);
-  return &g_forceColours[index < NO_FORCE_COLOUR ? index : NO_FORCE_COLOUR];
-}
-
-u32 FindForceOfficerWithTitle(u32 force, u32 title) {
-  for (u32 officer = 1; officer <= MAX_OFFICERS; ++officer) {
-    if (!IsOfficerDead(officer) && !IsOfficerWaiting(officer) &&
-        GetOfficerForce(officer) == force &&
-        GetOfficerTitle(officer) == title) {
-      return officer;
+bool DoesForceBorderCity(u32 force, u32 city)
+{
+    for (u32 own : ForceCityChain(force)) {
+        if (AreCitiesAdjacent(own, city)) {
+            return true;
+        }
     }
-  }
-  return NONE_ID;
+    return false;
 }
 
-u32 GetForceSoldiers(u32 force) {
-  u32 soldiers = 0;
-  for (u32 city : ForceCityChain(force)) {
-    soldiers += GetCitySoldiers(city);
-  }
-  return soldiers;
-}
-
-u32 GetForceOfficerCount(u32 force) {
-  u32 count = 0;
-  for (u32 city : ForceCityChain(force)) {
-    count += ListCityOfficers(QUERY_SERVING, city, nullptr);
-  }
-  return count;
-}
-
-void ShuffleIdsFixed(u32 *ids, u32 n) { ShuffleArray(ids, n, 100); }
-
-// ---- clearing and destroying
-// ----------------------------------------------------------------
-
-void ReleaseForceCities(u32 force) {
-  for (u32 city : ForceCityChain(force)) {
-    ChangeCityOwner(city, 255);
-    RedrawCityMarker(city);
-  }
-}
-
-void FreeForceTravellers(u32 force) {
-  ListForceOfficersWeighted(QUERY_TRAVELLING, force, ReleaseTraveller, nullptr);
-}
-
-void RecallForceAgents(u32 force) {
-  u32 ids[MAX_OFFICERS + 1];
-  ListAllOfficers(QUERY_SERVING_AND_FREE, ids);
-  for (u32 i = 0; ids[i] != NONE_ID; ++i) {
-    if (IsOfficerAgentOf(ids[i], force)) {
-      ClearOfficerPlantedAgent(ids[i]);
-      SetOfficerSecretForce(ids[i], 255);
+bool CanForceReachEnemyCity(u32 force, u32 city)
+{
+    for (u32 own : ForceCityChain(force)) {
+        if (IsEnemyCityReachable(own, city)) {
+            return true;
+        }
     }
-  }
+    return false;
 }
 
-void EndForceTechnologiesAndJointDevelopment(u32 force) {
-  ClearForceFlags(force, FORCE_TECHNOLOGIES_MASK | FORCE_JOINT_TECHNOLOGY_MASK);
-  SetJointDevelopmentMonthsLeft(force, 0);
-  u32 partner = GetJointDevelopmentPartner(force);
-  if (partner == 255) {
-    return;
-  }
-  SetJointDevelopmentPartner(force, 255);
-  SetJointDevelopmentTechnology(partner, 0);
-  SetJointDevelopmentMonthsLeft(partner, 0);
-  SetJointDevelopmentPartner(partner, 255);
-  if (IsPlayerForce(partner)) {
-    ShowWorldMessageTimed(JOINT_DEVELOPMENT_ENDED_MESSAGE,
-                          GetForceRuler(partner), nullptr, FAILURE_SOUND,
-                          FAILURE_PAUSE);
-  }
+// ---- lookups --------------------------------------------------------------------------------
+
+bool IsPlayerForce(u32 force) { return force != 255 && IsForcePlayerControlled(force); }
+
+u32 GetForceRulerCity(u32 force)
+{
+    u32 ruler = GetForceRuler(force);
+    if (ruler == NONE_ID) {
+        return 255;
+    }
+    u32 city = GetOfficerCity(ruler);
+    return city != 255 && GetCityOwner(city) == force ? city : 255;
 }
 
-void DissolveForce(u32 force) {
-  ReleaseForceCities(force);
-  FreeForceTravellers(force);
-  RecallForceAgents(force);
-  ClearJointOperation(force);
-  EndForceTechnologiesAndJointDevelopment(force);
-  for (u32 other = 1; other <= MAX_FORCES; ++other) {
-    if (other == force || IsForceSlotEmpty(other)) {
-      continue;
+const char* GetForceRulerName(u32 force) { return GetOfficerNameOrDash(GetForceRuler(force)); }
+
+const ForceColour* GetForceColours(u32 force)
+{
+    if (force == 255) {
+        return &g_forceColours[NO_FORCE_COLOUR];
     }
-    if (GetJointOperationPartner(other) == force) {
-      ClearJointOperation(other);
-    }
-    if (GetForceArchEnemy(other) == force) {
-      SetForceArchEnemy(other, 255);
-    }
-    if (AreForcesAllied(other, force)) {
-      SetAllianceMonths(other, force, 0);
-    }
-    if (IsPlayerForce(other)) {
-      YearlyGoal goal = GetForceYearlyGoal(other);
-      if (goal.kind != -1 && goal.force == static_cast<i16>(force)) {
-        goal.flags = static_cast<i16>(goal.flags | GOAL_FLAG_VOID);
-      }
-      SetForceYearlyGoal(other, goal);
-    }
-  }
-  ForceState &f = Force(force);
-  f.ruler = NONE_ID;
-  f.troopStrength = 0;
-  f.flags = 0;
-  f.advisor = NONE_ID;
-  f.gold = 0;
-  f.food = 0;
-  f.firstCity = 255;
-  f.commandPoints = 0;
-  f.commissionCity = 255;
-  ResetForceYearlyGoal(force);
+    u32 index = GetForceFlagColourIndex(force);
+    return &g_forceColours[index < NO_FORCE_COLOUR ? index : NO_FORCE_COLOUR];
 }
 
-u32 EliminateForce(u32 force) {
-  bool wasPlayerForce = IsPlayerForce(force);
-  SetForceCount(SubtractClamped(GetForceCount(), 1));
-  SetForceComputerControlled(force);
-  DissolveForce(force);
-  u32 living = CountLivingForces();
-  if (living == 0) {
-    ShowWorldNoticeWithOk("全天下重享太平盛世。"_gbk);
+u32 FindForceOfficerWithTitle(u32 force, u32 title)
+{
+    for (u32 officer = 1; officer <= MAX_OFFICERS; ++officer) {
+        if (!IsOfficerDead(officer) && !IsOfficerWaiting(officer) && GetOfficerForce(officer) == force &&
+            GetOfficerTitle(officer) == title) {
+            return officer;
+        }
+    }
+    return NONE_ID;
+}
+
+u32 GetForceSoldiers(u32 force)
+{
+    u32 soldiers = 0;
+    for (u32 city : ForceCityChain(force)) {
+        soldiers += GetCitySoldiers(city);
+    }
+    return soldiers;
+}
+
+u32 GetForceOfficerCount(u32 force)
+{
+    u32 count = 0;
+    for (u32 city : ForceCityChain(force)) {
+        count += ListCityOfficers(QUERY_SERVING, city, nullptr);
+    }
+    return count;
+}
+
+void ShuffleIdsFixed(u32* ids, u32 n) { ShuffleArray(ids, n, 100); }
+
+// ---- clearing and destroying ----------------------------------------------------------------
+
+void ReleaseForceCities(u32 force)
+{
+    for (u32 city : ForceCityChain(force)) {
+        ChangeCityOwner(city, 255);
+        RedrawCityMarker(city);
+    }
+}
+
+void FreeForceTravellers(u32 force) { ListForceOfficersWeighted(QUERY_TRAVELLING, force, ReleaseTraveller, nullptr); }
+
+void RecallForceAgents(u32 force)
+{
+    u32 ids[MAX_OFFICERS + 1];
+    ListAllOfficers(QUERY_SERVING_AND_FREE, ids);
+    for (u32 i = 0; ids[i] != NONE_ID; ++i) {
+        if (IsOfficerAgentOf(ids[i], force)) {
+            ClearOfficerPlantedAgent(ids[i]);
+            SetOfficerSecretForce(ids[i], 255);
+        }
+    }
+}
+
+void EndForceTechnologiesAndJointDevelopment(u32 force)
+{
+    ClearForceFlags(force, FORCE_TECHNOLOGIES_MASK | FORCE_JOINT_TECHNOLOGY_MASK);
+    SetJointDevelopmentMonthsLeft(force, 0);
+    u32 partner = GetJointDevelopmentPartner(force);
+    if (partner == 255) {
+        return;
+    }
+    SetJointDevelopmentPartner(force, 255);
+    SetJointDevelopmentTechnology(partner, 0);
+    SetJointDevelopmentMonthsLeft(partner, 0);
+    SetJointDevelopmentPartner(partner, 255);
+    if (IsPlayerForce(partner)) {
+        ShowWorldMessageTimed(JOINT_DEVELOPMENT_ENDED_MESSAGE, GetForceRuler(partner), nullptr, FAILURE_SOUND,
+                              FAILURE_PAUSE);
+    }
+}
+
+void DissolveForce(u32 force)
+{
+    ReleaseForceCities(force);
+    FreeForceTravellers(force);
+    RecallForceAgents(force);
+    ClearJointOperation(force);
+    EndForceTechnologiesAndJointDevelopment(force);
+    for (u32 other = 1; other <= MAX_FORCES; ++other) {
+        if (other == force || IsForceSlotEmpty(other)) {
+            continue;
+        }
+        if (GetJointOperationPartner(other) == force) {
+            ClearJointOperation(other);
+        }
+        if (GetForceArchEnemy(other) == force) {
+            SetForceArchEnemy(other, 255);
+        }
+        if (AreForcesAllied(other, force)) {
+            SetAllianceMonths(other, force, 0);
+        }
+        if (IsPlayerForce(other)) {
+            YearlyGoal goal = GetForceYearlyGoal(other);
+            if (goal.kind != -1 && goal.force == static_cast<i16>(force)) {
+                goal.flags = static_cast<i16>(goal.flags | GOAL_FLAG_VOID);
+            }
+            SetForceYearlyGoal(other, goal);
+        }
+    }
+    ForceState& f = Force(force);
+    f.ruler = NONE_ID;
+    f.troopStrength = 0;
+    f.flags = 0;
+    f.advisor = NONE_ID;
+    f.gold = 0;
+    f.food = 0;
+    f.firstCity = 255;
+    f.commandPoints = 0;
+    f.commissionCity = 255;
+    ResetForceYearlyGoal(force);
+}
+
+u32 EliminateForce(u32 force)
+{
+    bool wasPlayerForce = IsPlayerForce(force);
+    SetForceCount(SubtractClamped(GetForceCount(), 1));
+    SetForceComputerControlled(force);
+    DissolveForce(force);
+    u32 living = CountLivingForces();
+    if (living == 0) {
+        ShowWorldNoticeWithOk("全天下重享太平盛世。"_gbk);
+        EndProgramAfterLastForce();
+        return 0;
+    }
+    if (!wasPlayerForce || IsAnyPlayerForceLeft()) {
+        return living;
+    }
     EndProgramAfterLastForce();
-    return 0;
-  }
-  if (!wasPlayerForce || IsAnyPlayerForceLeft()) {
     return living;
-  }
-  EndProgramAfterLastForce();
-  return living;
 }
 
-// ---- record images
-// --------------------------------------------------------------------------
+// ---- record images --------------------------------------------------------------------------
 
-void EncodeForceState(const ForceState &f, u8 *out) {
-  RecordWriter w(out);
-  w.Word(f.ruler);
-  w.Word(f.troopStrength);
-  w.Word(f.jointOperationPayment);
-  w.Word(f.flags);
-  w.Word(f.jointDevelopment);
-  w.Word(f.fame);
-  w.Word(f.advisor);
-  w.Dword(f.gold);
-  w.Dword(f.food);
-  w.Byte(f.firstCity);
-  w.Byte(f.reserved23);
-  w.Byte(f.archEnemy);
-  w.Bytes(f.hostility, sizeof(f.hostility));
-  w.Byte(f.jointOperationPartner);
-  w.Byte(f.jointOperationTargetCity);
-  w.Byte(f.jointOperationTargetForce);
-  w.Byte(f.reserved49);
-  w.Byte(f.jointDevelopmentPartner);
-  w.Byte(f.commandPoints);
-  w.Byte(f.commissionCity);
-  const YearlyGoal g = f.yearlyGoal;
-  for (i16 word :
-       {g.kind, g.city, g.force, g.person, g.amount, g.valueIndex, g.flags}) {
-    w.Word(static_cast<u16>(word));
-  }
-  w.Word(f.warsWon);
-  w.Word(f.warsLost);
-  w.Bytes(f.reserved71, sizeof(f.reserved71));
+void EncodeForceState(const ForceState& f, u8* out)
+{
+    RecordWriter w(out);
+    w.Word(f.ruler);
+    w.Word(f.troopStrength);
+    w.Word(f.jointOperationPayment);
+    w.Word(f.flags);
+    w.Word(f.jointDevelopment);
+    w.Word(f.fame);
+    w.Word(f.advisor);
+    w.Dword(f.gold);
+    w.Dword(f.food);
+    w.Byte(f.firstCity);
+    w.Byte(f.reserved23);
+    w.Byte(f.archEnemy);
+    w.Bytes(f.hostility, sizeof(f.hostility));
+    w.Byte(f.jointOperationPartner);
+    w.Byte(f.jointOperationTargetCity);
+    w.Byte(f.jointOperationTargetForce);
+    w.Byte(f.reserved49);
+    w.Byte(f.jointDevelopmentPartner);
+    w.Byte(f.commandPoints);
+    w.Byte(f.commissionCity);
+    const YearlyGoal g = f.yearlyGoal;
+    for (i16 word : {g.kind, g.city, g.force, g.person, g.amount, g.valueIndex, g.flags}) {
+        w.Word(static_cast<u16>(word));
+    }
+    w.Word(f.warsWon);
+    w.Word(f.warsLost);
+    w.Bytes(f.reserved71, sizeof(f.reserved71));
 }
 
-void DecodeForceState(const u8 *in, ForceState &f) {
-  RecordReader r(in);
-  f.ruler = r.Word();
-  f.troopStrength = r.Word();
-  f.jointOperationPayment = r.Word();
-  f.flags = r.Word();
-  f.jointDevelopment = r.Word();
-  f.fame = r.Word();
-  f.advisor = r.Word();
-  f.gold = r.Dword();
-  f.food = r.Dword();
-  f.firstCity = r.Byte();
-  f.reserved23 = r.Byte();
-  f.archEnemy = r.Byte();
-  r.Bytes(f.hostility, sizeof(f.hostility));
-  f.jointOperationPartner = r.Byte();
-  f.jointOperationTargetCity = r.Byte();
-  f.jointOperationTargetForce = r.Byte();
-  f.reserved49 = r.Byte();
-  f.jointDevelopmentPartner = r.Byte();
-  f.commandPoints = r.Byte();
-  f.commissionCity = r.Byte();
-  YearlyGoal g;
-  g.kind = static_cast<i16>(r.Word());
-  g.city = static_cast<i16>(r.Word());
-  g.force = static_cast<i16>(r.Word());
-  g.person = static_cast<i16>(r.Word());
-  g.amount = static_cast<i16>(r.Word());
-  g.valueIndex = static_cast<i16>(r.Word());
-  g.flags = static_cast<i16>(r.Word());
-  f.yearlyGoal = g;
-  f.warsWon = r.Word();
-  f.warsLost = r.Word();
-  r.Bytes(f.reserved71, sizeof(f.reserved71));
+void DecodeForceState(const u8* in, ForceState& f)
+{
+    RecordReader r(in);
+    f.ruler = r.Word();
+    f.troopStrength = r.Word();
+    f.jointOperationPayment = r.Word();
+    f.flags = r.Word();
+    f.jointDevelopment = r.Word();
+    f.fame = r.Word();
+    f.advisor = r.Word();
+    f.gold = r.Dword();
+    f.food = r.Dword();
+    f.firstCity = r.Byte();
+    f.reserved23 = r.Byte();
+    f.archEnemy = r.Byte();
+    r.Bytes(f.hostility, sizeof(f.hostility));
+    f.jointOperationPartner = r.Byte();
+    f.jointOperationTargetCity = r.Byte();
+    f.jointOperationTargetForce = r.Byte();
+    f.reserved49 = r.Byte();
+    f.jointDevelopmentPartner = r.Byte();
+    f.commandPoints = r.Byte();
+    f.commissionCity = r.Byte();
+    YearlyGoal g;
+    g.kind = static_cast<i16>(r.Word());
+    g.city = static_cast<i16>(r.Word());
+    g.force = static_cast<i16>(r.Word());
+    g.person = static_cast<i16>(r.Word());
+    g.amount = static_cast<i16>(r.Word());
+    g.valueIndex = static_cast<i16>(r.Word());
+    g.flags = static_cast<i16>(r.Word());
+    f.yearlyGoal = g;
+    f.warsWon = r.Word();
+    f.warsLost = r.Word();
+    r.Bytes(f.reserved71, sizeof(f.reserved71));
 }
 
-bool EncodeForceTable(u8 *out, std::size_t capacity) {
-  if (out == nullptr || capacity < FORCE_TABLE_SIZE) {
-    return false;
-  }
-  for (u32 i = 0; i < MAX_FORCES; ++i) {
-    EncodeForceState(g_forces[i], out + i * FORCE_STATE_SIZE);
-  }
-  return true;
+bool EncodeForceTable(u8* out, std::size_t capacity)
+{
+    if (out == nullptr || capacity < FORCE_TABLE_SIZE) {
+        return false;
+    }
+    for (u32 i = 0; i < MAX_FORCES; ++i) {
+        EncodeForceState(g_forces[i], out + i * FORCE_STATE_SIZE);
+    }
+    return true;
 }
 
-bool DecodeForceTable(const u8 *image, std::size_t size) {
-  return LoadForceRecords(image, size, 1, MAX_FORCES);
+bool DecodeForceTable(const u8* image, std::size_t size) { return LoadForceRecords(image, size, 1, MAX_FORCES); }
+
+bool ReadForceTable(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, FORCE_TABLE_SIZE) && DecodeForceTable(image.data(), image.size());
 }
 
-bool ReadForceTable(DiskFile *file) {
-  std::vector<u8> image;
-  return ReadRecordImage(file, image, FORCE_TABLE_SIZE) &&
-         DecodeForceTable(image.data(), image.size());
+bool WriteForceTable(DiskFile* file)
+{
+    std::vector<u8> image(FORCE_TABLE_SIZE);
+    return EncodeForceTable(image.data(), image.size()) && WriteRecordImage(file, image);
 }
 
-bool WriteForceTable(DiskFile *file) {
-  std::vector<u8> image(FORCE_TABLE_SIZE);
-  return EncodeForceTable(image.data(), image.size()) &&
-         WriteRecordImage(file, image);
-}
-
-bool LoadForceRecords(const u8 *image, std::size_t size, u32 first, u32 count) {
-  if (image == nullptr || first < 1 || count > MAX_FORCES ||
-      first - 1 + count > MAX_FORCES || size < count * FORCE_STATE_SIZE) {
-    return false;
-  }
-  for (u32 i = 0; i < count; ++i) {
-    DecodeForceState(image + i * FORCE_STATE_SIZE, g_forces[first - 1 + i]);
-  }
-  return true;
+bool LoadForceRecords(const u8* image, std::size_t size, u32 first, u32 count)
+{
+    if (image == nullptr || first < 1 || count > MAX_FORCES || first - 1 + count > MAX_FORCES ||
+        size < count * FORCE_STATE_SIZE) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        DecodeForceState(image + i * FORCE_STATE_SIZE, g_forces[first - 1 + i]);
+    }
+    return true;
 }

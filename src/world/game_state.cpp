@@ -17,194 +17,164 @@ constexpr u32 FOOD_BUY_RATE_MAX = 7;
 constexpr u32 FOOD_SELL_RATE_MIN = 8;
 constexpr u32 FOOD_SELL_RATE_MAX = 14;
 constexpr u32 TROOP_STRENGTH_CAP = 50000;
-constexpr int TURN_ORDER_SLOTS = 22; // 21 forces and the end marker
+constexpr int TURN_ORDER_SLOTS = 22;  // 21 forces and the end marker
 
-// The turn order runs on into the first byte of the relation matrix (the end
-// marker of a full order), so it is addressed through the block's bytes.
-u8 *TurnOrderSlot(u32 i) {
-  return reinterpret_cast<u8 *>(&g_gameState) + 13 + i;
+// The turn order runs on into the first byte of the relation matrix (the end marker of a
+// full order), so it is addressed through the block's bytes.
+u8* TurnOrderSlot(u32 i) { return reinterpret_cast<u8*>(&g_gameState) + 13 + i; }
+
+u8* PlayerControlledSlot(u32 force)
+{
+    static u8 scratch;
+    if (force < 1 || force > MAX_FORCES) {
+        ReportWorldIdFault("player-controlled force", force);
+        scratch = 0;
+        return &scratch;
+    }
+    return &g_gameState.forcePairMatrix[force];
 }
 
-u8 *PlayerControlledSlot(u32 force) {
-  static u8 scratch;
-  if (force < 1 || force > MAX_FORCES) {
-    ReportWorldIdFault("player-controlled force", force);
-    scratch = 0;
-    return &scratch;
-  }
-  return &g_gameState.forcePairMatrix[force];
+}  // namespace
+
+void ResetGameState()
+{
+    std::memset(&g_gameState, 0, sizeof(g_gameState));
+    g_gameState.reserved0 = 100;
+    g_gameState.optionFlags = 0x3043;
+    g_gameState.setupFlags = 0xFFFF;
+    g_gameState.messageSpeed = 3;
+    g_gameState.scenarioNumber = 1;
+    std::memset(g_gameState.forceTurnOrder, 255, sizeof(g_gameState.forceTurnOrder));
+    g_gameState.reserved497[7] = 255;  // byte 504
+    g_gameState.foodBuyRate = 4;
+    g_gameState.foodSellRate = 11;
+
+    std::memset(&g_worldHeader, 0, sizeof(g_worldHeader));
+    g_worldHeader.year = 183;
+    g_worldHeader.month = 12;
+    g_worldHeader.season = SEASON_WINTER;
+    g_worldHeader.officerCount = 148;
+    g_worldHeader.appearingOfficerCount = 352;
+    g_worldHeader.forceCount = 14;
 }
 
-} // namespace
-
-void ResetGameState() {
-  std::memset(&g_gameState, 0, sizeof(g_gameState));
-  g_gameState.reserved0 = 100;
-  g_gameState.optionFlags = 0x3043;
-  g_gameState.setupFlags = 0xFFFF;
-  g_gameState.messageSpeed = 3;
-  g_gameState.scenarioNumber = 1;
-  std::memset(g_gameState.forceTurnOrder, 255,
-              sizeof(g_gameState.forceTurnOrder));
-  g_gameState.reserved497[7] = 255; // byte 504
-  g_gameState.foodBuyRate = 4;
-  g_gameState.foodSellRate = 11;
-
-  std::memset(&g_worldHeader, 0, sizeof(g_worldHeader));
-  g_worldHeader.year = 183;
-  g_worldHeader.month = 12;
-  g_worldHeader.season = SEASON_WINTER;
-  g_worldHeader.officerCount = 148;
-  g_worldHeader.appearingOfficerCount = 352;
-  g_worldHeader.forceCount = 14;
-}
-
-// ---- options, state, set-up
-// -----------------------------------------------------------------
+// ---- options, state, set-up -----------------------------------------------------------------
 
 u32 GetOptionFlags() { return g_gameState.optionFlags; }
-void StoreOptionFlags(u32 word) {
-  g_gameState.optionFlags = static_cast<u16>(word);
-}
+void StoreOptionFlags(u32 word) { g_gameState.optionFlags = static_cast<u16>(word); }
 bool TestOptionFlag(u32 mask) { return (g_gameState.optionFlags & mask) != 0; }
-void SetOptionFlags(u32 mask) {
-  g_gameState.optionFlags = static_cast<u16>(g_gameState.optionFlags | mask);
-}
-void ClearOptionFlags(u32 mask) {
-  g_gameState.optionFlags = static_cast<u16>(g_gameState.optionFlags & ~mask);
-}
-u32 GetOptionField() {
-  return GetWordField(g_gameState.optionFlags, OPTION_FIELD_MASK);
-}
-void StoreOptionField(u32 value) {
-  g_gameState.optionFlags =
-      SetWordField(g_gameState.optionFlags, value & 7, OPTION_FIELD_MASK);
+void SetOptionFlags(u32 mask) { g_gameState.optionFlags = static_cast<u16>(g_gameState.optionFlags | mask); }
+void ClearOptionFlags(u32 mask) { g_gameState.optionFlags = static_cast<u16>(g_gameState.optionFlags & ~mask); }
+u32 GetOptionField() { return GetWordField(g_gameState.optionFlags, OPTION_FIELD_MASK); }
+void StoreOptionField(u32 value)
+{
+    g_gameState.optionFlags = SetWordField(g_gameState.optionFlags, value & 7, OPTION_FIELD_MASK);
 }
 
 // The music player takes the device option and does nothing with it.
 void NotifyMusicDeviceOption(u32 value) { (void)value; }
 
 u32 GetStateFlags() { return g_gameState.stateFlags; }
-void StoreStateFlags(u32 word) {
-  g_gameState.stateFlags = static_cast<u16>(word);
-}
+void StoreStateFlags(u32 word) { g_gameState.stateFlags = static_cast<u16>(word); }
 bool TestStateFlag(u32 mask) { return (g_gameState.stateFlags & mask) != 0; }
-void SetStateFlags(u32 mask) {
-  g_gameState.stateFlags = static_cast<u16>(g_gameState.stateFlags | mask);
-}
-void ClearStateFlags(u32 mask) {
-  g_gameState.stateFlags = static_cast<u16>(g_gameState.stateFlags & ~mask);
-}
-u32 GetDifficulty() {
-  return GetWordField(g_gameState.stateFlags, GAME_STATE_DIFFICULTY_MASK);
-}
-void SetDifficulty(u32 difficulty) {
-  g_gameState.stateFlags = SetWordField(g_gameState.stateFlags, difficulty & 3,
-                                        GAME_STATE_DIFFICULTY_MASK);
+void SetStateFlags(u32 mask) { g_gameState.stateFlags = static_cast<u16>(g_gameState.stateFlags | mask); }
+void ClearStateFlags(u32 mask) { g_gameState.stateFlags = static_cast<u16>(g_gameState.stateFlags & ~mask); }
+u32 GetDifficulty() { return GetWordField(g_gameState.stateFlags, GAME_STATE_DIFFICULTY_MASK); }
+void SetDifficulty(u32 difficulty)
+{
+    g_gameState.stateFlags = SetWordField(g_gameState.stateFlags, difficulty & 3, GAME_STATE_DIFFICULTY_MASK);
 }
 
 u32 GetSetupFlags() { return g_gameState.setupFlags; }
-void StoreSetupFlags(u32 word) {
-  g_gameState.setupFlags = static_cast<u16>(word);
-}
+void StoreSetupFlags(u32 word) { g_gameState.setupFlags = static_cast<u16>(word); }
 bool TestSetupFlag(u32 mask) { return (g_gameState.setupFlags & mask) != 0; }
-void SetSetupFlags(u32 mask) {
-  g_gameState.setupFlags = static_cast<u16>(g_gameState.setupFlags | mask);
-}
-void ClearSetupFlags(u32 mask) {
-  g_gameState.setupFlags = static_cast<u16>(g_gameState.setupFlags & ~mask);
-}
+void SetSetupFlags(u32 mask) { g_gameState.setupFlags = static_cast<u16>(g_gameState.setupFlags | mask); }
+void ClearSetupFlags(u32 mask) { g_gameState.setupFlags = static_cast<u16>(g_gameState.setupFlags & ~mask); }
 
 u32 GetNextAppearingOfficer() { return g_gameState.nextAppearingOfficer; }
 void AdvanceNextAppearingOfficer() { ++g_gameState.nextAppearingOfficer; }
 u32 GetMessageSpeed() { return g_gameState.messageSpeed; }
-void SetMessageSpeed(u32 speed) {
-  g_gameState.messageSpeed = static_cast<u8>(speed);
-}
+void SetMessageSpeed(u32 speed) { g_gameState.messageSpeed = static_cast<u8>(speed); }
 u32 GetScenarioNumber() { return g_gameState.scenarioNumber; }
-void SetScenarioNumber(u32 scenario) {
-  g_gameState.scenarioNumber = static_cast<u8>(scenario);
-}
+void SetScenarioNumber(u32 scenario) { g_gameState.scenarioNumber = static_cast<u8>(scenario); }
 
-// ---- turn order
-// -----------------------------------------------------------------------------
+// ---- turn order -----------------------------------------------------------------------------
 
-void BuildForceTurnOrder() {
-  u32 n = 0;
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    if (IsForceSlotEmpty(force)) {
-      continue;
+void BuildForceTurnOrder()
+{
+    u32 n = 0;
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        if (IsForceSlotEmpty(force)) {
+            continue;
+        }
+        *TurnOrderSlot(n++) = static_cast<u8>(force);
+        u32 hundreds = 0;
+        for (u32 city : ForceCityChain(force)) {
+            hundreds += GetCitySoldiersHundreds(city);
+        }
+        SetForceTroopStrength(force, hundreds < TROOP_STRENGTH_CAP ? hundreds : TROOP_STRENGTH_CAP);
     }
-    *TurnOrderSlot(n++) = static_cast<u8>(force);
-    u32 hundreds = 0;
-    for (u32 city : ForceCityChain(force)) {
-      hundreds += GetCitySoldiersHundreds(city);
+    *TurnOrderSlot(n) = 255;
+    for (int i = 0; i < 100; ++i) {
+        u32 p = RandomBelow(n);
+        u32 q = RandomBelow(n);
+        u8 t = *TurnOrderSlot(p);
+        *TurnOrderSlot(p) = *TurnOrderSlot(q);
+        *TurnOrderSlot(q) = t;
     }
-    SetForceTroopStrength(
-        force, hundreds < TROOP_STRENGTH_CAP ? hundreds : TROOP_STRENGTH_CAP);
-  }
-  *TurnOrderSlot(n) = 255;
-  for (int i = 0; i < 100; ++i) {
-    u32 p = RandomBelow(n);
-    u32 q = RandomBelow(n);
-    u8 t = *TurnOrderSlot(p);
-    *TurnOrderSlot(p) = *TurnOrderSlot(q);
-    *TurnOrderSlot(q) = t;
-  }
 }
 
 void SetTurnIndex(u32 index) { g_gameState.turnIndex = static_cast<u8>(index); }
 void AdvanceTurnIndex() { ++g_gameState.turnIndex; }
 
-u32 GetTurnForce() {
-  if (g_gameState.turnIndex >= TURN_ORDER_SLOTS) {
-    ReportWorldIdFault("turn index", g_gameState.turnIndex);
-    return 255;
-  }
-  return *TurnOrderSlot(g_gameState.turnIndex);
+u32 GetTurnForce()
+{
+    if (g_gameState.turnIndex >= TURN_ORDER_SLOTS) {
+        ReportWorldIdFault("turn index", g_gameState.turnIndex);
+        return 255;
+    }
+    return *TurnOrderSlot(g_gameState.turnIndex);
 }
 
-bool IsForcePlayerControlled(u32 force) {
-  return *PlayerControlledSlot(force) == 1;
-}
+bool IsForcePlayerControlled(u32 force) { return *PlayerControlledSlot(force) == 1; }
 void SetForcePlayerControlled(u32 force) { *PlayerControlledSlot(force) = 1; }
 void SetForceComputerControlled(u32 force) { *PlayerControlledSlot(force) = 0; }
-void SetAllForcesComputerControlled() {
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    SetForceComputerControlled(force);
-  }
+void SetAllForcesComputerControlled()
+{
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        SetForceComputerControlled(force);
+    }
 }
 
-// ---- market rates
-// ---------------------------------------------------------------------------
+// ---- market rates ---------------------------------------------------------------------------
 
-void SetFoodBuyRate(u32 rate) {
-  g_gameState.foodBuyRate = static_cast<u8>(rate);
-}
+void SetFoodBuyRate(u32 rate) { g_gameState.foodBuyRate = static_cast<u8>(rate); }
 u32 GetFoodBuyRate() { return g_gameState.foodBuyRate; }
-u32 RaiseFoodBuyRate(u32 n) {
-  u32 rate = g_gameState.foodBuyRate + n;
-  SetFoodBuyRate(rate > FOOD_BUY_RATE_MAX ? FOOD_BUY_RATE_MAX : rate);
-  return g_gameState.foodBuyRate;
+u32 RaiseFoodBuyRate(u32 n)
+{
+    u32 rate = g_gameState.foodBuyRate + n;
+    SetFoodBuyRate(rate > FOOD_BUY_RATE_MAX ? FOOD_BUY_RATE_MAX : rate);
+    return g_gameState.foodBuyRate;
 }
-u32 LowerFoodBuyRate(u32 n) {
-  u32 rate = SubtractClamped(g_gameState.foodBuyRate, n);
-  SetFoodBuyRate(rate == 0 ? FOOD_BUY_RATE_MIN : rate);
-  return g_gameState.foodBuyRate;
+u32 LowerFoodBuyRate(u32 n)
+{
+    u32 rate = SubtractClamped(g_gameState.foodBuyRate, n);
+    SetFoodBuyRate(rate == 0 ? FOOD_BUY_RATE_MIN : rate);
+    return g_gameState.foodBuyRate;
 }
-void SetFoodSellRate(u32 rate) {
-  g_gameState.foodSellRate = static_cast<u8>(rate);
-}
+void SetFoodSellRate(u32 rate) { g_gameState.foodSellRate = static_cast<u8>(rate); }
 u32 GetFoodSellRate() { return g_gameState.foodSellRate; }
-u32 RaiseFoodSellRate(u32 n) {
-  u32 rate = g_gameState.foodSellRate + n;
-  SetFoodSellRate(rate > FOOD_SELL_RATE_MAX ? FOOD_SELL_RATE_MAX : rate);
-  return g_gameState.foodSellRate;
+u32 RaiseFoodSellRate(u32 n)
+{
+    u32 rate = g_gameState.foodSellRate + n;
+    SetFoodSellRate(rate > FOOD_SELL_RATE_MAX ? FOOD_SELL_RATE_MAX : rate);
+    return g_gameState.foodSellRate;
 }
-u32 LowerFoodSellRate(u32 n) {
-  u32 rate = SubtractClamped(g_gameState.foodSellRate, n);
-  SetFoodSellRate(rate < FOOD_SELL_RATE_MIN ? FOOD_SELL_RATE_MIN : rate);
-  return g_gameState.foodSellRate;
+u32 LowerFoodSellRate(u32 n)
+{
+    u32 rate = SubtractClamped(g_gameState.foodSellRate, n);
+    SetFoodSellRate(rate < FOOD_SELL_RATE_MIN ? FOOD_SELL_RATE_MIN : rate);
+    return g_gameState.foodSellRate;
 }
 
 void SetSavedRandomSeed(u32 seed) { g_gameState.savedRandomSeed = seed; }
@@ -212,205 +182,204 @@ u32 GetSavedRandomSeed() { return g_gameState.savedRandomSeed; }
 void SetDateSeed(u32 seed) { g_gameState.dateSeed = seed; }
 u32 GetDateSeed() { return g_gameState.dateSeed; }
 
-// ---- event flags
-// ----------------------------------------------------------------------------
+// ---- event flags ----------------------------------------------------------------------------
 
 namespace {
-bool IsEventFlagInRange(u32 n) {
-  if (n < EVENT_FLAG_COUNT) {
-    return true;
-  }
-  ReportWorldIdFault("event flag", n);
-  return false;
+bool IsEventFlagInRange(u32 n)
+{
+    if (n < EVENT_FLAG_COUNT) {
+        return true;
+    }
+    ReportWorldIdFault("event flag", n);
+    return false;
 }
-} // namespace
+}  // namespace
 
-void SetEventFlag(u32 n) {
-  if (IsEventFlagInRange(n)) {
-    g_gameState.eventFlags[n / 8] =
-        static_cast<u8>(g_gameState.eventFlags[n / 8] | (1u << (n % 8)));
-  }
+void SetEventFlag(u32 n)
+{
+    if (IsEventFlagInRange(n)) {
+        g_gameState.eventFlags[n / 8] = static_cast<u8>(g_gameState.eventFlags[n / 8] | (1u << (n % 8)));
+    }
 }
-bool TestEventFlag(u32 n) {
-  return IsEventFlagInRange(n) &&
-         (g_gameState.eventFlags[n / 8] >> (n % 8) & 1) != 0;
-}
-void ClearEventFlag(u32 n) {
-  if (IsEventFlagInRange(n)) {
-    g_gameState.eventFlags[n / 8] =
-        static_cast<u8>(g_gameState.eventFlags[n / 8] & ~(1u << (n % 8)));
-  }
+bool TestEventFlag(u32 n) { return IsEventFlagInRange(n) && (g_gameState.eventFlags[n / 8] >> (n % 8) & 1) != 0; }
+void ClearEventFlag(u32 n)
+{
+    if (IsEventFlagInRange(n)) {
+        g_gameState.eventFlags[n / 8] = static_cast<u8>(g_gameState.eventFlags[n / 8] & ~(1u << (n % 8)));
+    }
 }
 
 u32 GetElapsedMonths() { return g_gameState.elapsedMonths; }
 void IncrementElapsedMonths() { ++g_gameState.elapsedMonths; }
 
-// ---- world header
-// ---------------------------------------------------------------------------
+// ---- world header ---------------------------------------------------------------------------
 
 u32 GetYear() { return g_worldHeader.year; }
 void SetYear(u32 year) { g_worldHeader.year = static_cast<u16>(year); }
 void IncrementYear() { ++g_worldHeader.year; }
 u32 GetMonth() { return g_worldHeader.month; }
-u32 AdvanceMonth() {
-  g_worldHeader.month = static_cast<u8>(g_worldHeader.month % 12 + 1);
-  return g_worldHeader.month;
+u32 AdvanceMonth()
+{
+    g_worldHeader.month = static_cast<u8>(g_worldHeader.month % 12 + 1);
+    return g_worldHeader.month;
 }
 u32 GetSeason() { return g_worldHeader.season; }
-u32 AdvanceSeason() {
-  g_worldHeader.season = static_cast<u8>((g_worldHeader.season + 1) % 4);
-  return g_worldHeader.season;
+u32 AdvanceSeason()
+{
+    g_worldHeader.season = static_cast<u8>((g_worldHeader.season + 1) % 4);
+    return g_worldHeader.season;
 }
 u32 GetScenarioOfficerCount() { return g_worldHeader.officerCount; }
 u32 GetAppearingOfficerCount() { return g_worldHeader.appearingOfficerCount; }
 u32 GetForceCount() { return g_worldHeader.forceCount; }
 void SetForceCount(u32 n) { g_worldHeader.forceCount = static_cast<u8>(n); }
 
-u32 GetForceFlagColourIndex(u32 force) {
-  if (force < 1 || force > MAX_FORCES) {
-    ReportWorldIdFault("force flag colour", force);
-    return 0;
-  }
-  return g_worldHeader.forceFlagColour[force - 1];
+u32 GetForceFlagColourIndex(u32 force)
+{
+    if (force < 1 || force > MAX_FORCES) {
+        ReportWorldIdFault("force flag colour", force);
+        return 0;
+    }
+    return g_worldHeader.forceFlagColour[force - 1];
 }
 
-u32 GetAppearingOfficerYear(u32 index) {
-  if (index >= APPEARING_OFFICER_RECORDS) {
-    ReportWorldIdFault("appearing officer", index);
-    return 0;
-  }
-  return g_worldHeader.appearingOfficerYear[index];
+u32 GetAppearingOfficerYear(u32 index)
+{
+    if (index >= APPEARING_OFFICER_RECORDS) {
+        ReportWorldIdFault("appearing officer", index);
+        return 0;
+    }
+    return g_worldHeader.appearingOfficerYear[index];
 }
 
-void AdvanceDate() {
-  IncrementElapsedMonths();
-  u32 month = AdvanceMonth();
-  if (month == 1) {
-    IncrementYear();
-  }
-  if (month % 3 == 1) {
-    AdvanceSeason();
-  }
+void AdvanceDate()
+{
+    IncrementElapsedMonths();
+    u32 month = AdvanceMonth();
+    if (month == 1) {
+        IncrementYear();
+    }
+    if (month % 3 == 1) {
+        AdvanceSeason();
+    }
 }
 
-// ---- block images
-// ---------------------------------------------------------------------------
+// ---- block images ---------------------------------------------------------------------------
 
-bool EncodeGameStateBlock(const GameStateBlock &b, u8 *out,
-                          std::size_t capacity) {
-  if (out == nullptr || capacity < GAME_STATE_BLOCK_SIZE) {
-    return false;
-  }
-  RecordWriter w(out);
-  w.Word(b.reserved0);
-  w.Word(b.optionFlags);
-  w.Word(b.stateFlags);
-  w.Word(b.setupFlags);
-  w.Word(b.nextAppearingOfficer);
-  w.Byte(b.messageSpeed);
-  w.Byte(b.scenarioNumber);
-  w.Byte(b.turnIndex);
-  w.Bytes(b.forceTurnOrder, sizeof(b.forceTurnOrder));
-  w.Bytes(b.forcePairMatrix, sizeof(b.forcePairMatrix));
-  w.Bytes(b.reserved497, sizeof(b.reserved497));
-  w.Byte(b.foodBuyRate);
-  w.Byte(b.foodSellRate);
-  w.Dword(b.savedRandomSeed);
-  w.Dword(b.dateSeed);
-  w.Bytes(b.eventFlags, sizeof(b.eventFlags));
-  w.Word(b.elapsedMonths);
-  w.Bytes(b.reserved527, sizeof(b.reserved527));
-  return true;
+bool EncodeGameStateBlock(const GameStateBlock& b, u8* out, std::size_t capacity)
+{
+    if (out == nullptr || capacity < GAME_STATE_BLOCK_SIZE) {
+        return false;
+    }
+    RecordWriter w(out);
+    w.Word(b.reserved0);
+    w.Word(b.optionFlags);
+    w.Word(b.stateFlags);
+    w.Word(b.setupFlags);
+    w.Word(b.nextAppearingOfficer);
+    w.Byte(b.messageSpeed);
+    w.Byte(b.scenarioNumber);
+    w.Byte(b.turnIndex);
+    w.Bytes(b.forceTurnOrder, sizeof(b.forceTurnOrder));
+    w.Bytes(b.forcePairMatrix, sizeof(b.forcePairMatrix));
+    w.Bytes(b.reserved497, sizeof(b.reserved497));
+    w.Byte(b.foodBuyRate);
+    w.Byte(b.foodSellRate);
+    w.Dword(b.savedRandomSeed);
+    w.Dword(b.dateSeed);
+    w.Bytes(b.eventFlags, sizeof(b.eventFlags));
+    w.Word(b.elapsedMonths);
+    w.Bytes(b.reserved527, sizeof(b.reserved527));
+    return true;
 }
 
-bool DecodeGameStateBlock(const u8 *image, std::size_t size,
-                          GameStateBlock &b) {
-  if (image == nullptr || size < GAME_STATE_BLOCK_SIZE) {
-    return false;
-  }
-  RecordReader r(image);
-  b.reserved0 = r.Word();
-  b.optionFlags = r.Word();
-  b.stateFlags = r.Word();
-  b.setupFlags = r.Word();
-  b.nextAppearingOfficer = r.Word();
-  b.messageSpeed = r.Byte();
-  b.scenarioNumber = r.Byte();
-  b.turnIndex = r.Byte();
-  r.Bytes(b.forceTurnOrder, sizeof(b.forceTurnOrder));
-  r.Bytes(b.forcePairMatrix, sizeof(b.forcePairMatrix));
-  r.Bytes(b.reserved497, sizeof(b.reserved497));
-  b.foodBuyRate = r.Byte();
-  b.foodSellRate = r.Byte();
-  b.savedRandomSeed = r.Dword();
-  b.dateSeed = r.Dword();
-  r.Bytes(b.eventFlags, sizeof(b.eventFlags));
-  b.elapsedMonths = r.Word();
-  r.Bytes(b.reserved527, sizeof(b.reserved527));
-  return true;
+bool DecodeGameStateBlock(const u8* image, std::size_t size, GameStateBlock& b)
+{
+    if (image == nullptr || size < GAME_STATE_BLOCK_SIZE) {
+        return false;
+    }
+    RecordReader r(image);
+    b.reserved0 = r.Word();
+    b.optionFlags = r.Word();
+    b.stateFlags = r.Word();
+    b.setupFlags = r.Word();
+    b.nextAppearingOfficer = r.Word();
+    b.messageSpeed = r.Byte();
+    b.scenarioNumber = r.Byte();
+    b.turnIndex = r.Byte();
+    r.Bytes(b.forceTurnOrder, sizeof(b.forceTurnOrder));
+    r.Bytes(b.forcePairMatrix, sizeof(b.forcePairMatrix));
+    r.Bytes(b.reserved497, sizeof(b.reserved497));
+    b.foodBuyRate = r.Byte();
+    b.foodSellRate = r.Byte();
+    b.savedRandomSeed = r.Dword();
+    b.dateSeed = r.Dword();
+    r.Bytes(b.eventFlags, sizeof(b.eventFlags));
+    b.elapsedMonths = r.Word();
+    r.Bytes(b.reserved527, sizeof(b.reserved527));
+    return true;
 }
 
-bool EncodeWorldHeaderBlock(const WorldHeaderBlock &b, u8 *out,
-                            std::size_t capacity) {
-  if (out == nullptr || capacity < WORLD_HEADER_BLOCK_SIZE) {
-    return false;
-  }
-  RecordWriter w(out);
-  w.Word(b.year);
-  w.Word(b.officerCount);
-  w.Word(b.appearingOfficerCount);
-  w.Byte(b.month);
-  w.Byte(b.season);
-  w.Byte(b.forceCount);
-  w.Bytes(b.forceFlagColour, sizeof(b.forceFlagColour));
-  w.Bytes(b.appearingOfficerYear, sizeof(b.appearingOfficerYear));
-  return true;
+bool EncodeWorldHeaderBlock(const WorldHeaderBlock& b, u8* out, std::size_t capacity)
+{
+    if (out == nullptr || capacity < WORLD_HEADER_BLOCK_SIZE) {
+        return false;
+    }
+    RecordWriter w(out);
+    w.Word(b.year);
+    w.Word(b.officerCount);
+    w.Word(b.appearingOfficerCount);
+    w.Byte(b.month);
+    w.Byte(b.season);
+    w.Byte(b.forceCount);
+    w.Bytes(b.forceFlagColour, sizeof(b.forceFlagColour));
+    w.Bytes(b.appearingOfficerYear, sizeof(b.appearingOfficerYear));
+    return true;
 }
 
-bool DecodeWorldHeaderBlock(const u8 *image, std::size_t size,
-                            WorldHeaderBlock &b) {
-  if (image == nullptr || size < WORLD_HEADER_BLOCK_SIZE) {
-    return false;
-  }
-  RecordReader r(image);
-  b.year = r.Word();
-  b.officerCount = r.Word();
-  b.appearingOfficerCount = r.Word();
-  b.month = r.Byte();
-  b.season = r.Byte();
-  b.forceCount = r.Byte();
-  r.Bytes(b.forceFlagColour, sizeof(b.forceFlagColour));
-  r.Bytes(b.appearingOfficerYear, sizeof(b.appearingOfficerYear));
-  return true;
+bool DecodeWorldHeaderBlock(const u8* image, std::size_t size, WorldHeaderBlock& b)
+{
+    if (image == nullptr || size < WORLD_HEADER_BLOCK_SIZE) {
+        return false;
+    }
+    RecordReader r(image);
+    b.year = r.Word();
+    b.officerCount = r.Word();
+    b.appearingOfficerCount = r.Word();
+    b.month = r.Byte();
+    b.season = r.Byte();
+    b.forceCount = r.Byte();
+    r.Bytes(b.forceFlagColour, sizeof(b.forceFlagColour));
+    r.Bytes(b.appearingOfficerYear, sizeof(b.appearingOfficerYear));
+    return true;
 }
 
-bool LoadGameStateBlock(const u8 *image, std::size_t size) {
-  return DecodeGameStateBlock(image, size, g_gameState);
+bool LoadGameStateBlock(const u8* image, std::size_t size) { return DecodeGameStateBlock(image, size, g_gameState); }
+
+bool ReadGameStateBlock(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, GAME_STATE_BLOCK_SIZE) && LoadGameStateBlock(image.data(), image.size());
 }
 
-bool ReadGameStateBlock(DiskFile *file) {
-  std::vector<u8> image;
-  return ReadRecordImage(file, image, GAME_STATE_BLOCK_SIZE) &&
-         LoadGameStateBlock(image.data(), image.size());
+bool WriteGameStateBlock(DiskFile* file)
+{
+    std::vector<u8> image(GAME_STATE_BLOCK_SIZE);
+    return EncodeGameStateBlock(g_gameState, image.data(), image.size()) && WriteRecordImage(file, image);
 }
 
-bool WriteGameStateBlock(DiskFile *file) {
-  std::vector<u8> image(GAME_STATE_BLOCK_SIZE);
-  return EncodeGameStateBlock(g_gameState, image.data(), image.size()) &&
-         WriteRecordImage(file, image);
+bool ReadWorldHeaderBlock(DiskFile* file)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, WORLD_HEADER_BLOCK_SIZE) && LoadWorldHeaderBlock(image.data(), image.size());
 }
 
-bool ReadWorldHeaderBlock(DiskFile *file) {
-  std::vector<u8> image;
-  return ReadRecordImage(file, image, WORLD_HEADER_BLOCK_SIZE) &&
-         LoadWorldHeaderBlock(image.data(), image.size());
+bool WriteWorldHeaderBlock(DiskFile* file)
+{
+    std::vector<u8> image(WORLD_HEADER_BLOCK_SIZE);
+    return EncodeWorldHeaderBlock(g_worldHeader, image.data(), image.size()) && WriteRecordImage(file, image);
 }
-
-bool WriteWorldHeaderBlock(DiskFile *file) {
-  std::vector<u8> image(WORLD_HEADER_BLOCK_SIZE);
-  return EncodeWorldHeaderBlock(g_worldHeader, image.data(), image.size()) &&
-         WriteRecordImage(file, image);
-}
-bool LoadWorldHeaderBlock(const u8 *image, std::size_t size) {
-  return DecodeWorldHeaderBlock(image, size, g_worldHeader);
+bool LoadWorldHeaderBlock(const u8* image, std::size_t size)
+{
+    return DecodeWorldHeaderBlock(image, size, g_worldHeader);
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The program's vocabulary tables: 32 items with their owners, 13 battle
-// formations with the bonuses of a force's technologies, and 55 general titles
-// unlocked by fame.
+// The program's vocabulary tables: 32 items with their owners, 13 battle formations with the
+// bonuses of a force's technologies, and 55 general titles unlocked by fame.
 
 #include <cstddef>
 
@@ -17,8 +16,8 @@ inline constexpr u32 ITEM_KIND_MEDICAL_BOOKS = 0x00000C00u;
 inline constexpr u32 ITEM_KIND_WEAPONS = 0x07FFF000u;
 inline constexpr u32 ITEM_KIND_HORSES = 0x78000000u;
 inline constexpr u32 ITEM_KIND_SEAL = ITEM_SEAL_MASK;
-inline constexpr u32 ITEM_INTELLIGENCE_ITEMS = 0x13Bu; // 0, 1, 3, 4, 5, 8
-inline constexpr u32 ITEM_POLITICS_ITEMS = 0x2C4u;     // 2, 6, 7, 9
+inline constexpr u32 ITEM_INTELLIGENCE_ITEMS = 0x13Bu;  // 0, 1, 3, 4, 5, 8
+inline constexpr u32 ITEM_POLITICS_ITEMS = 0x2C4u;  // 2, 6, 7, 9
 inline constexpr std::size_t ITEM_OWNER_TABLE_SIZE = 64;
 
 inline constexpr u32 FORMATION_COUNT = 13;
@@ -33,25 +32,24 @@ inline constexpr u32 TITLE_COUNT = 55;
 inline constexpr u32 NO_TITLE = 255;
 
 struct __attribute__((packed)) ItemInfo {
-  u8 warBonus;
-  u8 intelligenceDivisor;
-  u8 politicsDivisor;
-  char name[13];
+    u8 warBonus;
+    u8 intelligenceDivisor;
+    u8 politicsDivisor;
+    char name[13];
 };
 static_assert(sizeof(ItemInfo) == 16);
 
 struct __attribute__((packed)) FormationInfo {
-  char name[5];
-  u8 movePoints;
-  u16 combatStats;     // attack, defence, bow attack, bow defence: 4 bits each,
-                       // value - 1
-  u16 rangeAndTerrain; // bits 12-15 range - 1, bits 0-7 terrain
+    char name[5];
+    u8 movePoints;
+    u16 combatStats;  // attack, defence, bow attack, bow defence: 4 bits each, value - 1
+    u16 rangeAndTerrain;  // bits 12-15 range - 1, bits 0-7 terrain
 };
 static_assert(sizeof(FormationInfo) == 10);
 
 struct __attribute__((packed)) TitleEntry {
-  char stem[6];
-  u16 requiredFame;
+    char stem[6];
+    u16 requiredFame;
 };
 static_assert(sizeof(TitleEntry) == 8);
 
@@ -59,16 +57,15 @@ extern const ItemInfo g_items[ITEM_COUNT];
 extern const FormationInfo g_formations[FORMATION_COUNT];
 extern const TitleEntry g_titleTable[TITLE_COUNT];
 extern const u32 g_itemKindMasks[5];
-extern u16 g_itemOwners[ITEM_COUNT]; // 0xFFFF nobody; saved
+extern u16 g_itemOwners[ITEM_COUNT];  // 0xFFFF nobody; saved
 
-void ResetItemOwners(); // every item ownerless
+void ResetItemOwners();  // every item ownerless
 
-// ---- items
-// ----------------------------------------------------------------------------------
+// ---- items ----------------------------------------------------------------------------------
 // An item number of 32 or more reads item 31.
 
-const ItemInfo *GetItemInfo(u32 item);
-const char *GetItemName(u32 item); // one static buffer
+const ItemInfo* GetItemInfo(u32 item);
+const char* GetItemName(u32 item);  // one static buffer
 u32 GetItemWarBonus(u32 item);
 u32 GetItemIntelligenceDivisor(u32 item);
 u32 GetItemPoliticsDivisor(u32 item);
@@ -84,41 +81,38 @@ bool OwnsPoliticsItem(u32 officer);
 bool OwnsMedicalBook(u32 officer);
 bool OwnsWeaponItem(u32 officer);
 bool OwnsHorse(u32 officer);
-u32 GetItemKindMask(u32 item); // 0 none
+u32 GetItemKindMask(u32 item);  // 0 none
 bool OwnsItemOfSameKind(u32 officer, u32 item);
 
-u16 *GetItemOwnerSlot(u32 item);
+u16* GetItemOwnerSlot(u32 item);
 u32 GetItemOwner(u32 item);
-void SetItemOwnerEntry(u32 item, u32 officer); // the entry only
+void SetItemOwnerEntry(u32 item, u32 officer);  // the entry only
 bool IsItemOwnedBy(u32 officer, u32 item);
 void GiveItemToOfficer(u32 officer, u32 item);
 void TakeItemFromOfficer(u32 officer, u32 item);
 void TakeAllItemsFromOfficer(u32 officer);
-void TransferItem(u32 item, u32 officer); // 0xFFFF leaves the item ownerless
+void TransferItem(u32 item, u32 officer);  // 0xFFFF leaves the item ownerless
 void TransferAllItems(u32 from, u32 to);
-// His items in ascending order (the seal only with includeSeal), 255-terminated
-// when out is given (room for 33 entries); returns the count.
-u32 ListOfficerItems(u32 officer, u32 *out, bool includeSeal);
+// His items in ascending order (the seal only with includeSeal), 255-terminated when out is
+// given (room for 33 entries); returns the count.
+u32 ListOfficerItems(u32 officer, u32* out, bool includeSeal);
 
-// 64 bytes, little-endian. false, changing nothing, when the buffer is too
-// short.
-bool EncodeItemOwners(u8 *out, std::size_t capacity);
-bool DecodeItemOwners(const u8 *image, std::size_t size);
-bool ReadItemOwners(DiskFile *file);
-bool WriteItemOwners(DiskFile *file);
+// 64 bytes, little-endian. false, changing nothing, when the buffer is too short.
+bool EncodeItemOwners(u8* out, std::size_t capacity);
+bool DecodeItemOwners(const u8* image, std::size_t size);
+bool ReadItemOwners(DiskFile* file);
+bool WriteItemOwners(DiskFile* file);
 // count entries from the image into the table from item first on.
-bool LoadItemOwners(const u8 *image, std::size_t size, u32 first, u32 count);
+bool LoadItemOwners(const u8* image, std::size_t size, u32 first, u32 count);
 
-// ---- formations
-// -----------------------------------------------------------------------------
+// ---- formations -----------------------------------------------------------------------------
 // A formation number above 12 reads formation 12.
 
 bool KnowsFormation(u32 officer, u32 formation);
-u32 ListKnownFormations(u32 officer, u32 *out); // room for 14 entries
-const FormationInfo *GetFormationInfo(u32 formation);
-const char *GetFormationName(u32 formation); // 13 rotating buffers; "" above 12
-const char *
-GetFormationFullName(u32 formation); // with "阵" except for 0 and 12
+u32 ListKnownFormations(u32 officer, u32* out);  // room for 14 entries
+const FormationInfo* GetFormationInfo(u32 formation);
+const char* GetFormationName(u32 formation);  // 13 rotating buffers; "" above 12
+const char* GetFormationFullName(u32 formation);  // with "阵" except for 0 and 12
 u32 GetFormationAttack(u32 formation);
 u32 GetFormationDefence(u32 formation);
 u32 GetFormationBowAttack(u32 formation);
@@ -140,15 +134,13 @@ u32 GetOfficerFormationBowAttack(u32 formation, u32 officer);
 u32 GetOfficerFormationBowDefence(u32 formation, u32 officer);
 u32 GetOfficerFormationRange(u32 formation, u32 officer);
 
-// A formation of the teacher's that the learner lacks, after 100 random
-// transpositions; 255 none.
+// A formation of the teacher's that the learner lacks, after 100 random transpositions; 255 none.
 u32 PickFormationToLearn(u32 learner, u32 teacher, bool noWater);
 
-// ---- titles
-// ---------------------------------------------------------------------------------
+// ---- titles ---------------------------------------------------------------------------------
 
-const char *GetTitleStem(u32 title);       // "" outside 0..54
-const char *GetTitleName(u32 title);       // stem + "将军"; "" outside 0..54
-const char *GetTitleNameOrDash(u32 title); // the dash for 255
-u32 GetTitleRequiredFame(u32 title);       // 300 for 255
-u32 GetTitleMaxSoldiers(u32 title);        // 12000 for 255
+const char* GetTitleStem(u32 title);  // "" outside 0..54
+const char* GetTitleName(u32 title);  // stem + "将军"; "" outside 0..54
+const char* GetTitleNameOrDash(u32 title);  // the dash for 255
+u32 GetTitleRequiredFame(u32 title);  // 300 for 255
+u32 GetTitleMaxSoldiers(u32 title);  // 12000 for 255

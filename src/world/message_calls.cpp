@@ -1,25 +1,21 @@
-// The world's notices, formatted by the message engine and shown in the message
-// box.
+// The world's notices, formatted by the message engine and shown in the message box.
 #include "world/message_calls.h"
 
-#include "toolkit/message_box.h"
 #include "world/messages.h"
+#include "toolkit/message_box.h"
 
 namespace {
 constexpr u32 NONE_ID = 0xFFFF;
 constexpr u32 CENTRED = 0xFFFF;
-} // namespace
+}  // namespace
 
-void ShowWorldMessageTimed(u32 number, u32 officer, const char *text, u32 sound,
-                           u32 tenths) {
-  const uint32_t officers[] = {officer};
-  const char *const texts[] = {text};
-  const char *message = FormatMessageWithArgs(
-      number, officer == NONE_ID ? std::span<const uint32_t>{} : officers, {},
-      {}, text == nullptr ? std::span<const char *const>{} : texts);
-  ShowMessageTimed(message, sound, tenths, CENTRED);
+void ShowWorldMessageTimed(u32 number, u32 officer, const char* text, u32 sound, u32 tenths)
+{
+    const uint32_t officers[] = {officer};
+    const char* const texts[] = {text};
+    const char* message = FormatMessageWithArgs(number, officer == NONE_ID ? std::span<const uint32_t>{} : officers, {},
+                                                {}, text == nullptr ? std::span<const char* const>{} : texts);
+    ShowMessageTimed(message, sound, tenths, CENTRED);
 }
 
-void ShowWorldNoticeWithOk(const char *text) {
-  ShowMessageWithOk(text, NONE_ID, CENTRED);
-}
+void ShowWorldNoticeWithOk(const char* text) { ShowMessageWithOk(text, NONE_ID, CENTRED); }

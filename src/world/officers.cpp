@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/gbk.h"
-#include "world/capped_fields.h"
 #include "world/forces.h"
+#include "world/capped_fields.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/items.h"
@@ -13,8 +13,7 @@
 OfficerState g_officerStates[MAX_OFFICERS];
 OfficerProfile g_officerProfiles[MAX_OFFICERS];
 OfficerExtra g_officerExtras[MAX_OFFICERS];
-const OfficerExtra g_defaultOfficerExtra = {0xFF, 0xFF, 0x64,
-                                            0xFF, 0xFF, 0x0000};
+const OfficerExtra g_defaultOfficerExtra = {0xFF, 0xFF, 0x64, 0xFF, 0xFF, 0x0000};
 
 namespace {
 
@@ -27,614 +26,480 @@ constexpr u32 NAME_BUFFER_SIZE = 9;
 constexpr u32 NAME_COLUMNS = 8;
 
 template <typename T>
-T &OfficerRecord(T *table, T &scratch, const char *what, u32 officer) {
-  if (IsOfficerIdValid(officer)) {
-    return table[officer - 1];
-  }
-  ReportWorldIdFault(what, officer);
-  std::memset(&scratch, 0, sizeof(scratch));
-  return scratch;
+T& OfficerRecord(T* table, T& scratch, const char* what, u32 officer)
+{
+    if (IsOfficerIdValid(officer)) {
+        return table[officer - 1];
+    }
+    ReportWorldIdFault(what, officer);
+    std::memset(&scratch, 0, sizeof(scratch));
+    return scratch;
 }
 
-OfficerState &State(u32 officer) {
-  return OfficerRecord(g_officerStates, g_scratchState, "officer", officer);
+OfficerState& State(u32 officer) { return OfficerRecord(g_officerStates, g_scratchState, "officer", officer); }
+OfficerProfile& Profile(u32 officer)
+{
+    return OfficerRecord(g_officerProfiles, g_scratchProfile, "officer profile", officer);
 }
-OfficerProfile &Profile(u32 officer) {
-  return OfficerRecord(g_officerProfiles, g_scratchProfile, "officer profile",
-                       officer);
+OfficerExtra& Extra(u32 officer) { return OfficerRecord(g_officerExtras, g_scratchExtra, "officer extra", officer); }
+
+u32 StateField(u32 officer, u16 mask) { return GetWordField(State(officer).stateFlags, mask); }
+void SetStateField(u32 officer, u32 v, u16 mask)
+{
+    OfficerState& s = State(officer);
+    s.stateFlags = SetWordField(s.stateFlags, v, mask);
 }
-OfficerExtra &Extra(u32 officer) {
-  return OfficerRecord(g_officerExtras, g_scratchExtra, "officer extra",
-                       officer);
+u32 ExtraField(u32 officer, u16 mask) { return GetWordField(Extra(officer).extraFlags, mask); }
+void SetExtraField(u32 officer, u32 v, u16 mask)
+{
+    OfficerExtra& e = Extra(officer);
+    e.extraFlags = SetWordField(e.extraFlags, v, mask);
+}
+u32 TraitField(u32 officer, u16 mask) { return GetWordField(Profile(officer).traits, mask); }
+void SetTraitField(u32 officer, u32 v, u16 mask)
+{
+    OfficerProfile& p = Profile(officer);
+    p.traits = SetWordField(p.traits, v, mask);
 }
 
-u32 StateField(u32 officer, u16 mask) {
-  return GetWordField(State(officer).stateFlags, mask);
-}
-void SetStateField(u32 officer, u32 v, u16 mask) {
-  OfficerState &s = State(officer);
-  s.stateFlags = SetWordField(s.stateFlags, v, mask);
-}
-u32 ExtraField(u32 officer, u16 mask) {
-  return GetWordField(Extra(officer).extraFlags, mask);
-}
-void SetExtraField(u32 officer, u32 v, u16 mask) {
-  OfficerExtra &e = Extra(officer);
-  e.extraFlags = SetWordField(e.extraFlags, v, mask);
-}
-u32 TraitField(u32 officer, u16 mask) {
-  return GetWordField(Profile(officer).traits, mask);
-}
-void SetTraitField(u32 officer, u32 v, u16 mask) {
-  OfficerProfile &p = Profile(officer);
-  p.traits = SetWordField(p.traits, v, mask);
+const char* const* SpecialPersonNames()
+{
+    static const char* const g_specialPersonNames[LAST_SPECIAL_PERSON - FIRST_SPECIAL_PERSON + 1] = {
+        "穹尊"_gbk, "黛萝"_gbk, "民众"_gbk, "民众"_gbk, "民众"_gbk,   "民众"_gbk, "使者"_gbk,
+        "士兵"_gbk, "战车"_gbk, "铠甲"_gbk, "连弩"_gbk, "强骑兵"_gbk, "楼船"_gbk, "投石车"_gbk,
+    };
+    return g_specialPersonNames;
 }
 
-const char *const *SpecialPersonNames() {
-  static const char *const
-      g_specialPersonNames[LAST_SPECIAL_PERSON - FIRST_SPECIAL_PERSON + 1] = {
-          "穹尊"_gbk, "黛萝"_gbk,   "民众"_gbk, "民众"_gbk,   "民众"_gbk,
-          "民众"_gbk, "使者"_gbk,   "士兵"_gbk, "战车"_gbk,   "铠甲"_gbk,
-          "连弩"_gbk, "强骑兵"_gbk, "楼船"_gbk, "投石车"_gbk,
-      };
-  return g_specialPersonNames;
+constexpr u16 g_specialPersonFaces[LAST_SPECIAL_FACE_PERSON - FIRST_SPECIAL_PERSON + 1] = {500, 501, 502, 503,
+                                                                                           504, 505, 506, 507};
+
+}  // namespace
+
+void ResetOfficers()
+{
+    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+        OfficerState& s = g_officerStates[i];
+        std::memset(&s, 0, sizeof(s));
+        s.nextOfficer = NONE_ID;
+        s.stateFlags = OFFICER_STATUS_DEAD;
+        s.title = 255;
+        s.city = 255;
+        s.force = 255;
+        OfficerProfile& p = g_officerProfiles[i];
+        std::memset(&p, 0, sizeof(p));
+        p.personId = NONE_ID;
+        p.parentId = NONE_ID;
+        g_officerExtras[i] = g_defaultOfficerExtra;
+    }
 }
 
-constexpr u16 g_specialPersonFaces[LAST_SPECIAL_FACE_PERSON -
-                                   FIRST_SPECIAL_PERSON + 1] = {
-    500, 501, 502, 503, 504, 505, 506, 507};
+bool IsOfficerIdValid(u32 officer) { return officer >= 1 && officer <= MAX_OFFICERS; }
+OfficerState* GetOfficerState(u32 officer) { return &State(officer); }
+OfficerProfile* GetOfficerProfile(u32 officer) { return &Profile(officer); }
+OfficerExtra* GetOfficerExtra(u32 officer) { return &Extra(officer); }
 
-} // namespace
-
-void ResetOfficers() {
-  for (u32 i = 0; i < MAX_OFFICERS; ++i) {
-    OfficerState &s = g_officerStates[i];
-    std::memset(&s, 0, sizeof(s));
-    s.nextOfficer = NONE_ID;
-    s.stateFlags = OFFICER_STATUS_DEAD;
-    s.title = 255;
-    s.city = 255;
-    s.force = 255;
-    OfficerProfile &p = g_officerProfiles[i];
-    std::memset(&p, 0, sizeof(p));
-    p.personId = NONE_ID;
-    p.parentId = NONE_ID;
-    g_officerExtras[i] = g_defaultOfficerExtra;
-  }
-}
-
-bool IsOfficerIdValid(u32 officer) {
-  return officer >= 1 && officer <= MAX_OFFICERS;
-}
-OfficerState *GetOfficerState(u32 officer) { return &State(officer); }
-OfficerProfile *GetOfficerProfile(u32 officer) { return &Profile(officer); }
-OfficerExtra *GetOfficerExtra(u32 officer) { return &Extra(officer); }
-
-// ---- plain fields
-// ---------------------------------------------------------------------------
+// ---- plain fields ---------------------------------------------------------------------------
 
 u32 GetOfficerFame(u32 o) { return State(o).fame; }
 void SetOfficerFame(u32 o, u32 v) { State(o).fame = static_cast<u16>(v); }
-u32 AddOfficerFame(u32 o, u32 n) {
-  return AddCappedSigned<GetOfficerFame, SetOfficerFame>(o, n,
-                                                         OFFICER_FAME_CAP);
-}
+u32 AddOfficerFame(u32 o, u32 n) { return AddCappedSigned<GetOfficerFame, SetOfficerFame>(o, n, OFFICER_FAME_CAP); }
 u32 GetOfficerExperience(u32 o) { return State(o).experience; }
-void SetOfficerExperience(u32 o, u32 v) {
-  State(o).experience = static_cast<u16>(v);
-}
-u32 AddOfficerExperience(u32 o, u32 n) {
-  return AddCappedSigned<GetOfficerExperience, SetOfficerExperience>(
-      o, n, OFFICER_EXPERIENCE_CAP);
+void SetOfficerExperience(u32 o, u32 v) { State(o).experience = static_cast<u16>(v); }
+u32 AddOfficerExperience(u32 o, u32 n)
+{
+    return AddCappedSigned<GetOfficerExperience, SetOfficerExperience>(o, n, OFFICER_EXPERIENCE_CAP);
 }
 
 u32 GetOfficerSoldiers(u32 o) { return State(o).soldiers; }
-void SetOfficerSoldiers(u32 o, u32 n) {
-  OfficerState &s = State(o);
-  s.soldiers = static_cast<u16>(n);
-  if (n == 0) {
-    s.training = 0;
-    s.morale = 0;
-  }
+void SetOfficerSoldiers(u32 o, u32 n)
+{
+    OfficerState& s = State(o);
+    s.soldiers = static_cast<u16>(n);
+    if (n == 0) {
+        s.training = 0;
+        s.morale = 0;
+    }
 }
-u32 AddOfficerSoldiers(u32 o, u32 n, u32 trainingOfAdded, u32 moraleOfAdded) {
-  u32 old = GetOfficerSoldiers(o);
-  u32 training = GetOfficerTraining(o);
-  u32 morale = GetOfficerMorale(o);
-  SetOfficerSoldiers(o, CappedSignedSum(old, n, OFFICER_SOLDIERS_CAP));
-  // The means are weighted by old and n even when the cap cut the count.
-  u64 weight = static_cast<u64>(old) + n;
-  if (weight != 0) {
-    SetOfficerTraining(
-        o, static_cast<u32>((static_cast<u64>(training) * old +
-                             static_cast<u64>(trainingOfAdded) * n) /
-                            weight));
-    SetOfficerMorale(o, static_cast<u32>((static_cast<u64>(morale) * old +
-                                          static_cast<u64>(moraleOfAdded) * n) /
-                                         weight));
-  } else {
-    SetOfficerTraining(o, 0);
-    SetOfficerMorale(o, 0);
-  }
-  return GetOfficerSoldiers(o);
+u32 AddOfficerSoldiers(u32 o, u32 n, u32 trainingOfAdded, u32 moraleOfAdded)
+{
+    u32 old = GetOfficerSoldiers(o);
+    u32 training = GetOfficerTraining(o);
+    u32 morale = GetOfficerMorale(o);
+    SetOfficerSoldiers(o, CappedSignedSum(old, n, OFFICER_SOLDIERS_CAP));
+    // The means are weighted by old and n even when the cap cut the count.
+    u64 weight = static_cast<u64>(old) + n;
+    if (weight != 0) {
+        SetOfficerTraining(
+            o, static_cast<u32>((static_cast<u64>(training) * old + static_cast<u64>(trainingOfAdded) * n) / weight));
+        SetOfficerMorale(
+            o, static_cast<u32>((static_cast<u64>(morale) * old + static_cast<u64>(moraleOfAdded) * n) / weight));
+    } else {
+        SetOfficerTraining(o, 0);
+        SetOfficerMorale(o, 0);
+    }
+    return GetOfficerSoldiers(o);
 }
-u32 RemoveOfficerSoldiers(u32 o, u32 n) {
-  return SubFloored<GetOfficerSoldiers, SetOfficerSoldiers>(o, n);
-}
+u32 RemoveOfficerSoldiers(u32 o, u32 n) { return SubFloored<GetOfficerSoldiers, SetOfficerSoldiers>(o, n); }
 
-#define WORLD_BYTE_FIELD(Get, Set, field)                                      \
-  u32 Get(u32 o) { return State(o).field; }                                    \
-  void Set(u32 o, u32 v) { State(o).field = static_cast<u8>(v); }
-#define WORLD_CAPPED_ADD(Add, Get, Set, cap)                                   \
-  u32 Add(u32 o, u32 n) { return AddCappedSigned<Get, Set>(o, n, cap); }
-#define WORLD_FLOORED_SUB(Sub, Get, Set)                                       \
-  u32 Sub(u32 o, u32 n) { return SubFloored<Get, Set>(o, n); }
+#define WORLD_BYTE_FIELD(Get, Set, field)     \
+    u32 Get(u32 o) { return State(o).field; } \
+    void Set(u32 o, u32 v) { State(o).field = static_cast<u8>(v); }
+#define WORLD_CAPPED_ADD(Add, Get, Set, cap) \
+    u32 Add(u32 o, u32 n) { return AddCappedSigned<Get, Set>(o, n, cap); }
+#define WORLD_FLOORED_SUB(Sub, Get, Set) \
+    u32 Sub(u32 o, u32 n) { return SubFloored<Get, Set>(o, n); }
 
 WORLD_BYTE_FIELD(GetOfficerBaseWar, SetOfficerWar, war)
-WORLD_CAPPED_ADD(AddOfficerWar, GetOfficerBaseWar, SetOfficerWar,
-                 OFFICER_VALUE_CAP)
-WORLD_BYTE_FIELD(GetOfficerBaseIntelligence, SetOfficerIntelligence,
-                 intelligence)
-WORLD_CAPPED_ADD(AddOfficerIntelligence, GetOfficerBaseIntelligence,
-                 SetOfficerIntelligence, OFFICER_VALUE_CAP)
+WORLD_CAPPED_ADD(AddOfficerWar, GetOfficerBaseWar, SetOfficerWar, OFFICER_VALUE_CAP)
+WORLD_BYTE_FIELD(GetOfficerBaseIntelligence, SetOfficerIntelligence, intelligence)
+WORLD_CAPPED_ADD(AddOfficerIntelligence, GetOfficerBaseIntelligence, SetOfficerIntelligence, OFFICER_VALUE_CAP)
 WORLD_BYTE_FIELD(GetOfficerBasePolitics, SetOfficerPolitics, politics)
-WORLD_CAPPED_ADD(AddOfficerPolitics, GetOfficerBasePolitics, SetOfficerPolitics,
-                 OFFICER_VALUE_CAP)
+WORLD_CAPPED_ADD(AddOfficerPolitics, GetOfficerBasePolitics, SetOfficerPolitics, OFFICER_VALUE_CAP)
 WORLD_BYTE_FIELD(GetOfficerBaseCharisma, SetOfficerCharisma, charisma)
-WORLD_CAPPED_ADD(AddOfficerCharisma, GetOfficerBaseCharisma, SetOfficerCharisma,
-                 OFFICER_VALUE_CAP)
+WORLD_CAPPED_ADD(AddOfficerCharisma, GetOfficerBaseCharisma, SetOfficerCharisma, OFFICER_VALUE_CAP)
 WORLD_BYTE_FIELD(GetOfficerTraining, SetOfficerTraining, training)
-WORLD_CAPPED_ADD(AddOfficerTraining, GetOfficerTraining, SetOfficerTraining,
-                 OFFICER_VALUE_CAP)
+WORLD_CAPPED_ADD(AddOfficerTraining, GetOfficerTraining, SetOfficerTraining, OFFICER_VALUE_CAP)
 WORLD_FLOORED_SUB(SubOfficerTraining, GetOfficerTraining, SetOfficerTraining)
 WORLD_BYTE_FIELD(GetOfficerMorale, SetOfficerMorale, morale)
-WORLD_CAPPED_ADD(AddOfficerMorale, GetOfficerMorale, SetOfficerMorale,
-                 OFFICER_VALUE_CAP)
+WORLD_CAPPED_ADD(AddOfficerMorale, GetOfficerMorale, SetOfficerMorale, OFFICER_VALUE_CAP)
 WORLD_FLOORED_SUB(SubOfficerMorale, GetOfficerMorale, SetOfficerMorale)
 WORLD_BYTE_FIELD(GetOfficerTitle, SetOfficerTitle, title)
 WORLD_BYTE_FIELD(GetOfficerLoyalty, SetOfficerLoyalty, loyalty)
-WORLD_CAPPED_ADD(AddOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty,
-                 OFFICER_VALUE_CAP)
+WORLD_CAPPED_ADD(AddOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty, OFFICER_VALUE_CAP)
 WORLD_FLOORED_SUB(SubOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty)
 
 u32 GetOfficerCity(u32 o) { return o == NONE_ID ? 255 : State(o).city; }
 void SetOfficerCity(u32 o, u32 city) { State(o).city = static_cast<u8>(city); }
 u32 GetOfficerForce(u32 o) { return o == NONE_ID ? 255 : State(o).force; }
-void SetOfficerForce(u32 o, u32 force) {
-  State(o).force = static_cast<u8>(force);
-}
+void SetOfficerForce(u32 o, u32 force) { State(o).force = static_cast<u8>(force); }
 
-// ---- stateFlags
-// -----------------------------------------------------------------------------
+// ---- stateFlags -----------------------------------------------------------------------------
 
-bool TestOfficerStateFlags(u32 o, u32 mask) {
-  return (State(o).stateFlags & mask) != 0;
+bool TestOfficerStateFlags(u32 o, u32 mask) { return (State(o).stateFlags & mask) != 0; }
+void SetOfficerStateFlags(u32 o, u32 mask)
+{
+    OfficerState& s = State(o);
+    s.stateFlags = static_cast<u16>(s.stateFlags | mask);
 }
-void SetOfficerStateFlags(u32 o, u32 mask) {
-  OfficerState &s = State(o);
-  s.stateFlags = static_cast<u16>(s.stateFlags | mask);
-}
-void ClearOfficerStateFlags(u32 o, u32 mask) {
-  OfficerState &s = State(o);
-  s.stateFlags = static_cast<u16>(s.stateFlags & ~mask);
+void ClearOfficerStateFlags(u32 o, u32 mask)
+{
+    OfficerState& s = State(o);
+    s.stateFlags = static_cast<u16>(s.stateFlags & ~mask);
 }
 u32 GetOfficerStatus(u32 o) { return StateField(o, STATE_STATUS_MASK); }
-void SetOfficerStatus(u32 o, u32 status) {
-  SetStateField(o, status & 7, STATE_STATUS_MASK);
-}
-bool IsOfficerCounsellor(u32 o) {
-  return GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR;
-}
-bool IsOfficerTravelling(u32 o) {
-  return GetOfficerStatus(o) == OFFICER_STATUS_TRAVELLING;
-}
+void SetOfficerStatus(u32 o, u32 status) { SetStateField(o, status & 7, STATE_STATUS_MASK); }
+bool IsOfficerCounsellor(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR; }
+bool IsOfficerTravelling(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_TRAVELLING; }
 bool IsOfficerFree(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_FREE; }
-bool IsOfficerWaiting(u32 o) {
-  return GetOfficerStatus(o) == OFFICER_STATUS_WAITING;
-}
+bool IsOfficerWaiting(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_WAITING; }
 bool IsOfficerDead(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_DEAD; }
 u32 GetOfficerLifespan(u32 o) { return StateField(o, STATE_LIFESPAN_MASK); }
-void SetOfficerLifespan(u32 o, u32 lifespan) {
-  SetStateField(o, lifespan & 7, STATE_LIFESPAN_MASK);
-}
-bool HasOfficerScriptMark(u32 o) {
-  return TestOfficerStateFlags(o, STATE_FLAG_SCRIPT_MARK);
-}
-bool IsOfficerGovernor(u32 o) {
-  return TestOfficerStateFlags(o, STATE_FLAG_GOVERNOR);
-}
+void SetOfficerLifespan(u32 o, u32 lifespan) { SetStateField(o, lifespan & 7, STATE_LIFESPAN_MASK); }
+bool HasOfficerScriptMark(u32 o) { return TestOfficerStateFlags(o, STATE_FLAG_SCRIPT_MARK); }
+bool IsOfficerGovernor(u32 o) { return TestOfficerStateFlags(o, STATE_FLAG_GOVERNOR); }
 void SetOfficerGovernor(u32 o) { SetOfficerStateFlags(o, STATE_FLAG_GOVERNOR); }
-void ClearOfficerGovernor(u32 o) {
-  ClearOfficerStateFlags(o, STATE_FLAG_GOVERNOR);
-}
-bool IsOfficerRebellious(u32 o) {
-  return TestOfficerStateFlags(o, STATE_FLAG_REBELLIOUS);
-}
-void SetOfficerRebellious(u32 o) {
-  SetOfficerStateFlags(o, STATE_FLAG_REBELLIOUS);
-}
-void ClearOfficerRebellious(u32 o) {
-  ClearOfficerStateFlags(o, STATE_FLAG_REBELLIOUS);
-}
-bool HasOfficerActed(u32 o) {
-  return TestOfficerStateFlags(o, STATE_FLAG_ACTED);
-}
+void ClearOfficerGovernor(u32 o) { ClearOfficerStateFlags(o, STATE_FLAG_GOVERNOR); }
+bool IsOfficerRebellious(u32 o) { return TestOfficerStateFlags(o, STATE_FLAG_REBELLIOUS); }
+void SetOfficerRebellious(u32 o) { SetOfficerStateFlags(o, STATE_FLAG_REBELLIOUS); }
+void ClearOfficerRebellious(u32 o) { ClearOfficerStateFlags(o, STATE_FLAG_REBELLIOUS); }
+bool HasOfficerActed(u32 o) { return TestOfficerStateFlags(o, STATE_FLAG_ACTED); }
 void SetOfficerActed(u32 o) { SetOfficerStateFlags(o, STATE_FLAG_ACTED); }
 void ClearOfficerActed(u32 o) { ClearOfficerStateFlags(o, STATE_FLAG_ACTED); }
-u32 GetOfficerLearnedSkillCount(u32 o) {
-  return StateField(o, STATE_SKILL_COUNT_MASK);
-}
-void SetOfficerLearnedSkillCount(u32 o, u32 count) {
-  SetStateField(o, count & 7, STATE_SKILL_COUNT_MASK);
-}
-u32 IncOfficerLearnedSkillCount(u32 o) {
-  u32 count = GetOfficerLearnedSkillCount(o);
-  if (count < PLANNED_SKILL_SLOTS) {
-    SetOfficerLearnedSkillCount(o, count + 1);
-  }
-  return GetOfficerLearnedSkillCount(o);
+u32 GetOfficerLearnedSkillCount(u32 o) { return StateField(o, STATE_SKILL_COUNT_MASK); }
+void SetOfficerLearnedSkillCount(u32 o, u32 count) { SetStateField(o, count & 7, STATE_SKILL_COUNT_MASK); }
+u32 IncOfficerLearnedSkillCount(u32 o)
+{
+    u32 count = GetOfficerLearnedSkillCount(o);
+    if (count < PLANNED_SKILL_SLOTS) {
+        SetOfficerLearnedSkillCount(o, count + 1);
+    }
+    return GetOfficerLearnedSkillCount(o);
 }
 u32 GetOfficerLineageMark(u32 o) { return StateField(o, STATE_LINEAGE_MASK); }
-void SetOfficerLineageMark(u32 o, u32 mark) {
-  SetStateField(o, mark & 3, STATE_LINEAGE_MASK);
-}
+void SetOfficerLineageMark(u32 o, u32 mark) { SetStateField(o, mark & 3, STATE_LINEAGE_MASK); }
 
-// ---- duties, items, skills
-// ------------------------------------------------------------------
+// ---- duties, items, skills ------------------------------------------------------------------
 
-bool HasOfficerManagerDuty(u32 o, u32 mask) {
-  return (State(o).dutiesAndCharacter & mask & MANAGER_DUTIES_MASK) != 0;
+bool HasOfficerManagerDuty(u32 o, u32 mask) { return (State(o).dutiesAndCharacter & mask & MANAGER_DUTIES_MASK) != 0; }
+void AddOfficerManagerDuties(u32 o, u32 duties)
+{
+    OfficerState& s = State(o);
+    s.dutiesAndCharacter = static_cast<u8>(s.dutiesAndCharacter | (duties & MANAGER_DUTIES_MASK));
 }
-void AddOfficerManagerDuties(u32 o, u32 duties) {
-  OfficerState &s = State(o);
-  s.dutiesAndCharacter =
-      static_cast<u8>(s.dutiesAndCharacter | (duties & MANAGER_DUTIES_MASK));
+void RemoveOfficerManagerDuties(u32 o, u32 duties)
+{
+    OfficerState& s = State(o);
+    s.dutiesAndCharacter = static_cast<u8>(s.dutiesAndCharacter & ~(duties & MANAGER_DUTIES_MASK));
 }
-void RemoveOfficerManagerDuties(u32 o, u32 duties) {
-  OfficerState &s = State(o);
-  s.dutiesAndCharacter =
-      static_cast<u8>(s.dutiesAndCharacter & ~(duties & MANAGER_DUTIES_MASK));
+void SetOfficerManagerDuties(u32 o, u32 duties)
+{
+    OfficerState& s = State(o);
+    s.dutiesAndCharacter =
+        static_cast<u8>((s.dutiesAndCharacter & DUTY_CHARACTER_MASK) | (duties & MANAGER_DUTIES_MASK));
 }
-void SetOfficerManagerDuties(u32 o, u32 duties) {
-  OfficerState &s = State(o);
-  s.dutiesAndCharacter =
-      static_cast<u8>((s.dutiesAndCharacter & DUTY_CHARACTER_MASK) |
-                      (duties & MANAGER_DUTIES_MASK));
-}
-u32 GetOfficerManagerDutyIndex(u32 o) {
-  if (IsOfficerRuler(o)) {
-    return 6;
-  }
-  u32 duties = State(o).dutiesAndCharacter & MANAGER_DUTIES_MASK;
-  for (u32 i = 0; i < 6; ++i) {
-    if (duties & (1u << i)) {
-      return i;
+u32 GetOfficerManagerDutyIndex(u32 o)
+{
+    if (IsOfficerRuler(o)) {
+        return 6;
     }
-  }
-  return 5;
+    u32 duties = State(o).dutiesAndCharacter & MANAGER_DUTIES_MASK;
+    for (u32 i = 0; i < 6; ++i) {
+        if (duties & (1u << i)) {
+            return i;
+        }
+    }
+    return 5;
 }
-u32 GetOfficerCharacter(u32 o) {
-  return GetByteField(State(o).dutiesAndCharacter, DUTY_CHARACTER_MASK);
-}
-void SetOfficerCharacter(u32 o, u32 grade) {
-  OfficerState &s = State(o);
-  s.dutiesAndCharacter =
-      SetByteField(s.dutiesAndCharacter, grade & 3, DUTY_CHARACTER_MASK);
+u32 GetOfficerCharacter(u32 o) { return GetByteField(State(o).dutiesAndCharacter, DUTY_CHARACTER_MASK); }
+void SetOfficerCharacter(u32 o, u32 grade)
+{
+    OfficerState& s = State(o);
+    s.dutiesAndCharacter = SetByteField(s.dutiesAndCharacter, grade & 3, DUTY_CHARACTER_MASK);
 }
 u32 GetOfficerItemMask(u32 o) { return State(o).heldItems; }
 void AddOfficerItemBits(u32 o, u32 bits) { State(o).heldItems |= bits; }
 void RemoveOfficerItemBits(u32 o, u32 bits) { State(o).heldItems &= ~bits; }
 u32 GetOfficerSkillMask(u32 o) { return State(o).skills; }
-void GiveOfficerSkill(u32 o, u32 skill) {
-  State(o).skills |= 1u << (skill % 32);
-}
-bool OfficerHasSkill(u32 o, u32 skill) {
-  return (State(o).skills >> (skill % 32) & 1) != 0;
-}
-void TakeOfficerSkill(u32 o, u32 skill) {
-  State(o).skills &= ~(1u << (skill % 32));
-}
+void GiveOfficerSkill(u32 o, u32 skill) { State(o).skills |= 1u << (skill % 32); }
+bool OfficerHasSkill(u32 o, u32 skill) { return (State(o).skills >> (skill % 32) & 1) != 0; }
+void TakeOfficerSkill(u32 o, u32 skill) { State(o).skills &= ~(1u << (skill % 32)); }
 
-// ---- OfficerExtra
-// ---------------------------------------------------------------------------
+// ---- OfficerExtra ---------------------------------------------------------------------------
 
-u32 GetOfficerSecretForce(u32 o) {
-  return o == NONE_ID ? 255 : Extra(o).secretForce;
-}
-void SetOfficerSecretForce(u32 o, u32 force) {
-  Extra(o).secretForce = static_cast<u8>(force);
-}
-u32 GetOfficerFormerForce(u32 o) {
-  return o == NONE_ID ? 255 : Extra(o).formerForce;
-}
-void SetOfficerFormerForce(u32 o, u32 force) {
-  Extra(o).formerForce = static_cast<u8>(force);
-}
-u32 GetOfficerBattleUnit(u32 o) {
-  return o == NONE_ID ? 255 : Extra(o).battleUnit;
-}
-void SetOfficerBattleUnit(u32 o, u32 unit) {
-  Extra(o).battleUnit = static_cast<u8>(unit);
-}
+u32 GetOfficerSecretForce(u32 o) { return o == NONE_ID ? 255 : Extra(o).secretForce; }
+void SetOfficerSecretForce(u32 o, u32 force) { Extra(o).secretForce = static_cast<u8>(force); }
+u32 GetOfficerFormerForce(u32 o) { return o == NONE_ID ? 255 : Extra(o).formerForce; }
+void SetOfficerFormerForce(u32 o, u32 force) { Extra(o).formerForce = static_cast<u8>(force); }
+u32 GetOfficerBattleUnit(u32 o) { return o == NONE_ID ? 255 : Extra(o).battleUnit; }
+void SetOfficerBattleUnit(u32 o, u32 unit) { Extra(o).battleUnit = static_cast<u8>(unit); }
 u32 GetOfficerStamina(u32 o) { return Extra(o).stamina; }
 void SetOfficerStamina(u32 o, u32 v) { Extra(o).stamina = static_cast<u8>(v); }
-WORLD_CAPPED_ADD(AddOfficerStamina, GetOfficerStamina, SetOfficerStamina,
-                 OFFICER_VALUE_CAP)
+WORLD_CAPPED_ADD(AddOfficerStamina, GetOfficerStamina, SetOfficerStamina, OFFICER_VALUE_CAP)
 WORLD_FLOORED_SUB(SubOfficerStamina, GetOfficerStamina, SetOfficerStamina)
 
 #undef WORLD_BYTE_FIELD
 #undef WORLD_CAPPED_ADD
 #undef WORLD_FLOORED_SUB
 
-bool TestOfficerExtraFlags(u32 o, u32 mask) {
-  return (Extra(o).extraFlags & mask) != 0;
+bool TestOfficerExtraFlags(u32 o, u32 mask) { return (Extra(o).extraFlags & mask) != 0; }
+void SetOfficerExtraFlags(u32 o, u32 mask)
+{
+    OfficerExtra& e = Extra(o);
+    e.extraFlags = static_cast<u16>(e.extraFlags | mask);
 }
-void SetOfficerExtraFlags(u32 o, u32 mask) {
-  OfficerExtra &e = Extra(o);
-  e.extraFlags = static_cast<u16>(e.extraFlags | mask);
-}
-void ClearOfficerExtraFlags(u32 o, u32 mask) {
-  OfficerExtra &e = Extra(o);
-  e.extraFlags = static_cast<u16>(e.extraFlags & ~mask);
+void ClearOfficerExtraFlags(u32 o, u32 mask)
+{
+    OfficerExtra& e = Extra(o);
+    e.extraFlags = static_cast<u16>(e.extraFlags & ~mask);
 }
 u32 GetOfficerInjury(u32 o) { return ExtraField(o, EXTRA_INJURY_MASK); }
-void SetOfficerInjury(u32 o, u32 months) {
-  SetExtraField(o, months & 7, EXTRA_INJURY_MASK);
-  if (months != 0) {
-    SetOfficerStamina(o, 0);
-  }
-}
-u32 DecOfficerInjury(u32 o) {
-  return SubFloored<GetOfficerInjury, SetOfficerInjury>(o, 1);
-}
-bool IsOfficerPlantedAgent(u32 o) {
-  return TestOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT);
-}
-void SetOfficerPlantedAgent(u32 o) {
-  SetOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT);
-}
-void ClearOfficerPlantedAgent(u32 o) {
-  ClearOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT);
-}
-bool IsOfficerAgentOf(u32 o, u32 force) {
-  return force != 255 && IsOfficerPlantedAgent(o) &&
-         GetOfficerSecretForce(o) == force;
-}
-u32 GetOfficerAgentMonths(u32 o) {
-  return ExtraField(o, EXTRA_AGENT_MONTHS_MASK);
-}
-void SetOfficerAgentMonths(u32 o, u32 months) {
-  SetExtraField(o, months & 7, EXTRA_AGENT_MONTHS_MASK);
-}
-u32 IncOfficerAgentMonths(u32 o) {
-  u32 months = GetOfficerAgentMonths(o);
-  if (months < 6) {
-    SetOfficerAgentMonths(o, months + 1);
-  }
-  return GetOfficerAgentMonths(o);
-}
-bool IsOfficerSecretlySworn(u32 o) {
-  return TestOfficerExtraFlags(o, EXTRA_FLAG_SECRETLY_SWORN);
-}
-void SetOfficerSecretlySworn(u32 o) {
-  SetOfficerExtraFlags(o, EXTRA_FLAG_SECRETLY_SWORN);
-}
-void ClearOfficerSecretlySworn(u32 o) {
-  ClearOfficerExtraFlags(o, EXTRA_FLAG_SECRETLY_SWORN);
-}
-bool IsOfficerSwornTo(u32 o, u32 force) {
-  return force != 255 && IsOfficerSecretlySworn(o) &&
-         GetOfficerSecretForce(o) == force;
-}
-u32 GetOfficerTravelMonths(u32 o) {
-  return ExtraField(o, EXTRA_TRAVEL_MONTHS_MASK);
-}
-void SetOfficerTravelMonths(u32 o, u32 months) {
-  SetExtraField(o, months & 15, EXTRA_TRAVEL_MONTHS_MASK);
-}
-u32 DecOfficerTravelMonths(u32 o) {
-  return SubFloored<GetOfficerTravelMonths, SetOfficerTravelMonths>(o, 1);
-}
-u32 GetOfficerFormation(u32 o) {
-  OfficerExtra &e = Extra(o);
-  if (e.formation == 255) {
-    u32 chosen = 0;
-    for (u32 n = 1; n < FORMATION_COUNT; ++n) {
-      if (KnowsFormation(o, n)) {
-        chosen = n;
-        break;
-      }
+void SetOfficerInjury(u32 o, u32 months)
+{
+    SetExtraField(o, months & 7, EXTRA_INJURY_MASK);
+    if (months != 0) {
+        SetOfficerStamina(o, 0);
     }
-    Extra(o).formation = static_cast<u8>(chosen);
-  }
-  return Extra(o).formation;
 }
-void SetOfficerFormation(u32 o, u32 formation) {
-  Extra(o).formation = static_cast<u8>(formation);
+u32 DecOfficerInjury(u32 o) { return SubFloored<GetOfficerInjury, SetOfficerInjury>(o, 1); }
+bool IsOfficerPlantedAgent(u32 o) { return TestOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT); }
+void SetOfficerPlantedAgent(u32 o) { SetOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT); }
+void ClearOfficerPlantedAgent(u32 o) { ClearOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT); }
+bool IsOfficerAgentOf(u32 o, u32 force)
+{
+    return force != 255 && IsOfficerPlantedAgent(o) && GetOfficerSecretForce(o) == force;
 }
-u32 GetOfficerFormationTerrain(u32 o) {
-  return GetFormationTerrainType(GetOfficerFormation(o));
+u32 GetOfficerAgentMonths(u32 o) { return ExtraField(o, EXTRA_AGENT_MONTHS_MASK); }
+void SetOfficerAgentMonths(u32 o, u32 months) { SetExtraField(o, months & 7, EXTRA_AGENT_MONTHS_MASK); }
+u32 IncOfficerAgentMonths(u32 o)
+{
+    u32 months = GetOfficerAgentMonths(o);
+    if (months < 6) {
+        SetOfficerAgentMonths(o, months + 1);
+    }
+    return GetOfficerAgentMonths(o);
 }
+bool IsOfficerSecretlySworn(u32 o) { return TestOfficerExtraFlags(o, EXTRA_FLAG_SECRETLY_SWORN); }
+void SetOfficerSecretlySworn(u32 o) { SetOfficerExtraFlags(o, EXTRA_FLAG_SECRETLY_SWORN); }
+void ClearOfficerSecretlySworn(u32 o) { ClearOfficerExtraFlags(o, EXTRA_FLAG_SECRETLY_SWORN); }
+bool IsOfficerSwornTo(u32 o, u32 force)
+{
+    return force != 255 && IsOfficerSecretlySworn(o) && GetOfficerSecretForce(o) == force;
+}
+u32 GetOfficerTravelMonths(u32 o) { return ExtraField(o, EXTRA_TRAVEL_MONTHS_MASK); }
+void SetOfficerTravelMonths(u32 o, u32 months) { SetExtraField(o, months & 15, EXTRA_TRAVEL_MONTHS_MASK); }
+u32 DecOfficerTravelMonths(u32 o) { return SubFloored<GetOfficerTravelMonths, SetOfficerTravelMonths>(o, 1); }
+u32 GetOfficerFormation(u32 o)
+{
+    OfficerExtra& e = Extra(o);
+    if (e.formation == 255) {
+        u32 chosen = 0;
+        for (u32 n = 1; n < FORMATION_COUNT; ++n) {
+            if (KnowsFormation(o, n)) {
+                chosen = n;
+                break;
+            }
+        }
+        Extra(o).formation = static_cast<u8>(chosen);
+    }
+    return Extra(o).formation;
+}
+void SetOfficerFormation(u32 o, u32 formation) { Extra(o).formation = static_cast<u8>(formation); }
+u32 GetOfficerFormationTerrain(u32 o) { return GetFormationTerrainType(GetOfficerFormation(o)); }
 void ResetOfficerExtra(u32 o) { Extra(o) = g_defaultOfficerExtra; }
 
-// ---- OfficerProfile
-// -------------------------------------------------------------------------
+// ---- OfficerProfile -------------------------------------------------------------------------
 
 u32 GetOfficerCompatibility(u32 o) { return Profile(o).compatibility; }
-void SetOfficerCompatibility(u32 o, u32 v) {
-  Profile(o).compatibility = static_cast<u8>(v);
-}
+void SetOfficerCompatibility(u32 o, u32 v) { Profile(o).compatibility = static_cast<u8>(v); }
 u32 GetOfficerBirth(u32 o) { return Profile(o).birth; }
 void SetOfficerBirth(u32 o, u32 v) { Profile(o).birth = static_cast<u8>(v); }
 u32 GetOfficerKinGroup(u32 o) { return Profile(o).kinGroup; }
-void SetOfficerKinGroup(u32 o, u32 v) {
-  Profile(o).kinGroup = static_cast<u8>(v);
-}
+void SetOfficerKinGroup(u32 o, u32 v) { Profile(o).kinGroup = static_cast<u8>(v); }
 u32 GetOfficerSkillPlan(u32 o) { return Profile(o).skillPlan; }
-void SetOfficerSkillPlan(u32 o, u32 v) {
-  Profile(o).skillPlan = static_cast<u8>(v);
+void SetOfficerSkillPlan(u32 o, u32 v) { Profile(o).skillPlan = static_cast<u8>(v); }
+u32 GetOfficerPlannedSkill(u32 o, u32 slot)
+{
+    if (slot >= PLANNED_SKILL_SLOTS) {
+        ReportWorldIdFault("planned skill slot", slot);
+        return 0;
+    }
+    return Profile(o).plannedSkills[slot];
 }
-u32 GetOfficerPlannedSkill(u32 o, u32 slot) {
-  if (slot >= PLANNED_SKILL_SLOTS) {
-    ReportWorldIdFault("planned skill slot", slot);
-    return 0;
-  }
-  return Profile(o).plannedSkills[slot];
-}
-void SetOfficerPlannedSkill(u32 o, u32 slot, u32 skill) {
-  if (slot >= PLANNED_SKILL_SLOTS) {
-    ReportWorldIdFault("planned skill slot", slot);
-    return;
-  }
-  Profile(o).plannedSkills[slot] = static_cast<u8>(skill);
+void SetOfficerPlannedSkill(u32 o, u32 slot, u32 skill)
+{
+    if (slot >= PLANNED_SKILL_SLOTS) {
+        ReportWorldIdFault("planned skill slot", slot);
+        return;
+    }
+    Profile(o).plannedSkills[slot] = static_cast<u8>(skill);
 }
 u32 GetOfficerParentId(u32 o) { return Profile(o).parentId; }
-void SetOfficerParentId(u32 o, u32 person) {
-  Profile(o).parentId = static_cast<u16>(person);
-}
+void SetOfficerParentId(u32 o, u32 person) { Profile(o).parentId = static_cast<u16>(person); }
 u32 GetOfficerKnownFormations(u32 o) { return Profile(o).knownFormations; }
-void TeachOfficerFormation(u32 o, u32 formation) {
-  OfficerProfile &p = Profile(o);
-  p.knownFormations =
-      static_cast<u16>(p.knownFormations | (1u << (formation % 16)));
+void TeachOfficerFormation(u32 o, u32 formation)
+{
+    OfficerProfile& p = Profile(o);
+    p.knownFormations = static_cast<u16>(p.knownFormations | (1u << (formation % 16)));
 }
-u32 GetOfficerFaithfulness(u32 o) {
-  return TraitField(o, TRAIT_FAITHFULNESS_MASK);
-}
-void SetOfficerFaithfulness(u32 o, u32 v) {
-  SetTraitField(o, v & 15, TRAIT_FAITHFULNESS_MASK);
-}
+u32 GetOfficerFaithfulness(u32 o) { return TraitField(o, TRAIT_FAITHFULNESS_MASK); }
+void SetOfficerFaithfulness(u32 o, u32 v) { SetTraitField(o, v & 15, TRAIT_FAITHFULNESS_MASK); }
 u32 GetOfficerAmbition(u32 o) { return TraitField(o, TRAIT_AMBITION_MASK); }
-void SetOfficerAmbition(u32 o, u32 v) {
-  SetTraitField(o, v & 15, TRAIT_AMBITION_MASK);
-}
+void SetOfficerAmbition(u32 o, u32 v) { SetTraitField(o, v & 15, TRAIT_AMBITION_MASK); }
 u32 GetOfficerCalmness(u32 o) { return TraitField(o, TRAIT_CALMNESS_MASK); }
-void SetOfficerCalmness(u32 o, u32 v) {
-  SetTraitField(o, v & 7, TRAIT_CALMNESS_MASK);
-}
+void SetOfficerCalmness(u32 o, u32 v) { SetTraitField(o, v & 7, TRAIT_CALMNESS_MASK); }
 u32 GetOfficerBravery(u32 o) { return TraitField(o, TRAIT_BRAVERY_MASK); }
-void SetOfficerBravery(u32 o, u32 v) {
-  SetTraitField(o, v & 7, TRAIT_BRAVERY_MASK);
-}
-bool IsOfficerFemale(u32 o) {
-  return (Profile(o).traits & TRAIT_FLAG_FEMALE) != 0;
-}
+void SetOfficerBravery(u32 o, u32 v) { SetTraitField(o, v & 7, TRAIT_BRAVERY_MASK); }
+bool IsOfficerFemale(u32 o) { return (Profile(o).traits & TRAIT_FLAG_FEMALE) != 0; }
 bool IsOfficerMale(u32 o) { return !IsOfficerFemale(o); }
 
-u32 GetOfficerPersonId(u32 o) {
-  if (IsOfficerIdValid(o)) {
-    return Profile(o).personId;
-  }
-  if (o >= FIRST_SPECIAL_PERSON && o <= LAST_SPECIAL_FACE_PERSON) {
-    return g_specialPersonFaces[o - FIRST_SPECIAL_PERSON];
-  }
-  return NONE_ID;
+u32 GetOfficerPersonId(u32 o)
+{
+    if (IsOfficerIdValid(o)) {
+        return Profile(o).personId;
+    }
+    if (o >= FIRST_SPECIAL_PERSON && o <= LAST_SPECIAL_FACE_PERSON) {
+        return g_specialPersonFaces[o - FIRST_SPECIAL_PERSON];
+    }
+    return NONE_ID;
 }
 
-u32 GetOfficerAge(u32 o) {
-  i32 age =
-      static_cast<i32>(GetYear()) - static_cast<i32>(GetOfficerBirth(o)) - 99;
-  return age > 0 ? static_cast<u32>(age) : 0;
+u32 GetOfficerAge(u32 o)
+{
+    i32 age = static_cast<i32>(GetYear()) - static_cast<i32>(GetOfficerBirth(o)) - 99;
+    return age > 0 ? static_cast<u32>(age) : 0;
 }
 
-// ---- effective abilities
-// --------------------------------------------------------------------
+// ---- effective abilities --------------------------------------------------------------------
 
-u32 GetOfficerInjuredWar(u32 o) {
-  i32 war = static_cast<i32>(GetOfficerBaseWar(o)) -
-            4 * static_cast<i32>(GetOfficerInjury(o));
-  return war < 1 ? 1 : static_cast<u32>(war);
+u32 GetOfficerInjuredWar(u32 o)
+{
+    i32 war = static_cast<i32>(GetOfficerBaseWar(o)) - 4 * static_cast<i32>(GetOfficerInjury(o));
+    return war < 1 ? 1 : static_cast<u32>(war);
 }
-u32 GetOfficerWar(u32 o) {
-  return GetOfficerInjuredWar(o) + GetBestWeaponWarBonus(o);
+u32 GetOfficerWar(u32 o) { return GetOfficerInjuredWar(o) + GetBestWeaponWarBonus(o); }
+u32 GetOfficerIntelligence(u32 o)
+{
+    u32 v = GetOfficerBaseIntelligence(o) + GetBestIntelligenceItemBonus(o);
+    return v > OFFICER_VALUE_CAP ? OFFICER_VALUE_CAP : v;
 }
-u32 GetOfficerIntelligence(u32 o) {
-  u32 v = GetOfficerBaseIntelligence(o) + GetBestIntelligenceItemBonus(o);
-  return v > OFFICER_VALUE_CAP ? OFFICER_VALUE_CAP : v;
+u32 GetOfficerPolitics(u32 o)
+{
+    u32 v = GetOfficerBasePolitics(o) + GetBestPoliticsItemBonus(o);
+    return v > OFFICER_VALUE_CAP ? OFFICER_VALUE_CAP : v;
 }
-u32 GetOfficerPolitics(u32 o) {
-  u32 v = GetOfficerBasePolitics(o) + GetBestPoliticsItemBonus(o);
-  return v > OFFICER_VALUE_CAP ? OFFICER_VALUE_CAP : v;
-}
-u32 GetOfficerCharisma(u32 o) {
-  return (GetOfficerItemMask(o) & ITEM_SEAL_MASK) != 0
-             ? OFFICER_VALUE_CAP
-             : GetOfficerBaseCharisma(o);
+u32 GetOfficerCharisma(u32 o)
+{
+    return (GetOfficerItemMask(o) & ITEM_SEAL_MASK) != 0 ? OFFICER_VALUE_CAP : GetOfficerBaseCharisma(o);
 }
 
-// ---- relations to his force
-// -----------------------------------------------------------------
+// ---- relations to his force -----------------------------------------------------------------
 
-u32 GetOfficerRuler(u32 o) {
-  u32 force = GetOfficerForce(o);
-  return force == 255 ? NONE_ID : GetForceRuler(force);
+u32 GetOfficerRuler(u32 o)
+{
+    u32 force = GetOfficerForce(o);
+    return force == 255 ? NONE_ID : GetForceRuler(force);
 }
-bool IsOfficerRuler(u32 o) {
-  return o != NONE_ID && GetOfficerForce(o) != 255 && GetOfficerRuler(o) == o;
+bool IsOfficerRuler(u32 o) { return o != NONE_ID && GetOfficerForce(o) != 255 && GetOfficerRuler(o) == o; }
+bool IsOfficerEmperor(u32 o) { return IsOfficerRuler(o) && HasForceEmperorTitle(GetOfficerForce(o)); }
+bool IsOfficerAdvisor(u32 o)
+{
+    u32 force = GetOfficerForce(o);
+    return force != 255 && GetForceAdvisor(force) == o;
 }
-bool IsOfficerEmperor(u32 o) {
-  return IsOfficerRuler(o) && HasForceEmperorTitle(GetOfficerForce(o));
-}
-bool IsOfficerAdvisor(u32 o) {
-  u32 force = GetOfficerForce(o);
-  return force != 255 && GetForceAdvisor(force) == o;
-}
-bool IsOfficerOfPlayerForce(u32 o) {
-  u32 force = GetOfficerForce(o);
-  return force != 255 && IsPlayerForce(force);
+bool IsOfficerOfPlayerForce(u32 o)
+{
+    u32 force = GetOfficerForce(o);
+    return force != 255 && IsPlayerForce(force);
 }
 
-// ---- pairs
-// ----------------------------------------------------------------------------------
+// ---- pairs ----------------------------------------------------------------------------------
 
-u32 GetCompatibilityDistance(u32 a, u32 b) {
-  i32 d = static_cast<i32>(GetOfficerCompatibility(a)) -
-          static_cast<i32>(GetOfficerCompatibility(b));
-  u32 distance = static_cast<u32>(d < 0 ? -d : d);
-  return distance < 76 ? distance
-                       : SubtractClamped(COMPATIBILITY_CIRCLE, distance);
+u32 GetCompatibilityDistance(u32 a, u32 b)
+{
+    i32 d = static_cast<i32>(GetOfficerCompatibility(a)) - static_cast<i32>(GetOfficerCompatibility(b));
+    u32 distance = static_cast<u32>(d < 0 ? -d : d);
+    return distance < 76 ? distance : SubtractClamped(COMPATIBILITY_CIRCLE, distance);
 }
 
-bool AreKinsmen(u32 a, u32 b) {
-  if (TestSetupFlag(SETUP_BLOOD_RELATIONS)) {
-    return false;
-  }
-  return GetOfficerKinGroup(a) != 0 &&
-         GetOfficerKinGroup(a) == GetOfficerKinGroup(b);
+bool AreKinsmen(u32 a, u32 b)
+{
+    if (TestSetupFlag(SETUP_BLOOD_RELATIONS)) {
+        return false;
+    }
+    return GetOfficerKinGroup(a) != 0 && GetOfficerKinGroup(a) == GetOfficerKinGroup(b);
 }
 
-u32 GetElderOfficer(u32 a, u32 b) {
-  return GetOfficerAge(b) > GetOfficerAge(a) ? b : a;
-}
-void PutElderOfficerFirst(u32 &a, u32 &b) {
-  if (GetElderOfficer(a, b) == b && a != b) {
-    u32 t = a;
-    a = b;
-    b = t;
-  }
-}
-
-bool AreSiblings(u32 a, u32 b) {
-  if (TestSetupFlag(SETUP_BLOOD_RELATIONS)) {
-    return false;
-  }
-  return GetOfficerParentId(a) != NONE_ID &&
-         GetOfficerParentId(a) == GetOfficerParentId(b);
+u32 GetElderOfficer(u32 a, u32 b) { return GetOfficerAge(b) > GetOfficerAge(a) ? b : a; }
+void PutElderOfficerFirst(u32& a, u32& b)
+{
+    if (GetElderOfficer(a, b) == b && a != b) {
+        u32 t = a;
+        a = b;
+        b = t;
+    }
 }
 
-bool AreParentAndChild(u32 a, u32 b) {
-  if (TestSetupFlag(SETUP_BLOOD_RELATIONS)) {
-    return false;
-  }
-  u32 elder = a;
-  u32 younger = b;
-  PutElderOfficerFirst(elder, younger);
-  return GetOfficerParentId(younger) != NONE_ID &&
-         GetOfficerParentId(younger) == GetOfficerPersonId(elder);
+bool AreSiblings(u32 a, u32 b)
+{
+    if (TestSetupFlag(SETUP_BLOOD_RELATIONS)) {
+        return false;
+    }
+    return GetOfficerParentId(a) != NONE_ID && GetOfficerParentId(a) == GetOfficerParentId(b);
 }
 
-// ---- attributes by index
-// --------------------------------------------------------------------
+bool AreParentAndChild(u32 a, u32 b)
+{
+    if (TestSetupFlag(SETUP_BLOOD_RELATIONS)) {
+        return false;
+    }
+    u32 elder = a;
+    u32 younger = b;
+    PutElderOfficerFirst(elder, younger);
+    return GetOfficerParentId(younger) != NONE_ID && GetOfficerParentId(younger) == GetOfficerPersonId(elder);
+}
+
+// ---- attributes by index --------------------------------------------------------------------
 
 namespace {
 u32 AttributeGovernor(u32 o) { return IsOfficerGovernor(o) ? 1 : 0; }
@@ -642,262 +507,254 @@ u32 AttributeFemale(u32 o) { return IsOfficerFemale(o) ? 1 : 0; }
 u32 AttributeMale(u32 o) { return IsOfficerMale(o) ? 1 : 0; }
 u32 AttributeEmperor(u32 o) { return IsOfficerEmperor(o) ? 1 : 0; }
 u32 AttributeScriptMark(u32 o) { return HasOfficerScriptMark(o) ? 1 : 0; }
-} // namespace
+}  // namespace
 
-const OfficerAttributeGetter
-    g_officerAttributeGetters[OFFICER_ATTRIBUTE_COUNT] = {
-        GetOfficerStatus,       GetOfficerStamina,      GetOfficerLoyalty,
-        GetOfficerWar,          GetOfficerIntelligence, GetOfficerPolitics,
-        GetOfficerCharisma,     GetOfficerSoldiers,     GetOfficerTraining,
-        GetOfficerMorale,       GetOfficerFame,         GetOfficerExperience,
-        GetOfficerFaithfulness, GetOfficerAmbition,     GetOfficerCalmness,
-        GetOfficerBravery,      GetOfficerAge,          GetOfficerPersonId,
-        GetOfficerParentId,     AttributeGovernor,      AttributeFemale,
-        AttributeMale,          AttributeEmperor,       AttributeScriptMark,
-        GetOfficerCity,         GetOfficerForce,
+const OfficerAttributeGetter g_officerAttributeGetters[OFFICER_ATTRIBUTE_COUNT] = {
+    GetOfficerStatus,   GetOfficerStamina,    GetOfficerLoyalty,      GetOfficerWar,       GetOfficerIntelligence,
+    GetOfficerPolitics, GetOfficerCharisma,   GetOfficerSoldiers,     GetOfficerTraining,  GetOfficerMorale,
+    GetOfficerFame,     GetOfficerExperience, GetOfficerFaithfulness, GetOfficerAmbition,  GetOfficerCalmness,
+    GetOfficerBravery,  GetOfficerAge,        GetOfficerPersonId,     GetOfficerParentId,  AttributeGovernor,
+    AttributeFemale,    AttributeMale,        AttributeEmperor,       AttributeScriptMark, GetOfficerCity,
+    GetOfficerForce,
 };
 
-u32 GetOfficerAttribute(u32 o, u32 index) {
-  return index < OFFICER_ATTRIBUTE_COUNT ? g_officerAttributeGetters[index](o)
-                                         : 0;
+u32 GetOfficerAttribute(u32 o, u32 index)
+{
+    return index < OFFICER_ATTRIBUTE_COUNT ? g_officerAttributeGetters[index](o) : 0;
 }
 
-// ---- names
-// ----------------------------------------------------------------------------------
+// ---- names ----------------------------------------------------------------------------------
 
-const char *GetSkillName(u32 skill) {
-  static const char *const g_skillNames[SPECIAL_SKILL_COUNT] = {
-      "火计"_gbk, "混乱"_gbk, "内讧"_gbk, "清醒"_gbk, "仙术"_gbk, "鼓舞"_gbk,
-      "治疗"_gbk, "祈雨"_gbk, "天变"_gbk, "灭火"_gbk, "落石"_gbk, "占卜"_gbk,
-      "伏兵"_gbk, "幻术"_gbk, "妖术"_gbk, "激励"_gbk, "水计"_gbk, "火箭"_gbk,
-      "奋发"_gbk, "乱射"_gbk, "速攻"_gbk, "藤甲"_gbk, "无双"_gbk, "远箭"_gbk,
-      "强行"_gbk, "沉着"_gbk, "布阵"_gbk, "水神"_gbk, "反计"_gbk, "落沙"_gbk,
-      "回射"_gbk, "骑射"_gbk,
-  };
-  return g_skillNames[skill % SPECIAL_SKILL_COUNT];
+const char* GetSkillName(u32 skill)
+{
+    static const char* const g_skillNames[SPECIAL_SKILL_COUNT] = {
+        "火计"_gbk, "混乱"_gbk, "内讧"_gbk, "清醒"_gbk, "仙术"_gbk, "鼓舞"_gbk, "治疗"_gbk, "祈雨"_gbk,
+        "天变"_gbk, "灭火"_gbk, "落石"_gbk, "占卜"_gbk, "伏兵"_gbk, "幻术"_gbk, "妖术"_gbk, "激励"_gbk,
+        "水计"_gbk, "火箭"_gbk, "奋发"_gbk, "乱射"_gbk, "速攻"_gbk, "藤甲"_gbk, "无双"_gbk, "远箭"_gbk,
+        "强行"_gbk, "沉着"_gbk, "布阵"_gbk, "水神"_gbk, "反计"_gbk, "落沙"_gbk, "回射"_gbk, "骑射"_gbk,
+    };
+    return g_skillNames[skill % SPECIAL_SKILL_COUNT];
 }
 
-const char *GetOfficerName(u32 o) {
-  static char buffers[NAME_BUFFER_COUNT][NAME_BUFFER_SIZE];
-  static u32 next = 0;
-  char *out = buffers[next];
-  next = (next + 1) % NAME_BUFFER_COUNT;
-  const char *source = "";
-  if (IsOfficerIdValid(o)) {
-    source = g_officerProfiles[o - 1].name;
-  } else if (o >= FIRST_SPECIAL_PERSON && o <= LAST_SPECIAL_PERSON) {
-    source = SpecialPersonNames()[o - FIRST_SPECIAL_PERSON];
-  }
-  // A name from a file need not end inside the buffer: it is cut at eight
-  // bytes.
-  std::size_t n = strnlen(source, NAME_BUFFER_SIZE - 1);
-  std::memcpy(out, source, n);
-  out[n] = 0;
-  return out;
+const char* GetOfficerName(u32 o)
+{
+    static char buffers[NAME_BUFFER_COUNT][NAME_BUFFER_SIZE];
+    static u32 next = 0;
+    char* out = buffers[next];
+    next = (next + 1) % NAME_BUFFER_COUNT;
+    const char* source = "";
+    if (IsOfficerIdValid(o)) {
+        source = g_officerProfiles[o - 1].name;
+    } else if (o >= FIRST_SPECIAL_PERSON && o <= LAST_SPECIAL_PERSON) {
+        source = SpecialPersonNames()[o - FIRST_SPECIAL_PERSON];
+    }
+    // A name from a file need not end inside the buffer: it is cut at eight bytes.
+    std::size_t n = strnlen(source, NAME_BUFFER_SIZE - 1);
+    std::memcpy(out, source, n);
+    out[n] = 0;
+    return out;
 }
 
-const char *GetOfficerNameOrDash(u32 o) {
-  return o == NONE_ID ? "－－－－"_gbk : GetOfficerName(o);
-}
+const char* GetOfficerNameOrDash(u32 o) { return o == NONE_ID ? "－－－－"_gbk : GetOfficerName(o); }
 
-const char *GetOfficerNameCentred(u32 o) {
-  static char buffer[NAME_COLUMNS + 1];
-  std::memset(buffer, ' ', NAME_COLUMNS);
-  buffer[NAME_COLUMNS] = 0;
-  if (o == NONE_ID) {
+const char* GetOfficerNameCentred(u32 o)
+{
+    static char buffer[NAME_COLUMNS + 1];
+    std::memset(buffer, ' ', NAME_COLUMNS);
+    buffer[NAME_COLUMNS] = 0;
+    if (o == NONE_ID) {
+        return buffer;
+    }
+    const char* name = GetOfficerName(o);
+    std::size_t length = strnlen(name, NAME_COLUMNS);
+    std::memcpy(buffer + (NAME_COLUMNS - length) / 2, name, length);
     return buffer;
-  }
-  const char *name = GetOfficerName(o);
-  std::size_t length = strnlen(name, NAME_COLUMNS);
-  std::memcpy(buffer + (NAME_COLUMNS - length) / 2, name, length);
-  return buffer;
 }
 
-const char *GetBlankNameField() {
-  static const char blank[12] = {};
-  return blank;
+const char* GetBlankNameField()
+{
+    static const char blank[12] = {};
+    return blank;
 }
 
-// ---- record images
-// --------------------------------------------------------------------------
+// ---- record images --------------------------------------------------------------------------
 
-void EncodeOfficerState(const OfficerState &s, u8 *out) {
-  RecordWriter w(out);
-  w.Word(s.prevOfficer);
-  w.Word(s.nextOfficer);
-  w.Word(s.fame);
-  w.Word(s.experience);
-  w.Word(s.soldiers);
-  w.Word(s.stateFlags);
-  w.Byte(s.war);
-  w.Byte(s.intelligence);
-  w.Byte(s.politics);
-  w.Byte(s.charisma);
-  w.Byte(s.training);
-  w.Byte(s.morale);
-  w.Byte(s.title);
-  w.Byte(s.loyalty);
-  w.Byte(s.city);
-  w.Byte(s.force);
-  w.Byte(s.dutiesAndCharacter);
-  w.Dword(s.heldItems);
-  w.Dword(s.skills);
+void EncodeOfficerState(const OfficerState& s, u8* out)
+{
+    RecordWriter w(out);
+    w.Word(s.prevOfficer);
+    w.Word(s.nextOfficer);
+    w.Word(s.fame);
+    w.Word(s.experience);
+    w.Word(s.soldiers);
+    w.Word(s.stateFlags);
+    w.Byte(s.war);
+    w.Byte(s.intelligence);
+    w.Byte(s.politics);
+    w.Byte(s.charisma);
+    w.Byte(s.training);
+    w.Byte(s.morale);
+    w.Byte(s.title);
+    w.Byte(s.loyalty);
+    w.Byte(s.city);
+    w.Byte(s.force);
+    w.Byte(s.dutiesAndCharacter);
+    w.Dword(s.heldItems);
+    w.Dword(s.skills);
 }
 
-void DecodeOfficerState(const u8 *in, OfficerState &s) {
-  RecordReader r(in);
-  s.prevOfficer = r.Word();
-  s.nextOfficer = r.Word();
-  s.fame = r.Word();
-  s.experience = r.Word();
-  s.soldiers = r.Word();
-  s.stateFlags = r.Word();
-  s.war = r.Byte();
-  s.intelligence = r.Byte();
-  s.politics = r.Byte();
-  s.charisma = r.Byte();
-  s.training = r.Byte();
-  s.morale = r.Byte();
-  s.title = r.Byte();
-  s.loyalty = r.Byte();
-  s.city = r.Byte();
-  s.force = r.Byte();
-  s.dutiesAndCharacter = r.Byte();
-  s.heldItems = r.Dword();
-  s.skills = r.Dword();
+void DecodeOfficerState(const u8* in, OfficerState& s)
+{
+    RecordReader r(in);
+    s.prevOfficer = r.Word();
+    s.nextOfficer = r.Word();
+    s.fame = r.Word();
+    s.experience = r.Word();
+    s.soldiers = r.Word();
+    s.stateFlags = r.Word();
+    s.war = r.Byte();
+    s.intelligence = r.Byte();
+    s.politics = r.Byte();
+    s.charisma = r.Byte();
+    s.training = r.Byte();
+    s.morale = r.Byte();
+    s.title = r.Byte();
+    s.loyalty = r.Byte();
+    s.city = r.Byte();
+    s.force = r.Byte();
+    s.dutiesAndCharacter = r.Byte();
+    s.heldItems = r.Dword();
+    s.skills = r.Dword();
 }
 
-void EncodeOfficerProfile(const OfficerProfile &p, u8 *out) {
-  RecordWriter w(out);
-  w.Bytes(p.name, sizeof(p.name));
-  w.Byte(p.compatibility);
-  w.Byte(p.birth);
-  w.Byte(p.kinGroup);
-  w.Byte(p.skillPlan);
-  w.Bytes(p.plannedSkills, sizeof(p.plannedSkills));
-  w.Word(p.personId);
-  w.Word(p.parentId);
-  w.Word(p.traits);
-  w.Word(p.knownFormations);
+void EncodeOfficerProfile(const OfficerProfile& p, u8* out)
+{
+    RecordWriter w(out);
+    w.Bytes(p.name, sizeof(p.name));
+    w.Byte(p.compatibility);
+    w.Byte(p.birth);
+    w.Byte(p.kinGroup);
+    w.Byte(p.skillPlan);
+    w.Bytes(p.plannedSkills, sizeof(p.plannedSkills));
+    w.Word(p.personId);
+    w.Word(p.parentId);
+    w.Word(p.traits);
+    w.Word(p.knownFormations);
 }
 
-void DecodeOfficerProfile(const u8 *in, OfficerProfile &p) {
-  RecordReader r(in);
-  r.Bytes(p.name, sizeof(p.name));
-  p.compatibility = r.Byte();
-  p.birth = r.Byte();
-  p.kinGroup = r.Byte();
-  p.skillPlan = r.Byte();
-  r.Bytes(p.plannedSkills, sizeof(p.plannedSkills));
-  p.personId = r.Word();
-  p.parentId = r.Word();
-  p.traits = r.Word();
-  p.knownFormations = r.Word();
+void DecodeOfficerProfile(const u8* in, OfficerProfile& p)
+{
+    RecordReader r(in);
+    r.Bytes(p.name, sizeof(p.name));
+    p.compatibility = r.Byte();
+    p.birth = r.Byte();
+    p.kinGroup = r.Byte();
+    p.skillPlan = r.Byte();
+    r.Bytes(p.plannedSkills, sizeof(p.plannedSkills));
+    p.personId = r.Word();
+    p.parentId = r.Word();
+    p.traits = r.Word();
+    p.knownFormations = r.Word();
 }
 
-void EncodeOfficerExtra(const OfficerExtra &e, u8 *out) {
-  RecordWriter w(out);
-  w.Byte(e.secretForce);
-  w.Byte(e.formerForce);
-  w.Byte(e.stamina);
-  w.Byte(e.battleUnit);
-  w.Byte(e.formation);
-  w.Word(e.extraFlags);
+void EncodeOfficerExtra(const OfficerExtra& e, u8* out)
+{
+    RecordWriter w(out);
+    w.Byte(e.secretForce);
+    w.Byte(e.formerForce);
+    w.Byte(e.stamina);
+    w.Byte(e.battleUnit);
+    w.Byte(e.formation);
+    w.Word(e.extraFlags);
 }
 
-void DecodeOfficerExtra(const u8 *in, OfficerExtra &e) {
-  RecordReader r(in);
-  e.secretForce = r.Byte();
-  e.formerForce = r.Byte();
-  e.stamina = r.Byte();
-  e.battleUnit = r.Byte();
-  e.formation = r.Byte();
-  e.extraFlags = r.Word();
+void DecodeOfficerExtra(const u8* in, OfficerExtra& e)
+{
+    RecordReader r(in);
+    e.secretForce = r.Byte();
+    e.formerForce = r.Byte();
+    e.stamina = r.Byte();
+    e.battleUnit = r.Byte();
+    e.formation = r.Byte();
+    e.extraFlags = r.Word();
 }
 
 namespace {
-bool IsOfficerRangeValid(u32 first, u32 count) {
-  return first >= 1 && count <= MAX_OFFICERS &&
-         first - 1 + count <= MAX_OFFICERS;
+bool IsOfficerRangeValid(u32 first, u32 count)
+{
+    return first >= 1 && count <= MAX_OFFICERS && first - 1 + count <= MAX_OFFICERS;
 }
-} // namespace
+}  // namespace
 
-std::size_t GetOfficerBlockSize(u32 count, bool withExtras) {
-  return count * (OFFICER_STATE_SIZE + OFFICER_PROFILE_SIZE +
-                  (withExtras ? OFFICER_EXTRA_SIZE : 0));
-}
-
-bool EncodeOfficerBlock(u32 first, u32 count, bool withExtras, u8 *out,
-                        std::size_t capacity) {
-  if (!IsOfficerRangeValid(first, count) || out == nullptr ||
-      capacity < GetOfficerBlockSize(count, withExtras)) {
-    return false;
-  }
-  for (u32 i = 0; i < count; ++i) {
-    EncodeOfficerState(g_officerStates[first - 1 + i],
-                       out + i * OFFICER_STATE_SIZE);
-  }
-  out += count * OFFICER_STATE_SIZE;
-  for (u32 i = 0; i < count; ++i) {
-    EncodeOfficerProfile(g_officerProfiles[first - 1 + i],
-                         out + i * OFFICER_PROFILE_SIZE);
-  }
-  out += count * OFFICER_PROFILE_SIZE;
-  for (u32 i = 0; withExtras && i < count; ++i) {
-    EncodeOfficerExtra(g_officerExtras[first - 1 + i],
-                       out + i * OFFICER_EXTRA_SIZE);
-  }
-  return true;
+std::size_t GetOfficerBlockSize(u32 count, bool withExtras)
+{
+    return count * (OFFICER_STATE_SIZE + OFFICER_PROFILE_SIZE + (withExtras ? OFFICER_EXTRA_SIZE : 0));
 }
 
-bool DecodeOfficerBlock(const u8 *image, std::size_t size, u32 first, u32 count,
-                        bool withExtras) {
-  if (!IsOfficerRangeValid(first, count) || image == nullptr ||
-      size < GetOfficerBlockSize(count, withExtras)) {
-    return false;
-  }
-  for (u32 i = 0; i < count; ++i) {
-    DecodeOfficerState(image + i * OFFICER_STATE_SIZE,
-                       g_officerStates[first - 1 + i]);
-  }
-  image += count * OFFICER_STATE_SIZE;
-  for (u32 i = 0; i < count; ++i) {
-    DecodeOfficerProfile(image + i * OFFICER_PROFILE_SIZE,
-                         g_officerProfiles[first - 1 + i]);
-  }
-  image += count * OFFICER_PROFILE_SIZE;
-  for (u32 i = 0; withExtras && i < count; ++i) {
-    DecodeOfficerExtra(image + i * OFFICER_EXTRA_SIZE,
-                       g_officerExtras[first - 1 + i]);
-  }
-  return true;
+bool EncodeOfficerBlock(u32 first, u32 count, bool withExtras, u8* out, std::size_t capacity)
+{
+    if (!IsOfficerRangeValid(first, count) || out == nullptr || capacity < GetOfficerBlockSize(count, withExtras)) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        EncodeOfficerState(g_officerStates[first - 1 + i], out + i * OFFICER_STATE_SIZE);
+    }
+    out += count * OFFICER_STATE_SIZE;
+    for (u32 i = 0; i < count; ++i) {
+        EncodeOfficerProfile(g_officerProfiles[first - 1 + i], out + i * OFFICER_PROFILE_SIZE);
+    }
+    out += count * OFFICER_PROFILE_SIZE;
+    for (u32 i = 0; withExtras && i < count; ++i) {
+        EncodeOfficerExtra(g_officerExtras[first - 1 + i], out + i * OFFICER_EXTRA_SIZE);
+    }
+    return true;
 }
 
-bool ReadOfficerTables(DiskFile *file, u32 first, u32 count, bool withExtras) {
-  std::vector<u8> image;
-  return ReadRecordImage(file, image, GetOfficerBlockSize(count, withExtras)) &&
-         DecodeOfficerBlock(image.data(), image.size(), first, count,
-                            withExtras);
+bool DecodeOfficerBlock(const u8* image, std::size_t size, u32 first, u32 count, bool withExtras)
+{
+    if (!IsOfficerRangeValid(first, count) || image == nullptr || size < GetOfficerBlockSize(count, withExtras)) {
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i) {
+        DecodeOfficerState(image + i * OFFICER_STATE_SIZE, g_officerStates[first - 1 + i]);
+    }
+    image += count * OFFICER_STATE_SIZE;
+    for (u32 i = 0; i < count; ++i) {
+        DecodeOfficerProfile(image + i * OFFICER_PROFILE_SIZE, g_officerProfiles[first - 1 + i]);
+    }
+    image += count * OFFICER_PROFILE_SIZE;
+    for (u32 i = 0; withExtras && i < count; ++i) {
+        DecodeOfficerExtra(image + i * OFFICER_EXTRA_SIZE, g_officerExtras[first - 1 + i]);
+    }
+    return true;
 }
 
-bool WriteOfficerTables(DiskFile *file, u32 first, u32 count, bool withExtras) {
-  std::vector<u8> image(GetOfficerBlockSize(count, withExtras));
-  return EncodeOfficerBlock(first, count, withExtras, image.data(),
-                            image.size()) &&
-         WriteRecordImage(file, image);
+bool ReadOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras)
+{
+    std::vector<u8> image;
+    return ReadRecordImage(file, image, GetOfficerBlockSize(count, withExtras)) &&
+           DecodeOfficerBlock(image.data(), image.size(), first, count, withExtras);
 }
 
-bool CopyOfficersFromBlock(const u8 *image, std::size_t size, u32 first,
-                           u32 count) {
-  return DecodeOfficerBlock(image, size, first, count, false);
+bool WriteOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras)
+{
+    std::vector<u8> image(GetOfficerBlockSize(count, withExtras));
+    return EncodeOfficerBlock(first, count, withExtras, image.data(), image.size()) && WriteRecordImage(file, image);
 }
 
-void CopyOfficerIn(const u8 *stateBuffer, const u8 *profileBuffer, u32 o) {
-  DecodeOfficerState(stateBuffer, State(o));
-  DecodeOfficerProfile(profileBuffer, Profile(o));
+bool CopyOfficersFromBlock(const u8* image, std::size_t size, u32 first, u32 count)
+{
+    return DecodeOfficerBlock(image, size, first, count, false);
 }
 
-void CopyOfficerOut(u32 o, u8 *stateBuffer, u8 *profileBuffer) {
-  EncodeOfficerState(State(o), stateBuffer);
-  EncodeOfficerProfile(Profile(o), profileBuffer);
+void CopyOfficerIn(const u8* stateBuffer, const u8* profileBuffer, u32 o)
+{
+    DecodeOfficerState(stateBuffer, State(o));
+    DecodeOfficerProfile(profileBuffer, Profile(o));
+}
+
+void CopyOfficerOut(u32 o, u8* stateBuffer, u8* profileBuffer)
+{
+    EncodeOfficerState(State(o), stateBuffer);
+    EncodeOfficerProfile(Profile(o), profileBuffer);
 }

@@ -1,9 +1,8 @@
 #pragma once
-// Officers: three parallel records per officer id 1..400 (changing state,
-// profile, and the extra record of secret allegiances, stamina, battle links
-// and marks), their accessors with caps and floors, effective abilities,
-// kinship, names and the record-block images. Ids 401..414 are special persons
-// with a name (401..408 also a face) but no records.
+// Officers: three parallel records per officer id 1..400 (changing state, profile, and the
+// extra record of secret allegiances, stamina, battle links and marks), their accessors with
+// caps and floors, effective abilities, kinship, names and the record-block images.
+// Ids 401..414 are special persons with a name (401..408 also a face) but no records.
 
 #include <cstddef>
 
@@ -72,32 +71,31 @@ inline constexpr u16 TRAIT_FLAG_FEMALE = 0x4000;
 inline constexpr u32 OFFICER_FAME_CAP = 10000;
 inline constexpr u32 OFFICER_EXPERIENCE_CAP = 60000;
 inline constexpr u32 OFFICER_SOLDIERS_CAP = 20000;
-inline constexpr u32 OFFICER_VALUE_CAP =
-    100; // abilities, training, morale, loyalty, stamina
+inline constexpr u32 OFFICER_VALUE_CAP = 100;  // abilities, training, morale, loyalty, stamina
 inline constexpr u32 COMPATIBILITY_CIRCLE = 150;
 inline constexpr u32 SPECIAL_SKILL_COUNT = 32;
 inline constexpr u32 PLANNED_SKILL_SLOTS = 6;
 
 struct __attribute__((packed)) OfficerState {
-  u16 prevOfficer;
-  u16 nextOfficer;
-  u16 fame;
-  u16 experience;
-  u16 soldiers;
-  u16 stateFlags;
-  u8 war;
-  u8 intelligence;
-  u8 politics;
-  u8 charisma;
-  u8 training;
-  u8 morale;
-  u8 title;
-  u8 loyalty;
-  u8 city;
-  u8 force;
-  u8 dutiesAndCharacter;
-  u32 heldItems;
-  u32 skills;
+    u16 prevOfficer;
+    u16 nextOfficer;
+    u16 fame;
+    u16 experience;
+    u16 soldiers;
+    u16 stateFlags;
+    u8 war;
+    u8 intelligence;
+    u8 politics;
+    u8 charisma;
+    u8 training;
+    u8 morale;
+    u8 title;
+    u8 loyalty;
+    u8 city;
+    u8 force;
+    u8 dutiesAndCharacter;
+    u32 heldItems;
+    u32 skills;
 };
 static_assert(sizeof(OfficerState) == OFFICER_STATE_SIZE);
 static_assert(offsetof(OfficerState, stateFlags) == 10);
@@ -105,47 +103,45 @@ static_assert(offsetof(OfficerState, title) == 18);
 static_assert(offsetof(OfficerState, heldItems) == 23);
 
 struct __attribute__((packed)) OfficerProfile {
-  char name[20];
-  u8 compatibility;
-  u8 birth; // year of birth - 100
-  u8 kinGroup;
-  u8 skillPlan;
-  u8 plannedSkills[6];
-  u16 personId;
-  u16 parentId;
-  u16 traits;
-  u16 knownFormations;
+    char name[20];
+    u8 compatibility;
+    u8 birth;  // year of birth - 100
+    u8 kinGroup;
+    u8 skillPlan;
+    u8 plannedSkills[6];
+    u16 personId;
+    u16 parentId;
+    u16 traits;
+    u16 knownFormations;
 };
 static_assert(sizeof(OfficerProfile) == OFFICER_PROFILE_SIZE);
 static_assert(offsetof(OfficerProfile, personId) == 30);
 
 struct __attribute__((packed)) OfficerExtra {
-  u8 secretForce;
-  u8 formerForce;
-  u8 stamina;
-  u8 battleUnit;
-  u8 formation;
-  u16 extraFlags;
+    u8 secretForce;
+    u8 formerForce;
+    u8 stamina;
+    u8 battleUnit;
+    u8 formation;
+    u16 extraFlags;
 };
 static_assert(sizeof(OfficerExtra) == OFFICER_EXTRA_SIZE);
 
 extern OfficerState g_officerStates[MAX_OFFICERS];
 extern OfficerProfile g_officerProfiles[MAX_OFFICERS];
 extern OfficerExtra g_officerExtras[MAX_OFFICERS];
-extern const OfficerExtra g_defaultOfficerExtra; // FF FF 64 FF FF 00 00
+extern const OfficerExtra g_defaultOfficerExtra;  // FF FF 64 FF FF 00 00
 
 // Every record unused (dead), every extra the default.
 void ResetOfficers();
 
-// Records of officer 1..400; any other id gets a zeroed scratch record that is
-// never saved.
-OfficerState *GetOfficerState(u32 officer);
-OfficerProfile *GetOfficerProfile(u32 officer);
-OfficerExtra *GetOfficerExtra(u32 officer);
+// Records of officer 1..400; any other id gets a zeroed scratch record that is never saved.
+OfficerState* GetOfficerState(u32 officer);
+OfficerProfile* GetOfficerProfile(u32 officer);
+OfficerExtra* GetOfficerExtra(u32 officer);
 bool IsOfficerIdValid(u32 officer);
 
-// ---- OfficerState plain fields
-// --------------------------------------------------------------
+// ---- OfficerState plain fields --------------------------------------------------------------
 
 u32 GetOfficerFame(u32 officer);
 void SetOfficerFame(u32 officer, u32 v);
@@ -155,10 +151,8 @@ void SetOfficerExperience(u32 officer, u32 v);
 u32 AddOfficerExperience(u32 officer, u32 n);
 
 u32 GetOfficerSoldiers(u32 officer);
-void SetOfficerSoldiers(u32 officer,
-                        u32 n); // 0 also zeroes training and morale
-u32 AddOfficerSoldiers(u32 officer, u32 n, u32 trainingOfAdded,
-                       u32 moraleOfAdded);
+void SetOfficerSoldiers(u32 officer, u32 n);  // 0 also zeroes training and morale
+u32 AddOfficerSoldiers(u32 officer, u32 n, u32 trainingOfAdded, u32 moraleOfAdded);
 u32 RemoveOfficerSoldiers(u32 officer, u32 n);
 
 u32 GetOfficerBaseWar(u32 officer);
@@ -191,13 +185,11 @@ u32 SubOfficerLoyalty(u32 officer, u32 n);
 
 // These five give 255 for the none id 0xFFFF.
 u32 GetOfficerCity(u32 officer);
-void SetOfficerCity(u32 officer,
-                    u32 city); // the field only; moves are personnel's
+void SetOfficerCity(u32 officer, u32 city);  // the field only; moves are personnel's
 u32 GetOfficerForce(u32 officer);
 void SetOfficerForce(u32 officer, u32 force);
 
-// ---- stateFlags
-// -----------------------------------------------------------------------------
+// ---- stateFlags -----------------------------------------------------------------------------
 
 bool TestOfficerStateFlags(u32 officer, u32 mask);
 void SetOfficerStateFlags(u32 officer, u32 mask);
@@ -223,38 +215,34 @@ void SetOfficerActed(u32 officer);
 void ClearOfficerActed(u32 officer);
 u32 GetOfficerLearnedSkillCount(u32 officer);
 void SetOfficerLearnedSkillCount(u32 officer, u32 count);
-u32 IncOfficerLearnedSkillCount(u32 officer); // at most 6
+u32 IncOfficerLearnedSkillCount(u32 officer);  // at most 6
 u32 GetOfficerLineageMark(u32 officer);
 void SetOfficerLineageMark(u32 officer, u32 mark);
 
-// ---- duties, items, skills
-// ------------------------------------------------------------------
+// ---- duties, items, skills ------------------------------------------------------------------
 
 bool HasOfficerManagerDuty(u32 officer, u32 mask);
 void AddOfficerManagerDuties(u32 officer, u32 duties);
 void RemoveOfficerManagerDuties(u32 officer, u32 duties);
-void SetOfficerManagerDuties(u32 officer, u32 duties); // character bits stay
-u32 GetOfficerManagerDutyIndex(
-    u32 officer); // 6 ruler, 0..5 lowest duty, 5 none
+void SetOfficerManagerDuties(u32 officer, u32 duties);  // character bits stay
+u32 GetOfficerManagerDutyIndex(u32 officer);  // 6 ruler, 0..5 lowest duty, 5 none
 u32 GetOfficerCharacter(u32 officer);
 void SetOfficerCharacter(u32 officer, u32 grade);
 u32 GetOfficerItemMask(u32 officer);
-void AddOfficerItemBits(u32 officer,
-                        u32 bits); // raw; the item routines keep the owners
-void RemoveOfficerItemBits(u32 officer, u32 bits); // in step
+void AddOfficerItemBits(u32 officer, u32 bits);  // raw; the item routines keep the owners
+void RemoveOfficerItemBits(u32 officer, u32 bits);  // in step
 u32 GetOfficerSkillMask(u32 officer);
 void GiveOfficerSkill(u32 officer, u32 skill);
 bool OfficerHasSkill(u32 officer, u32 skill);
 void TakeOfficerSkill(u32 officer, u32 skill);
 
-// ---- OfficerExtra
-// ---------------------------------------------------------------------------
+// ---- OfficerExtra ---------------------------------------------------------------------------
 
-u32 GetOfficerSecretForce(u32 officer); // 255 for 0xFFFF
+u32 GetOfficerSecretForce(u32 officer);  // 255 for 0xFFFF
 void SetOfficerSecretForce(u32 officer, u32 force);
-u32 GetOfficerFormerForce(u32 officer); // 255 for 0xFFFF
+u32 GetOfficerFormerForce(u32 officer);  // 255 for 0xFFFF
 void SetOfficerFormerForce(u32 officer, u32 force);
-u32 GetOfficerBattleUnit(u32 officer); // 255 for 0xFFFF
+u32 GetOfficerBattleUnit(u32 officer);  // 255 for 0xFFFF
 void SetOfficerBattleUnit(u32 officer, u32 unit);
 u32 GetOfficerStamina(u32 officer);
 void SetOfficerStamina(u32 officer, u32 v);
@@ -264,8 +252,7 @@ bool TestOfficerExtraFlags(u32 officer, u32 mask);
 void SetOfficerExtraFlags(u32 officer, u32 mask);
 void ClearOfficerExtraFlags(u32 officer, u32 mask);
 u32 GetOfficerInjury(u32 officer);
-void SetOfficerInjury(u32 officer,
-                      u32 months); // nonzero months also empty the stamina
+void SetOfficerInjury(u32 officer, u32 months);  // nonzero months also empty the stamina
 u32 DecOfficerInjury(u32 officer);
 bool IsOfficerPlantedAgent(u32 officer);
 void SetOfficerPlantedAgent(u32 officer);
@@ -273,7 +260,7 @@ void ClearOfficerPlantedAgent(u32 officer);
 bool IsOfficerAgentOf(u32 officer, u32 force);
 u32 GetOfficerAgentMonths(u32 officer);
 void SetOfficerAgentMonths(u32 officer, u32 months);
-u32 IncOfficerAgentMonths(u32 officer); // at most 6
+u32 IncOfficerAgentMonths(u32 officer);  // at most 6
 bool IsOfficerSecretlySworn(u32 officer);
 void SetOfficerSecretlySworn(u32 officer);
 void ClearOfficerSecretlySworn(u32 officer);
@@ -281,14 +268,12 @@ bool IsOfficerSwornTo(u32 officer, u32 force);
 u32 GetOfficerTravelMonths(u32 officer);
 void SetOfficerTravelMonths(u32 officer, u32 months);
 u32 DecOfficerTravelMonths(u32 officer);
-u32 GetOfficerFormation(
-    u32 officer); // 255 stored: the first known formation 1..12, else 0
+u32 GetOfficerFormation(u32 officer);  // 255 stored: the first known formation 1..12, else 0
 void SetOfficerFormation(u32 officer, u32 formation);
 u32 GetOfficerFormationTerrain(u32 officer);
 void ResetOfficerExtra(u32 officer);
 
-// ---- OfficerProfile
-// -------------------------------------------------------------------------
+// ---- OfficerProfile -------------------------------------------------------------------------
 
 u32 GetOfficerCompatibility(u32 officer);
 void SetOfficerCompatibility(u32 officer, u32 v);
@@ -314,111 +299,98 @@ u32 GetOfficerBravery(u32 officer);
 void SetOfficerBravery(u32 officer, u32 v);
 bool IsOfficerFemale(u32 officer);
 bool IsOfficerMale(u32 officer);
-// 1..400 the profile's person id, 401..408 the special face; 0xFFFF for every
-// other id.
+// 1..400 the profile's person id, 401..408 the special face; 0xFFFF for every other id.
 u32 GetOfficerPersonId(u32 officer);
-u32 GetOfficerAge(u32 officer); // a person is 1 in the year of his birth
+u32 GetOfficerAge(u32 officer);  // a person is 1 in the year of his birth
 
-// ---- effective abilities
-// --------------------------------------------------------------------
+// ---- effective abilities --------------------------------------------------------------------
 
-u32 GetOfficerInjuredWar(u32 officer); // war - 4 x injury months, at least 1
-u32 GetOfficerWar(
-    u32 officer); // injured war + the best weapon (may exceed 100)
+u32 GetOfficerInjuredWar(u32 officer);  // war - 4 x injury months, at least 1
+u32 GetOfficerWar(u32 officer);  // injured war + the best weapon (may exceed 100)
 u32 GetOfficerIntelligence(u32 officer);
 u32 GetOfficerPolitics(u32 officer);
-u32 GetOfficerCharisma(u32 officer); // 100 with the seal
+u32 GetOfficerCharisma(u32 officer);  // 100 with the seal
 
-// ---- relations to his force
-// -----------------------------------------------------------------
+// ---- relations to his force -----------------------------------------------------------------
 
-u32 GetOfficerRuler(u32 officer); // 0xFFFF without a force
+u32 GetOfficerRuler(u32 officer);  // 0xFFFF without a force
 bool IsOfficerRuler(u32 officer);
 bool IsOfficerEmperor(u32 officer);
 bool IsOfficerAdvisor(u32 officer);
 bool IsOfficerOfPlayerForce(u32 officer);
 
-// ---- pairs
-// ----------------------------------------------------------------------------------
+// ---- pairs ----------------------------------------------------------------------------------
 
-u32 GetCompatibilityDistance(u32 a, u32 b); // 0..75 on the circle of 150
+u32 GetCompatibilityDistance(u32 a, u32 b);  // 0..75 on the circle of 150
 bool AreKinsmen(u32 a, u32 b);
 u32 GetElderOfficer(u32 a, u32 b);
-void PutElderOfficerFirst(u32 &a, u32 &b);
+void PutElderOfficerFirst(u32& a, u32& b);
 bool AreSiblings(u32 a, u32 b);
 bool AreParentAndChild(u32 a, u32 b);
 
-// ---- attributes by index
-// --------------------------------------------------------------------
+// ---- attributes by index --------------------------------------------------------------------
 
 enum OfficerAttribute : u32 {
-  OFFICER_ATTRIBUTE_STATUS = 0,
-  OFFICER_ATTRIBUTE_STAMINA = 1,
-  OFFICER_ATTRIBUTE_LOYALTY = 2,
-  OFFICER_ATTRIBUTE_WAR = 3,
-  OFFICER_ATTRIBUTE_INTELLIGENCE = 4,
-  OFFICER_ATTRIBUTE_POLITICS = 5,
-  OFFICER_ATTRIBUTE_CHARISMA = 6,
-  OFFICER_ATTRIBUTE_SOLDIERS = 7,
-  OFFICER_ATTRIBUTE_TRAINING = 8,
-  OFFICER_ATTRIBUTE_MORALE = 9,
-  OFFICER_ATTRIBUTE_FAME = 10,
-  OFFICER_ATTRIBUTE_EXPERIENCE = 11,
-  OFFICER_ATTRIBUTE_FAITHFULNESS = 12,
-  OFFICER_ATTRIBUTE_AMBITION = 13,
-  OFFICER_ATTRIBUTE_CALMNESS = 14,
-  OFFICER_ATTRIBUTE_BRAVERY = 15,
-  OFFICER_ATTRIBUTE_AGE = 16,
-  OFFICER_ATTRIBUTE_PERSON_ID = 17,
-  OFFICER_ATTRIBUTE_PARENT_ID = 18,
-  OFFICER_ATTRIBUTE_GOVERNOR = 19,
-  OFFICER_ATTRIBUTE_FEMALE = 20,
-  OFFICER_ATTRIBUTE_MALE = 21,
-  OFFICER_ATTRIBUTE_EMPEROR = 22,
-  OFFICER_ATTRIBUTE_SCRIPT_MARK = 23,
-  OFFICER_ATTRIBUTE_CITY = 24,
-  OFFICER_ATTRIBUTE_FORCE = 25,
-  OFFICER_ATTRIBUTE_COUNT = 26,
+    OFFICER_ATTRIBUTE_STATUS = 0,
+    OFFICER_ATTRIBUTE_STAMINA = 1,
+    OFFICER_ATTRIBUTE_LOYALTY = 2,
+    OFFICER_ATTRIBUTE_WAR = 3,
+    OFFICER_ATTRIBUTE_INTELLIGENCE = 4,
+    OFFICER_ATTRIBUTE_POLITICS = 5,
+    OFFICER_ATTRIBUTE_CHARISMA = 6,
+    OFFICER_ATTRIBUTE_SOLDIERS = 7,
+    OFFICER_ATTRIBUTE_TRAINING = 8,
+    OFFICER_ATTRIBUTE_MORALE = 9,
+    OFFICER_ATTRIBUTE_FAME = 10,
+    OFFICER_ATTRIBUTE_EXPERIENCE = 11,
+    OFFICER_ATTRIBUTE_FAITHFULNESS = 12,
+    OFFICER_ATTRIBUTE_AMBITION = 13,
+    OFFICER_ATTRIBUTE_CALMNESS = 14,
+    OFFICER_ATTRIBUTE_BRAVERY = 15,
+    OFFICER_ATTRIBUTE_AGE = 16,
+    OFFICER_ATTRIBUTE_PERSON_ID = 17,
+    OFFICER_ATTRIBUTE_PARENT_ID = 18,
+    OFFICER_ATTRIBUTE_GOVERNOR = 19,
+    OFFICER_ATTRIBUTE_FEMALE = 20,
+    OFFICER_ATTRIBUTE_MALE = 21,
+    OFFICER_ATTRIBUTE_EMPEROR = 22,
+    OFFICER_ATTRIBUTE_SCRIPT_MARK = 23,
+    OFFICER_ATTRIBUTE_CITY = 24,
+    OFFICER_ATTRIBUTE_FORCE = 25,
+    OFFICER_ATTRIBUTE_COUNT = 26,
 };
 using OfficerAttributeGetter = u32 (*)(u32 officer);
-extern const OfficerAttributeGetter
-    g_officerAttributeGetters[OFFICER_ATTRIBUTE_COUNT];
-u32 GetOfficerAttribute(u32 officer, u32 index); // 0 for an unknown index
+extern const OfficerAttributeGetter g_officerAttributeGetters[OFFICER_ATTRIBUTE_COUNT];
+u32 GetOfficerAttribute(u32 officer, u32 index);  // 0 for an unknown index
 
-// ---- names (GBK)
-// ----------------------------------------------------------------------------
+// ---- names (GBK) ----------------------------------------------------------------------------
 
-const char *GetSkillName(u32 skill); // g_skillNames, 32 entries
-// The next of ten rotating 9-byte buffers: "" for 0, the profile name
-// for 1..400, the special person's name for 401..414, "" for every other id.
-const char *GetOfficerName(u32 officer);
-const char *GetOfficerNameOrDash(u32 officer);  // the dash for 0xFFFF
-const char *GetOfficerNameCentred(u32 officer); // 8 columns, one static buffer
-const char *GetBlankNameField();
+const char* GetSkillName(u32 skill);  // g_skillNames, 32 entries
+// The next of ten rotating 9-byte buffers: "" for 0, the profile name for 1..400, the special
+// person's name for 401..414, "" for every other id.
+const char* GetOfficerName(u32 officer);
+const char* GetOfficerNameOrDash(u32 officer);  // the dash for 0xFFFF
+const char* GetOfficerNameCentred(u32 officer);  // 8 columns, one static buffer
+const char* GetBlankNameField();
 
-// ---- record images
-// --------------------------------------------------------------------------
-// Little-endian, field by field. A block holds count states, then count
-// profiles, then (with extras) count extras. Each returns false, changing
-// nothing, when the range of officers or the buffer size does not fit.
+// ---- record images --------------------------------------------------------------------------
+// Little-endian, field by field. A block holds count states, then count profiles, then (with
+// extras) count extras. Each returns false, changing nothing, when the range of officers or
+// the buffer size does not fit.
 
-void EncodeOfficerState(const OfficerState &s, u8 *out);
-void DecodeOfficerState(const u8 *in, OfficerState &s);
-void EncodeOfficerProfile(const OfficerProfile &p, u8 *out);
-void DecodeOfficerProfile(const u8 *in, OfficerProfile &p);
-void EncodeOfficerExtra(const OfficerExtra &e, u8 *out);
-void DecodeOfficerExtra(const u8 *in, OfficerExtra &e);
+void EncodeOfficerState(const OfficerState& s, u8* out);
+void DecodeOfficerState(const u8* in, OfficerState& s);
+void EncodeOfficerProfile(const OfficerProfile& p, u8* out);
+void DecodeOfficerProfile(const u8* in, OfficerProfile& p);
+void EncodeOfficerExtra(const OfficerExtra& e, u8* out);
+void DecodeOfficerExtra(const u8* in, OfficerExtra& e);
 std::size_t GetOfficerBlockSize(u32 count, bool withExtras);
-bool EncodeOfficerBlock(u32 first, u32 count, bool withExtras, u8 *out,
-                        std::size_t capacity);
-bool DecodeOfficerBlock(const u8 *image, std::size_t size, u32 first, u32 count,
-                        bool withExtras);
-// Scenario records: count states then count profiles from the start of the
-// image. Saved games use (1, 400, with extras), the registered-officers file
-// (293, 100, without).
-bool ReadOfficerTables(DiskFile *file, u32 first, u32 count, bool withExtras);
-bool WriteOfficerTables(DiskFile *file, u32 first, u32 count, bool withExtras);
-bool CopyOfficersFromBlock(const u8 *image, std::size_t size, u32 first,
-                           u32 count);
-void CopyOfficerIn(const u8 *stateBuffer, const u8 *profileBuffer, u32 officer);
-void CopyOfficerOut(u32 officer, u8 *stateBuffer, u8 *profileBuffer);
+bool EncodeOfficerBlock(u32 first, u32 count, bool withExtras, u8* out, std::size_t capacity);
+bool DecodeOfficerBlock(const u8* image, std::size_t size, u32 first, u32 count, bool withExtras);
+// Scenario records: count states then count profiles from the start of the image.
+// Saved games use (1, 400, with extras), the registered-officers file (293, 100, without).
+bool ReadOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras);
+bool WriteOfficerTables(DiskFile* file, u32 first, u32 count, bool withExtras);
+bool CopyOfficersFromBlock(const u8* image, std::size_t size, u32 first, u32 count);
+void CopyOfficerIn(const u8* stateBuffer, const u8* profileBuffer, u32 officer);
+void CopyOfficerOut(u32 officer, u8* stateBuffer, u8* profileBuffer);

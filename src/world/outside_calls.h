@@ -1,7 +1,6 @@
 #pragma once
-// What the world asks of the turn engine, the main map and the face buffer.
-// Until those land, the calls are recorded (pending_*_calls.cpp) so tests can
-// see them.
+// What the world asks of the turn engine, the main map and the face buffer. Until those land,
+// the calls are recorded (pending_*_calls.cpp) so tests can see them.
 
 #include <string>
 #include <vector>
@@ -12,21 +11,19 @@
 void HandleWorldRulerDeath(u32 ruler);
 // A city changed hands: its marker on the main map is drawn again.
 void RedrawCityMarker(u32 city);
-// No force or no person's force is left: fade to black, clear the canvas, end
-// with code 1.
+// No force or no person's force is left: fade to black, clear the canvas, end with code 1.
 void EndProgramAfterLastForce();
-// The officer sorts overwrite the memory that also holds the last face shown
-// (world/faces.h).
+// The officer sorts overwrite the memory that also holds the last face shown (world/faces.h).
 void MarkFaceBufferEmpty();
 
 // The record of calls that reached a stand-in instead of the real routine.
 struct PendingCall {
-  std::string routine;
-  u32 number = 0;
-  u32 argument = 0xFFFF;
-  std::string text;
-  u32 sound = 0xFFFF;
+    std::string routine;
+    u32 number = 0;
+    u32 argument = 0xFFFF;
+    std::string text;
+    u32 sound = 0xFFFF;
 };
-const std::vector<PendingCall> &GetPendingCalls();
+const std::vector<PendingCall>& GetPendingCalls();
 void RecordPendingCall(PendingCall call);
 void ClearPendingCalls();

@@ -3,12 +3,13 @@
 #include <utility>
 
 namespace {
-std::vector<PendingCall> &Log() {
-  static std::vector<PendingCall> log;
-  return log;
+std::vector<PendingCall>& Log()
+{
+    static std::vector<PendingCall> log;
+    return log;
 }
-} // namespace
+}  // namespace
 
-const std::vector<PendingCall> &GetPendingCalls() { return Log(); }
+const std::vector<PendingCall>& GetPendingCalls() { return Log(); }
 void RecordPendingCall(PendingCall call) { Log().push_back(std::move(call)); }
 void ClearPendingCalls() { Log().clear(); }

@@ -1,6 +1,5 @@
-// Stand-ins for the calls of the script vocabulary into units that are not
-// built yet. Each one gives way to the real call when its unit lands; until
-// then they answer 0.
+// Stand-ins for the calls of the script vocabulary into units that are not built yet. Each one
+// gives way to the real call when its unit lands; until then they answer 0.
 #pragma once
 
 #include "platform/support.h"

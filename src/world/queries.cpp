@@ -10,347 +10,317 @@ namespace {
 // Keeps the candidates of one query: weight, picks, output list and count.
 class QueryCollector {
 public:
-  QueryCollector(bool pickMin, bool pickMax, QueryWeight weight, u32 *out)
-      : pickMin_(pickMin), pickMax_(pickMax), weight_(weight), out_(out) {}
+    QueryCollector(bool pickMin, bool pickMax, QueryWeight weight, u32* out)
+        : pickMin_(pickMin), pickMax_(pickMax), weight_(weight), out_(out)
+    {}
 
-  void Offer(u32 id) {
-    u32 w = 0;
-    if (weight_ != nullptr) {
-      w = weight_(id);
-      if (w == 0) {
-        return;
-      }
-    }
-    // The first candidate is always recorded; a tie replaces the recorded one
-    // half the time.
-    if (pickMin_) {
-      if (min_ == NOTHING || w < min_) {
-        min_ = w;
-        minId_ = id;
-      } else if (w == min_ && RollChance(50)) {
-        minId_ = id;
-      }
-    }
-    if (pickMax_) {
-      if (max_ == NOTHING) {
-        if (w == 0) {
-          RollChance(
-              50); // the draw a tie with the starting maximum 0 would make
+    void Offer(u32 id)
+    {
+        u32 w = 0;
+        if (weight_ != nullptr) {
+            w = weight_(id);
+            if (w == 0) {
+                return;
+            }
         }
-        max_ = w;
-        maxId_ = id;
-      } else if (w > max_) {
-        max_ = w;
-        maxId_ = id;
-      } else if (w == max_ && RollChance(50)) {
-        maxId_ = id;
-      }
+        // The first candidate is always recorded; a tie replaces the recorded one half the time.
+        if (pickMin_) {
+            if (min_ == NOTHING || w < min_) {
+                min_ = w;
+                minId_ = id;
+            } else if (w == min_ && RollChance(50)) {
+                minId_ = id;
+            }
+        }
+        if (pickMax_) {
+            if (max_ == NOTHING) {
+                if (w == 0) {
+                    RollChance(50);  // the draw a tie with the starting maximum 0 would make
+                }
+                max_ = w;
+                maxId_ = id;
+            } else if (w > max_) {
+                max_ = w;
+                maxId_ = id;
+            } else if (w == max_ && RollChance(50)) {
+                maxId_ = id;
+            }
+        }
+        if (out_ != nullptr) {
+            out_[count_] = id;
+        }
+        ++count_;
     }
-    if (out_ != nullptr) {
-      out_[count_] = id;
-    }
-    ++count_;
-  }
 
-  // Terminates the list and returns the count; the picks are none when nothing
-  // was recorded.
-  u32 Finish(u32 none, u32 &minPick, u32 &maxPick) {
-    if (out_ != nullptr) {
-      out_[count_] = none;
+    // Terminates the list and returns the count; the picks are none when nothing was recorded.
+    u32 Finish(u32 none, u32& minPick, u32& maxPick)
+    {
+        if (out_ != nullptr) {
+            out_[count_] = none;
+        }
+        minPick = min_ == NOTHING ? none : minId_;
+        maxPick = max_ == NOTHING ? none : maxId_;
+        return count_;
     }
-    minPick = min_ == NOTHING ? none : minId_;
-    maxPick = max_ == NOTHING ? none : maxId_;
-    return count_;
-  }
 
 private:
-  static constexpr u64 NOTHING = ~0ull;
-  bool pickMin_;
-  bool pickMax_;
-  QueryWeight weight_;
-  u32 *out_;
-  u32 count_ = 0;
-  u64 min_ = NOTHING;
-  u64 max_ = NOTHING;
-  u32 minId_ = 0;
-  u32 maxId_ = 0;
+    static constexpr u64 NOTHING = ~0ull;
+    bool pickMin_;
+    bool pickMax_;
+    QueryWeight weight_;
+    u32* out_;
+    u32 count_ = 0;
+    u64 min_ = NOTHING;
+    u64 max_ = NOTHING;
+    u32 minId_ = 0;
+    u32 maxId_ = 0;
 };
 
-bool IsOfficerCandidate(u32 officer) {
-  return !IsOfficerDead(officer) && !IsOfficerWaiting(officer);
-}
+bool IsOfficerCandidate(u32 officer) { return !IsOfficerDead(officer) && !IsOfficerWaiting(officer); }
 
-void WalkOfficerList(u32 head, u32 mask, QueryCollector &collector) {
-  u32 steps = 0;
-  for (u32 officer = head; IsOfficerIdValid(officer) && steps < MAX_OFFICERS;
-       ++steps) {
-    // The next link is read first, so the weight routine may move the candidate
-    // elsewhere.
-    u32 next = GetOfficerState(officer)->nextOfficer;
-    if (IsOfficerCandidate(officer) && MatchOfficerQuery(mask, officer)) {
-      collector.Offer(officer);
+void WalkOfficerList(u32 head, u32 mask, QueryCollector& collector)
+{
+    u32 steps = 0;
+    for (u32 officer = head; IsOfficerIdValid(officer) && steps < MAX_OFFICERS; ++steps) {
+        // The next link is read first, so the weight routine may move the candidate elsewhere.
+        u32 next = GetOfficerState(officer)->nextOfficer;
+        if (IsOfficerCandidate(officer) && MatchOfficerQuery(mask, officer)) {
+            collector.Offer(officer);
+        }
+        officer = next;
     }
-    officer = next;
-  }
 }
 
 u32 g_plantedAgentQueryForce = 255;
 
-u32 IsPlantedAgentOfQueryForce(u32 officer) {
-  if (g_plantedAgentQueryForce == 255) {
-    return IsOfficerPlantedAgent(officer) ? 1 : 0;
-  }
-  return IsOfficerAgentOf(officer, g_plantedAgentQueryForce) ? 1 : 0;
+u32 IsPlantedAgentOfQueryForce(u32 officer)
+{
+    if (g_plantedAgentQueryForce == 255) {
+        return IsOfficerPlantedAgent(officer) ? 1 : 0;
+    }
+    return IsOfficerAgentOf(officer, g_plantedAgentQueryForce) ? 1 : 0;
 }
 
 // The ownership bits 1, 2 and 4: when any is given, one of the given must hold.
-bool MatchOwnership(u32 mask, bool same, bool other, bool unowned) {
-  if (mask & CITY_QUERY_ANY_OWNER) {
-    return true;
-  }
-  u32 given = mask & (CITY_QUERY_SAME_OWNER | CITY_QUERY_OTHER_OWNER |
-                      CITY_QUERY_UNOWNED);
-  if (given == 0) {
-    return true;
-  }
-  return ((mask & CITY_QUERY_SAME_OWNER) && same) ||
-         ((mask & CITY_QUERY_OTHER_OWNER) && other) ||
-         ((mask & CITY_QUERY_UNOWNED) && unowned);
+bool MatchOwnership(u32 mask, bool same, bool other, bool unowned)
+{
+    if (mask & CITY_QUERY_ANY_OWNER) {
+        return true;
+    }
+    u32 given = mask & (CITY_QUERY_SAME_OWNER | CITY_QUERY_OTHER_OWNER | CITY_QUERY_UNOWNED);
+    if (given == 0) {
+        return true;
+    }
+    return ((mask & CITY_QUERY_SAME_OWNER) && same) || ((mask & CITY_QUERY_OTHER_OWNER) && other) ||
+           ((mask & CITY_QUERY_UNOWNED) && unowned);
 }
 
 template <typename Match>
-u32 ListMatchingCities(u32 mask, QueryWeight weight, u32 *out, Match match) {
-  QueryCollector collector(mask & CITY_QUERY_PICK_MIN,
-                           mask & CITY_QUERY_PICK_MAX, weight, out);
-  for (u32 city = 1; city <= MAX_CITIES; ++city) {
-    if (match(city)) {
-      collector.Offer(city);
+u32 ListMatchingCities(u32 mask, QueryWeight weight, u32* out, Match match)
+{
+    QueryCollector collector(mask & CITY_QUERY_PICK_MIN, mask & CITY_QUERY_PICK_MAX, weight, out);
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        if (match(city)) {
+            collector.Offer(city);
+        }
     }
-  }
-  return collector.Finish(255, g_queryPicks.cityMin, g_queryPicks.cityMax);
+    return collector.Finish(255, g_queryPicks.cityMin, g_queryPicks.cityMax);
 }
 
-} // namespace
+}  // namespace
 
-void ResetQueries() {
-  g_queryPicks = {0xFFFF, 0xFFFF, 255, 255, 255, 255};
-  g_officerIdList[0] = 0xFFFF;
-  g_cityIdList[0] = 255;
-  g_forceIdList[0] = 255;
-  g_plantedAgentQueryForce = 255;
+void ResetQueries()
+{
+    g_queryPicks = {0xFFFF, 0xFFFF, 255, 255, 255, 255};
+    g_officerIdList[0] = 0xFFFF;
+    g_cityIdList[0] = 255;
+    g_forceIdList[0] = 255;
+    g_plantedAgentQueryForce = 255;
 }
 
-// ---- matching
-// -------------------------------------------------------------------------------
+// ---- matching -------------------------------------------------------------------------------
 
-bool MatchOfficerQuery(u32 mask, u32 officer) {
-  if ((mask & QUERY_NOT_ACTED) && HasOfficerActed(officer)) {
-    return false;
-  }
-  if ((mask & QUERY_NO_RULERS) && IsOfficerRuler(officer)) {
-    return false;
-  }
-  if ((mask & QUERY_NO_GOVERNORS) && IsOfficerGovernor(officer)) {
-    return false;
-  }
-  u32 duties = (mask >> QUERY_DUTY_SHIFT) & MANAGER_DUTIES_MASK;
-  if (duties != 0 && !HasOfficerManagerDuty(officer, duties)) {
-    return false;
-  }
-  u32 status = GetOfficerStatus(officer);
-  return ((mask & QUERY_ORDINARY) && status == OFFICER_STATUS_ORDINARY) ||
-         ((mask & QUERY_COUNSELLOR) && status == OFFICER_STATUS_COUNSELLOR) ||
-         ((mask & QUERY_TITLED) && GetOfficerTitle(officer) != 255) ||
-         ((mask & QUERY_GOVERNOR) && IsOfficerGovernor(officer)) ||
-         ((mask & QUERY_RULER) && status == OFFICER_STATUS_RULER) ||
-         ((mask & QUERY_FREE) && status == OFFICER_STATUS_FREE) ||
-         ((mask & QUERY_UNDISCOVERED) &&
-          status == OFFICER_STATUS_UNDISCOVERED) ||
-         ((mask & QUERY_TRAVELLING) && status == OFFICER_STATUS_TRAVELLING);
-}
-
-bool MatchCityToCity(u32 mask, u32 r, u32 city) {
-  bool hasReference = r != 255;
-  if ((mask & CITY_QUERY_ADJACENT) &&
-      !(hasReference && AreCitiesAdjacent(r, city))) {
-    return false;
-  }
-  if ((mask & CITY_QUERY_CONNECTED) &&
-      !(hasReference && AreCitiesConnectedInForce(r, city))) {
-    return false;
-  }
-  if ((mask & CITY_QUERY_ENEMY_REACHABLE) &&
-      !(hasReference && IsEnemyCityReachable(r, city))) {
-    return false;
-  }
-  if ((mask & CITY_QUERY_MERCHANT) && !HasCityMerchant(city)) {
-    return false;
-  }
-  u32 owner = GetCityOwner(city);
-  u32 referenceOwner = GetCityOwner(r);
-  bool referenceOwned = referenceOwner != 255;
-  return MatchOwnership(
-      mask, referenceOwned && owner == referenceOwner,
-      referenceOwned && owner != 255 && owner != referenceOwner, owner == 255);
-}
-
-bool MatchCityToForce(u32 mask, u32 force, u32 city) {
-  bool hasForce = force != 255;
-  if ((mask & CITY_QUERY_ADJACENT) &&
-      !(hasForce && DoesForceBorderCity(force, city))) {
-    return false;
-  }
-  if (mask & CITY_QUERY_CONNECTED) {
-    return false; // means nothing relative to a force
-  }
-  if ((mask & CITY_QUERY_ENEMY_REACHABLE) &&
-      !(hasForce && CanForceReachEnemyCity(force, city))) {
-    return false;
-  }
-  if ((mask & CITY_QUERY_MERCHANT) && !HasCityMerchant(city)) {
-    return false;
-  }
-  u32 owner = GetCityOwner(city);
-  return MatchOwnership(mask, hasForce && owner == force,
-                        hasForce && owner != 255 && owner != force,
-                        owner == 255);
-}
-
-bool MatchForcePair(u32 mask, u32 r, u32 force) {
-  if ((mask & FORCE_QUERY_ALLIED) && !(r != 255 && AreForcesAllied(r, force))) {
-    return false;
-  }
-  if ((mask & FORCE_QUERY_NOT_ALLIED) && AreForcesAllied(r, force)) {
-    return false;
-  }
-  if ((mask & FORCE_QUERY_BORDERING) &&
-      !(r != 255 && AreForcesBordering(r, force))) {
-    return false;
-  }
-  return true;
-}
-
-// ---- officers
-// -------------------------------------------------------------------------------
-
-u32 ListCityOfficersWeighted(u32 mask, u32 city, QueryWeight weight, u32 *out) {
-  if (city == 255) {
-    if (out != nullptr) {
-      out[0] = NONE_ID;
+bool MatchOfficerQuery(u32 mask, u32 officer)
+{
+    if ((mask & QUERY_NOT_ACTED) && HasOfficerActed(officer)) {
+        return false;
     }
-    return 0;
-  }
-  QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight,
-                           out);
-  WalkOfficerList(GetCityFirstOfficer(city), mask, collector);
-  if (mask & QUERY_FREE) {
-    WalkOfficerList(GetCityFirstFreeOfficer(city), mask, collector);
-  }
-  if (mask & QUERY_UNDISCOVERED) {
-    WalkOfficerList(GetCityFirstUndiscoveredOfficer(city), mask, collector);
-  }
-  if (mask & QUERY_TRAVELLING) {
-    WalkOfficerList(GetCityFirstTravellingOfficer(city), mask, collector);
-  }
-  return collector.Finish(NONE_ID, g_queryPicks.officerMin,
-                          g_queryPicks.officerMax);
-}
-
-u32 ListCityOfficers(u32 mask, u32 city, u32 *out) {
-  return ListCityOfficersWeighted(mask, city, nullptr, out);
-}
-
-u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight,
-                              u32 *out) {
-  QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight,
-                           out);
-  for (u32 officer = 1; officer <= MAX_OFFICERS; ++officer) {
-    const OfficerState &s = g_officerStates[officer - 1];
-    u32 status = s.stateFlags & STATE_STATUS_MASK;
-    if (status == OFFICER_STATUS_DEAD || status == OFFICER_STATUS_WAITING ||
-        (force != 255 && s.force != force)) {
-      continue;
+    if ((mask & QUERY_NO_RULERS) && IsOfficerRuler(officer)) {
+        return false;
     }
-    if (MatchOfficerQuery(mask, officer)) {
-      collector.Offer(officer);
+    if ((mask & QUERY_NO_GOVERNORS) && IsOfficerGovernor(officer)) {
+        return false;
     }
-  }
-  return collector.Finish(NONE_ID, g_queryPicks.officerMin,
-                          g_queryPicks.officerMax);
-}
-
-u32 ListForceOfficers(u32 mask, u32 force, u32 *out) {
-  return ListForceOfficersWeighted(mask, force, nullptr, out);
-}
-u32 ListAllOfficersWeighted(u32 mask, QueryWeight weight, u32 *out) {
-  return ListForceOfficersWeighted(mask, 255, weight, out);
-}
-u32 ListAllOfficers(u32 mask, u32 *out) {
-  return ListForceOfficersWeighted(mask, 255, nullptr, out);
-}
-
-u32 ListCityPlantedAgents(u32 city, u32 force, u32 *out) {
-  u32 saved = g_plantedAgentQueryForce;
-  g_plantedAgentQueryForce = force;
-  u32 count = ListCityOfficersWeighted(QUERY_SERVING_AND_FREE, city,
-                                       IsPlantedAgentOfQueryForce, out);
-  g_plantedAgentQueryForce = saved;
-  return count;
-}
-
-// ---- cities
-// ---------------------------------------------------------------------------------
-
-u32 ListCitiesAroundCityWeighted(u32 mask, u32 referenceCity,
-                                 QueryWeight weight, u32 *out) {
-  return ListMatchingCities(mask, weight, out, [&](u32 city) {
-    return MatchCityToCity(mask, referenceCity, city);
-  });
-}
-u32 ListCitiesAroundCity(u32 mask, u32 referenceCity, u32 *out) {
-  return ListCitiesAroundCityWeighted(mask, referenceCity, nullptr, out);
-}
-u32 ListCitiesWeighted(u32 mask, QueryWeight weight, u32 *out) {
-  return ListCitiesAroundCityWeighted(mask, 255, weight, out);
-}
-u32 ListCities(u32 mask, u32 *out) {
-  return ListCitiesAroundCityWeighted(mask, 255, nullptr, out);
-}
-
-u32 ListForceCitiesWeighted(u32 mask, u32 force, QueryWeight weight, u32 *out) {
-  return ListMatchingCities(mask, weight, out, [&](u32 city) {
-    return MatchCityToForce(mask, force, city);
-  });
-}
-u32 ListForceCities(u32 mask, u32 force, u32 *out) {
-  return ListForceCitiesWeighted(mask, force, nullptr, out);
-}
-
-// ---- forces
-// ---------------------------------------------------------------------------------
-
-u32 ListForcesWeighted(u32 mask, u32 referenceForce, QueryWeight weight,
-                       u32 *out) {
-  QueryCollector collector(mask & FORCE_QUERY_PICK_MIN,
-                           mask & FORCE_QUERY_PICK_MAX, weight, out);
-  bool emptySlots = (mask & FORCE_QUERY_EMPTY_SLOTS) != 0;
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    if (force == referenceForce || IsForceSlotEmpty(force) != emptySlots) {
-      continue;
+    u32 duties = (mask >> QUERY_DUTY_SHIFT) & MANAGER_DUTIES_MASK;
+    if (duties != 0 && !HasOfficerManagerDuty(officer, duties)) {
+        return false;
     }
-    if (emptySlots || MatchForcePair(mask, referenceForce, force)) {
-      collector.Offer(force);
-    }
-  }
-  return collector.Finish(255, g_queryPicks.forceMin, g_queryPicks.forceMax);
+    u32 status = GetOfficerStatus(officer);
+    return ((mask & QUERY_ORDINARY) && status == OFFICER_STATUS_ORDINARY) ||
+           ((mask & QUERY_COUNSELLOR) && status == OFFICER_STATUS_COUNSELLOR) ||
+           ((mask & QUERY_TITLED) && GetOfficerTitle(officer) != 255) ||
+           ((mask & QUERY_GOVERNOR) && IsOfficerGovernor(officer)) ||
+           ((mask & QUERY_RULER) && status == OFFICER_STATUS_RULER) ||
+           ((mask & QUERY_FREE) && status == OFFICER_STATUS_FREE) ||
+           ((mask & QUERY_UNDISCOVERED) && status == OFFICER_STATUS_UNDISCOVERED) ||
+           ((mask & QUERY_TRAVELLING) && status == OFFICER_STATUS_TRAVELLING);
 }
 
-u32 ListForces(u32 mask, u32 referenceForce, u32 *out) {
-  return ListForcesWeighted(mask, referenceForce, nullptr, out);
+bool MatchCityToCity(u32 mask, u32 r, u32 city)
+{
+    bool hasReference = r != 255;
+    if ((mask & CITY_QUERY_ADJACENT) && !(hasReference && AreCitiesAdjacent(r, city))) {
+        return false;
+    }
+    if ((mask & CITY_QUERY_CONNECTED) && !(hasReference && AreCitiesConnectedInForce(r, city))) {
+        return false;
+    }
+    if ((mask & CITY_QUERY_ENEMY_REACHABLE) && !(hasReference && IsEnemyCityReachable(r, city))) {
+        return false;
+    }
+    if ((mask & CITY_QUERY_MERCHANT) && !HasCityMerchant(city)) {
+        return false;
+    }
+    u32 owner = GetCityOwner(city);
+    u32 referenceOwner = GetCityOwner(r);
+    bool referenceOwned = referenceOwner != 255;
+    return MatchOwnership(mask, referenceOwned && owner == referenceOwner,
+                          referenceOwned && owner != 255 && owner != referenceOwner, owner == 255);
 }
-u32 ListAllForcesWeighted(u32 mask, QueryWeight weight, u32 *out) {
-  return ListForcesWeighted(mask, 255, weight, out);
+
+bool MatchCityToForce(u32 mask, u32 force, u32 city)
+{
+    bool hasForce = force != 255;
+    if ((mask & CITY_QUERY_ADJACENT) && !(hasForce && DoesForceBorderCity(force, city))) {
+        return false;
+    }
+    if (mask & CITY_QUERY_CONNECTED) {
+        return false;  // means nothing relative to a force
+    }
+    if ((mask & CITY_QUERY_ENEMY_REACHABLE) && !(hasForce && CanForceReachEnemyCity(force, city))) {
+        return false;
+    }
+    if ((mask & CITY_QUERY_MERCHANT) && !HasCityMerchant(city)) {
+        return false;
+    }
+    u32 owner = GetCityOwner(city);
+    return MatchOwnership(mask, hasForce && owner == force, hasForce && owner != 255 && owner != force, owner == 255);
 }
-u32 ListAllForces(u32 mask, u32 *out) {
-  return ListForcesWeighted(mask, 255, nullptr, out);
+
+bool MatchForcePair(u32 mask, u32 r, u32 force)
+{
+    if ((mask & FORCE_QUERY_ALLIED) && !(r != 255 && AreForcesAllied(r, force))) {
+        return false;
+    }
+    if ((mask & FORCE_QUERY_NOT_ALLIED) && AreForcesAllied(r, force)) {
+        return false;
+    }
+    if ((mask & FORCE_QUERY_BORDERING) && !(r != 255 && AreForcesBordering(r, force))) {
+        return false;
+    }
+    return true;
 }
+
+// ---- officers -------------------------------------------------------------------------------
+
+u32 ListCityOfficersWeighted(u32 mask, u32 city, QueryWeight weight, u32* out)
+{
+    if (city == 255) {
+        if (out != nullptr) {
+            out[0] = NONE_ID;
+        }
+        return 0;
+    }
+    QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out);
+    WalkOfficerList(GetCityFirstOfficer(city), mask, collector);
+    if (mask & QUERY_FREE) {
+        WalkOfficerList(GetCityFirstFreeOfficer(city), mask, collector);
+    }
+    if (mask & QUERY_UNDISCOVERED) {
+        WalkOfficerList(GetCityFirstUndiscoveredOfficer(city), mask, collector);
+    }
+    if (mask & QUERY_TRAVELLING) {
+        WalkOfficerList(GetCityFirstTravellingOfficer(city), mask, collector);
+    }
+    return collector.Finish(NONE_ID, g_queryPicks.officerMin, g_queryPicks.officerMax);
+}
+
+u32 ListCityOfficers(u32 mask, u32 city, u32* out) { return ListCityOfficersWeighted(mask, city, nullptr, out); }
+
+u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
+{
+    QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out);
+    for (u32 officer = 1; officer <= MAX_OFFICERS; ++officer) {
+        const OfficerState& s = g_officerStates[officer - 1];
+        u32 status = s.stateFlags & STATE_STATUS_MASK;
+        if (status == OFFICER_STATUS_DEAD || status == OFFICER_STATUS_WAITING || (force != 255 && s.force != force)) {
+            continue;
+        }
+        if (MatchOfficerQuery(mask, officer)) {
+            collector.Offer(officer);
+        }
+    }
+    return collector.Finish(NONE_ID, g_queryPicks.officerMin, g_queryPicks.officerMax);
+}
+
+u32 ListForceOfficers(u32 mask, u32 force, u32* out) { return ListForceOfficersWeighted(mask, force, nullptr, out); }
+u32 ListAllOfficersWeighted(u32 mask, QueryWeight weight, u32* out)
+{
+    return ListForceOfficersWeighted(mask, 255, weight, out);
+}
+u32 ListAllOfficers(u32 mask, u32* out) { return ListForceOfficersWeighted(mask, 255, nullptr, out); }
+
+u32 ListCityPlantedAgents(u32 city, u32 force, u32* out)
+{
+    u32 saved = g_plantedAgentQueryForce;
+    g_plantedAgentQueryForce = force;
+    u32 count = ListCityOfficersWeighted(QUERY_SERVING_AND_FREE, city, IsPlantedAgentOfQueryForce, out);
+    g_plantedAgentQueryForce = saved;
+    return count;
+}
+
+// ---- cities ---------------------------------------------------------------------------------
+
+u32 ListCitiesAroundCityWeighted(u32 mask, u32 referenceCity, QueryWeight weight, u32* out)
+{
+    return ListMatchingCities(mask, weight, out, [&](u32 city) { return MatchCityToCity(mask, referenceCity, city); });
+}
+u32 ListCitiesAroundCity(u32 mask, u32 referenceCity, u32* out)
+{
+    return ListCitiesAroundCityWeighted(mask, referenceCity, nullptr, out);
+}
+u32 ListCitiesWeighted(u32 mask, QueryWeight weight, u32* out)
+{
+    return ListCitiesAroundCityWeighted(mask, 255, weight, out);
+}
+u32 ListCities(u32 mask, u32* out) { return ListCitiesAroundCityWeighted(mask, 255, nullptr, out); }
+
+u32 ListForceCitiesWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
+{
+    return ListMatchingCities(mask, weight, out, [&](u32 city) { return MatchCityToForce(mask, force, city); });
+}
+u32 ListForceCities(u32 mask, u32 force, u32* out) { return ListForceCitiesWeighted(mask, force, nullptr, out); }
+
+// ---- forces ---------------------------------------------------------------------------------
+
+u32 ListForcesWeighted(u32 mask, u32 referenceForce, QueryWeight weight, u32* out)
+{
+    QueryCollector collector(mask & FORCE_QUERY_PICK_MIN, mask & FORCE_QUERY_PICK_MAX, weight, out);
+    bool emptySlots = (mask & FORCE_QUERY_EMPTY_SLOTS) != 0;
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        if (force == referenceForce || IsForceSlotEmpty(force) != emptySlots) {
+            continue;
+        }
+        if (emptySlots || MatchForcePair(mask, referenceForce, force)) {
+            collector.Offer(force);
+        }
+    }
+    return collector.Finish(255, g_queryPicks.forceMin, g_queryPicks.forceMax);
+}
+
+u32 ListForces(u32 mask, u32 referenceForce, u32* out)
+{
+    return ListForcesWeighted(mask, referenceForce, nullptr, out);
+}
+u32 ListAllForcesWeighted(u32 mask, QueryWeight weight, u32* out) { return ListForcesWeighted(mask, 255, weight, out); }
+u32 ListAllForces(u32 mask, u32* out) { return ListForcesWeighted(mask, 255, nullptr, out); }

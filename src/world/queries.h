@@ -1,9 +1,8 @@
 #pragma once
-// Selection queries: uniform walks over officers, cities and forces that keep
-// those matching a flag mask, optionally weigh them (weight 0 drops a
-// candidate), write the kept ids to an optional list, record the smallest and
-// largest weight, and return the count. With a weight routine that does its own
-// work they serve as for-each loops.
+// Selection queries: uniform walks over officers, cities and forces that keep those matching a
+// flag mask, optionally weigh them (weight 0 drops a candidate), write the kept ids to an
+// optional list, record the smallest and largest weight, and return the count. With a weight
+// routine that does its own work they serve as for-each loops.
 
 #include "platform/support.h"
 #include "world/cities.h"
@@ -24,8 +23,7 @@ inline constexpr u32 QUERY_PICK_MAX = 0x0200;
 inline constexpr u32 QUERY_TRAVELLING = 0x0400;
 inline constexpr u32 QUERY_NO_RULERS = 0x1000;
 inline constexpr u32 QUERY_NO_GOVERNORS = 0x2000;
-inline constexpr u32 QUERY_DUTY_SHIFT =
-    16; // bits 16-21: one of these manager duties
+inline constexpr u32 QUERY_DUTY_SHIFT = 16;  // bits 16-21: one of these manager duties
 inline constexpr u32 QUERY_SERVING = 0x001F;
 inline constexpr u32 QUERY_SERVING_AND_FREE = 0x005F;
 inline constexpr u32 QUERY_RANKED_NON_RULERS = 0x1006;
@@ -54,12 +52,12 @@ inline bool IsNoneId(u32 id) { return id == 0xFFFF; }
 inline bool IsNoneByteId(u32 id) { return id == 255; }
 
 struct QueryPicks {
-  u32 officerMin;
-  u32 officerMax;
-  u32 cityMin;
-  u32 cityMax;
-  u32 forceMin;
-  u32 forceMax;
+    u32 officerMin;
+    u32 officerMax;
+    u32 cityMin;
+    u32 cityMax;
+    u32 forceMin;
+    u32 forceMax;
 };
 extern QueryPicks g_queryPicks;
 extern u32 g_officerIdList[MAX_OFFICERS + 1];
@@ -76,30 +74,25 @@ bool MatchCityToCity(u32 mask, u32 referenceCity, u32 city);
 bool MatchCityToForce(u32 mask, u32 force, u32 city);
 bool MatchForcePair(u32 mask, u32 referenceForce, u32 force);
 
-// Officers (0xFFFF-terminated lists of room 401). Dead and waiting officers
-// never match.
-u32 ListCityOfficersWeighted(u32 mask, u32 city, QueryWeight weight, u32 *out);
-u32 ListCityOfficers(u32 mask, u32 city, u32 *out);
-u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight,
-                              u32 *out); // 255: any
-u32 ListForceOfficers(u32 mask, u32 force, u32 *out);
-u32 ListAllOfficersWeighted(u32 mask, QueryWeight weight, u32 *out);
-u32 ListAllOfficers(u32 mask, u32 *out);
-u32 ListCityPlantedAgents(u32 city, u32 force,
-                          u32 *out); // force 255: agents of any force
+// Officers (0xFFFF-terminated lists of room 401). Dead and waiting officers never match.
+u32 ListCityOfficersWeighted(u32 mask, u32 city, QueryWeight weight, u32* out);
+u32 ListCityOfficers(u32 mask, u32 city, u32* out);
+u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out);  // 255: any
+u32 ListForceOfficers(u32 mask, u32 force, u32* out);
+u32 ListAllOfficersWeighted(u32 mask, QueryWeight weight, u32* out);
+u32 ListAllOfficers(u32 mask, u32* out);
+u32 ListCityPlantedAgents(u32 city, u32 force, u32* out);  // force 255: agents of any force
 
 // Cities 1..47 in number order (255-terminated lists of room 48).
-u32 ListCitiesAroundCityWeighted(u32 mask, u32 referenceCity,
-                                 QueryWeight weight, u32 *out);
-u32 ListCitiesAroundCity(u32 mask, u32 referenceCity, u32 *out);
-u32 ListCitiesWeighted(u32 mask, QueryWeight weight, u32 *out);
-u32 ListCities(u32 mask, u32 *out);
-u32 ListForceCitiesWeighted(u32 mask, u32 force, QueryWeight weight, u32 *out);
-u32 ListForceCities(u32 mask, u32 force, u32 *out);
+u32 ListCitiesAroundCityWeighted(u32 mask, u32 referenceCity, QueryWeight weight, u32* out);
+u32 ListCitiesAroundCity(u32 mask, u32 referenceCity, u32* out);
+u32 ListCitiesWeighted(u32 mask, QueryWeight weight, u32* out);
+u32 ListCities(u32 mask, u32* out);
+u32 ListForceCitiesWeighted(u32 mask, u32 force, QueryWeight weight, u32* out);
+u32 ListForceCities(u32 mask, u32 force, u32* out);
 
 // Forces 1..21 without the reference force (255-terminated lists of room 22).
-u32 ListForcesWeighted(u32 mask, u32 referenceForce, QueryWeight weight,
-                       u32 *out);
-u32 ListForces(u32 mask, u32 referenceForce, u32 *out);
-u32 ListAllForcesWeighted(u32 mask, QueryWeight weight, u32 *out);
-u32 ListAllForces(u32 mask, u32 *out);
+u32 ListForcesWeighted(u32 mask, u32 referenceForce, QueryWeight weight, u32* out);
+u32 ListForces(u32 mask, u32 referenceForce, u32* out);
+u32 ListAllForcesWeighted(u32 mask, QueryWeight weight, u32* out);
+u32 ListAllForces(u32 mask, u32* out);

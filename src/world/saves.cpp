@@ -1,5 +1,5 @@
-// Saved games: the slot image, its checks before a load, the slot list and the
-// save and load commands; the season's music and the date-seeded random test.
+// Saved games: the slot image, its checks before a load, the slot list and the save and load
+// commands; the season's music and the date-seeded random test.
 
 #include "world/saves.h"
 
@@ -17,8 +17,8 @@
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
-#include "world/items.h"
 #include "world/messages.h"
+#include "world/items.h"
 #include "world/officers.h"
 #include "world/world.h"
 
@@ -49,472 +49,450 @@ u8 s_fileImage[SAVE_FILE_SIZE];
 
 // Everything a slot holds, decoded.
 struct SlotContent {
-  SaveSlotHeader header;
-  GameStateBlock gameState;
-  WorldHeaderBlock worldHeader;
-  CityState cityStates[MAX_CITIES];
-  CityInfo cityInfos[MAX_CITIES];
-  ForceState forces[MAX_FORCES];
-  OfficerState officerStates[MAX_OFFICERS];
-  OfficerProfile officerProfiles[MAX_OFFICERS];
-  OfficerExtra officerExtras[MAX_OFFICERS];
-  u16 itemOwners[ITEM_COUNT];
+    SaveSlotHeader header;
+    GameStateBlock gameState;
+    WorldHeaderBlock worldHeader;
+    CityState cityStates[MAX_CITIES];
+    CityInfo cityInfos[MAX_CITIES];
+    ForceState forces[MAX_FORCES];
+    OfficerState officerStates[MAX_OFFICERS];
+    OfficerProfile officerProfiles[MAX_OFFICERS];
+    OfficerExtra officerExtras[MAX_OFFICERS];
+    u16 itemOwners[ITEM_COUNT];
 };
 
-void DecodeSlotHeader(const u8 *in, SaveSlotHeader &header) {
-  header.year = static_cast<u16>(in[0] | (in[1] << 8));
-  header.month = in[2];
-  header.inUse = in[3];
-  header.scenarioNumber = in[4];
-  std::memcpy(header.rulerName, in + 5, SAVE_RULER_NAME_SIZE);
-  header.rulerName[SAVE_RULER_NAME_SIZE - 1] = '\0';
+void DecodeSlotHeader(const u8* in, SaveSlotHeader& header)
+{
+    header.year = static_cast<u16>(in[0] | (in[1] << 8));
+    header.month = in[2];
+    header.inUse = in[3];
+    header.scenarioNumber = in[4];
+    std::memcpy(header.rulerName, in + 5, SAVE_RULER_NAME_SIZE);
+    header.rulerName[SAVE_RULER_NAME_SIZE - 1] = '\0';
 }
 
-void EncodeSlotHeader(const SaveSlotHeader &header, u8 *out) {
-  out[0] = static_cast<u8>(header.year);
-  out[1] = static_cast<u8>(header.year >> 8);
-  out[2] = header.month;
-  out[3] = header.inUse;
-  out[4] = header.scenarioNumber;
-  std::memcpy(out + 5, header.rulerName, SAVE_RULER_NAME_SIZE);
+void EncodeSlotHeader(const SaveSlotHeader& header, u8* out)
+{
+    out[0] = static_cast<u8>(header.year);
+    out[1] = static_cast<u8>(header.year >> 8);
+    out[2] = header.month;
+    out[3] = header.inUse;
+    out[4] = header.scenarioNumber;
+    std::memcpy(out + 5, header.rulerName, SAVE_RULER_NAME_SIZE);
 }
 
 // Copies at most 8 bytes of the name, never half of a double-byte character.
-void CopyRulerName(char *out, const char *name) {
-  std::memset(out, 0, SAVE_RULER_NAME_SIZE);
-  u32 n = 0;
-  while (name[n] != '\0') {
-    u32 width =
-        IsGbkLeadByte(static_cast<u8>(name[n])) && name[n + 1] != '\0' ? 2 : 1;
-    if (n + width > SAVE_RULER_NAME_SIZE - 1) {
-      break;
+void CopyRulerName(char* out, const char* name)
+{
+    std::memset(out, 0, SAVE_RULER_NAME_SIZE);
+    u32 n = 0;
+    while (name[n] != '\0') {
+        u32 width = IsGbkLeadByte(static_cast<u8>(name[n])) && name[n + 1] != '\0' ? 2 : 1;
+        if (n + width > SAVE_RULER_NAME_SIZE - 1) {
+            break;
+        }
+        n += width;
     }
-    n += width;
-  }
-  std::memcpy(out, name, n);
+    std::memcpy(out, name, n);
 }
 
-void DecodeSlot(const u8 *slot, SlotContent &c) {
-  DecodeSlotHeader(slot, c.header);
-  DecodeGameStateBlock(slot + SLOT_GAME_STATE_OFFSET, GAME_STATE_BLOCK_SIZE,
-                       c.gameState);
-  DecodeWorldHeaderBlock(slot + SLOT_WORLD_HEADER_OFFSET,
-                         WORLD_HEADER_BLOCK_SIZE, c.worldHeader);
-  for (u32 i = 0; i < MAX_CITIES; ++i) {
-    DecodeCityState(slot + SLOT_CITY_STATES_OFFSET + i * CITY_STATE_SIZE,
-                    c.cityStates[i]);
-    DecodeCityInfo(slot + SLOT_CITY_INFOS_OFFSET + i * CITY_INFO_SIZE,
-                   c.cityInfos[i]);
-  }
-  for (u32 i = 0; i < MAX_FORCES; ++i) {
-    DecodeForceState(slot + SLOT_FORCES_OFFSET + i * FORCE_STATE_SIZE,
-                     c.forces[i]);
-  }
-  for (u32 i = 0; i < MAX_OFFICERS; ++i) {
-    DecodeOfficerState(slot + SLOT_OFFICER_STATES_OFFSET +
-                           i * OFFICER_STATE_SIZE,
-                       c.officerStates[i]);
-    DecodeOfficerProfile(slot + SLOT_OFFICER_PROFILES_OFFSET +
-                             i * OFFICER_PROFILE_SIZE,
-                         c.officerProfiles[i]);
-    DecodeOfficerExtra(slot + SLOT_OFFICER_EXTRAS_OFFSET +
-                           i * OFFICER_EXTRA_SIZE,
-                       c.officerExtras[i]);
-  }
-  const u8 *owners = slot + SLOT_ITEM_OWNERS_OFFSET;
-  for (u32 i = 0; i < ITEM_COUNT; ++i) {
-    c.itemOwners[i] =
-        static_cast<u16>(owners[2 * i] | (owners[2 * i + 1] << 8));
-  }
-}
-
-void CaptureWorld(SlotContent &c) {
-  c.gameState = g_gameState;
-  c.worldHeader = g_worldHeader;
-  std::memcpy(c.cityStates, g_cityStates, sizeof c.cityStates);
-  std::memcpy(c.cityInfos, g_cityInfos, sizeof c.cityInfos);
-  std::memcpy(c.forces, g_forces, sizeof c.forces);
-  std::memcpy(c.officerStates, g_officerStates, sizeof c.officerStates);
-  std::memcpy(c.officerProfiles, g_officerProfiles, sizeof c.officerProfiles);
-  std::memcpy(c.officerExtras, g_officerExtras, sizeof c.officerExtras);
-  std::memcpy(c.itemOwners, g_itemOwners, sizeof c.itemOwners);
-}
-
-void InstallWorld(const SlotContent &c) {
-  g_gameState = c.gameState;
-  g_worldHeader = c.worldHeader;
-  std::memcpy(g_cityStates, c.cityStates, sizeof c.cityStates);
-  std::memcpy(g_cityInfos, c.cityInfos, sizeof c.cityInfos);
-  std::memcpy(g_forces, c.forces, sizeof c.forces);
-  std::memcpy(g_officerStates, c.officerStates, sizeof c.officerStates);
-  std::memcpy(g_officerProfiles, c.officerProfiles, sizeof c.officerProfiles);
-  std::memcpy(g_officerExtras, c.officerExtras, sizeof c.officerExtras);
-  std::memcpy(g_itemOwners, c.itemOwners, sizeof c.itemOwners);
-}
-
-// The turn order: forces 1..21 each at most once, ended by 255 (with all 21
-// listed, the end marker is the byte behind the list), and the turn index
-// within it.
-bool IsTurnOrderSound(const GameStateBlock &g) {
-  u32 listed = 0;
-  bool seen[MAX_FORCES + 1] = {};
-  while (listed < MAX_FORCES && g.forceTurnOrder[listed] != 255) {
-    u32 force = g.forceTurnOrder[listed];
-    if (force < 1 || force > MAX_FORCES || seen[force]) {
-      return false;
+void DecodeSlot(const u8* slot, SlotContent& c)
+{
+    DecodeSlotHeader(slot, c.header);
+    DecodeGameStateBlock(slot + SLOT_GAME_STATE_OFFSET, GAME_STATE_BLOCK_SIZE, c.gameState);
+    DecodeWorldHeaderBlock(slot + SLOT_WORLD_HEADER_OFFSET, WORLD_HEADER_BLOCK_SIZE, c.worldHeader);
+    for (u32 i = 0; i < MAX_CITIES; ++i) {
+        DecodeCityState(slot + SLOT_CITY_STATES_OFFSET + i * CITY_STATE_SIZE, c.cityStates[i]);
+        DecodeCityInfo(slot + SLOT_CITY_INFOS_OFFSET + i * CITY_INFO_SIZE, c.cityInfos[i]);
     }
-    seen[force] = true;
-    ++listed;
-  }
-  if (listed == MAX_FORCES && g.forcePairMatrix[0] != 255) {
-    return false;
-  }
-  return g.turnIndex <= listed;
-}
-
-bool AreBlocksSound(const SlotContent &c) {
-  const GameStateBlock &g = c.gameState;
-  const WorldHeaderBlock &w = c.worldHeader;
-  if (g.scenarioNumber < 1 || g.scenarioNumber > MAX_SCENARIO ||
-      g.messageSpeed > MAX_MESSAGE_SPEED || g.foodBuyRate < MIN_FOOD_BUY_RATE ||
-      g.foodBuyRate > MAX_FOOD_BUY_RATE ||
-      g.foodSellRate < MIN_FOOD_SELL_RATE ||
-      g.foodSellRate > MAX_FOOD_SELL_RATE || !IsTurnOrderSound(g)) {
-    return false;
-  }
-  if (w.officerCount > MAX_OFFICERS ||
-      w.appearingOfficerCount > APPEARING_OFFICER_RECORDS ||
-      g.nextAppearingOfficer > w.appearingOfficerCount || w.month < 1 ||
-      w.month > 12 || w.season > SEASON_WINTER || w.forceCount > MAX_FORCES) {
-    return false;
-  }
-  for (u8 colour : w.forceFlagColour) {
-    if (colour > NO_FORCE_COLOUR) {
-      return false;
+    for (u32 i = 0; i < MAX_FORCES; ++i) {
+        DecodeForceState(slot + SLOT_FORCES_OFFSET + i * FORCE_STATE_SIZE, c.forces[i]);
     }
-  }
-  return true;
+    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+        DecodeOfficerState(slot + SLOT_OFFICER_STATES_OFFSET + i * OFFICER_STATE_SIZE, c.officerStates[i]);
+        DecodeOfficerProfile(slot + SLOT_OFFICER_PROFILES_OFFSET + i * OFFICER_PROFILE_SIZE, c.officerProfiles[i]);
+        DecodeOfficerExtra(slot + SLOT_OFFICER_EXTRAS_OFFSET + i * OFFICER_EXTRA_SIZE, c.officerExtras[i]);
+    }
+    const u8* owners = slot + SLOT_ITEM_OWNERS_OFFSET;
+    for (u32 i = 0; i < ITEM_COUNT; ++i) {
+        c.itemOwners[i] = static_cast<u16>(owners[2 * i] | (owners[2 * i + 1] << 8));
+    }
 }
 
-// The world's own validation reads the live tables: the candidate is put in
-// place for it and the game in play is put back at once, whatever the answer.
-bool PassesWorldValidation(const SlotContent &candidate) {
-  auto live = std::make_unique<SlotContent>();
-  CaptureWorld(*live);
-  InstallWorld(candidate);
-  WorldProblem problem;
-  bool sound = ValidateWorld(&problem);
-  InstallWorld(*live);
-  return sound;
+void CaptureWorld(SlotContent& c)
+{
+    c.gameState = g_gameState;
+    c.worldHeader = g_worldHeader;
+    std::memcpy(c.cityStates, g_cityStates, sizeof c.cityStates);
+    std::memcpy(c.cityInfos, g_cityInfos, sizeof c.cityInfos);
+    std::memcpy(c.forces, g_forces, sizeof c.forces);
+    std::memcpy(c.officerStates, g_officerStates, sizeof c.officerStates);
+    std::memcpy(c.officerProfiles, g_officerProfiles, sizeof c.officerProfiles);
+    std::memcpy(c.officerExtras, g_officerExtras, sizeof c.officerExtras);
+    std::memcpy(c.itemOwners, g_itemOwners, sizeof c.itemOwners);
 }
 
-void TellProblem(SaveProblem problem) {
-  s_lastProblem = problem;
-  const char *text = nullptr;
-  switch (problem) {
-  case SAVE_PROBLEM_NONE:
-  case SAVE_PROBLEM_SLOT_EMPTY:
-    return;
-  case SAVE_PROBLEM_FILE_MISSING:
-    text = "找不到存档文件SAVEDATA.HN，\n还没有保存过游戏。"_gbk;
-    break;
-  case SAVE_PROBLEM_FILE_UNREADABLE:
-    text = "无法读取存档文件SAVEDATA.HN。"_gbk;
-    break;
-  case SAVE_PROBLEM_FILE_WRONG_SIZE:
-    text =
-        "存档文件SAVEDATA.HN的大小不对，\n不是本游戏的存档。\n该文件未作任何改动。"_gbk;
-    break;
-  case SAVE_PROBLEM_WRITE_FAILED:
-    text =
-        "无法写入存档文件SAVEDATA.HN，\n游戏没有保存。\n原有的存档没有变动。"_gbk;
-    break;
-  case SAVE_PROBLEM_SLOT_DAMAGED:
-    text = "这个存档已经损坏，无法读取。\n当前的游戏继续进行。"_gbk;
-    break;
-  }
-  ShowMessageWithOk(text, NO_SOUND, DEFAULT_Y);
+void InstallWorld(const SlotContent& c)
+{
+    g_gameState = c.gameState;
+    g_worldHeader = c.worldHeader;
+    std::memcpy(g_cityStates, c.cityStates, sizeof c.cityStates);
+    std::memcpy(g_cityInfos, c.cityInfos, sizeof c.cityInfos);
+    std::memcpy(g_forces, c.forces, sizeof c.forces);
+    std::memcpy(g_officerStates, c.officerStates, sizeof c.officerStates);
+    std::memcpy(g_officerProfiles, c.officerProfiles, sizeof c.officerProfiles);
+    std::memcpy(g_officerExtras, c.officerExtras, sizeof c.officerExtras);
+    std::memcpy(g_itemOwners, c.itemOwners, sizeof c.itemOwners);
 }
 
-void LoadSlotHeaders(const u8 *file) {
-  for (u32 s = 0; s < SAVE_SLOT_COUNT; ++s) {
-    DecodeSlotHeader(file + GetSaveSlotOffset(s), g_saveSlotHeaders[s]);
-  }
+// The turn order: forces 1..21 each at most once, ended by 255 (with all 21 listed, the end
+// marker is the byte behind the list), and the turn index within it.
+bool IsTurnOrderSound(const GameStateBlock& g)
+{
+    u32 listed = 0;
+    bool seen[MAX_FORCES + 1] = {};
+    while (listed < MAX_FORCES && g.forceTurnOrder[listed] != 255) {
+        u32 force = g.forceTurnOrder[listed];
+        if (force < 1 || force > MAX_FORCES || seen[force]) {
+            return false;
+        }
+        seen[force] = true;
+        ++listed;
+    }
+    if (listed == MAX_FORCES && g.forcePairMatrix[0] != 255) {
+        return false;
+    }
+    return g.turnIndex <= listed;
 }
 
-const char *FullWidthDigit(u32 n) {
-  static const char *const digits[10] = {"０"_gbk, "１"_gbk, "２"_gbk, "３"_gbk,
-                                         "４"_gbk, "５"_gbk, "６"_gbk, "７"_gbk,
-                                         "８"_gbk, "９"_gbk};
-  return n < 10 ? digits[n] : "？"_gbk;
+bool AreBlocksSound(const SlotContent& c)
+{
+    const GameStateBlock& g = c.gameState;
+    const WorldHeaderBlock& w = c.worldHeader;
+    if (g.scenarioNumber < 1 || g.scenarioNumber > MAX_SCENARIO || g.messageSpeed > MAX_MESSAGE_SPEED ||
+        g.foodBuyRate < MIN_FOOD_BUY_RATE || g.foodBuyRate > MAX_FOOD_BUY_RATE || g.foodSellRate < MIN_FOOD_SELL_RATE ||
+        g.foodSellRate > MAX_FOOD_SELL_RATE || !IsTurnOrderSound(g)) {
+        return false;
+    }
+    if (w.officerCount > MAX_OFFICERS || w.appearingOfficerCount > APPEARING_OFFICER_RECORDS ||
+        g.nextAppearingOfficer > w.appearingOfficerCount || w.month < 1 || w.month > 12 || w.season > SEASON_WINTER ||
+        w.forceCount > MAX_FORCES) {
+        return false;
+    }
+    for (u8 colour : w.forceFlagColour) {
+        if (colour > NO_FORCE_COLOUR) {
+            return false;
+        }
+    }
+    return true;
 }
 
-} // namespace
+// The world's own validation reads the live tables: the candidate is put in place for it and
+// the game in play is put back at once, whatever the answer.
+bool PassesWorldValidation(const SlotContent& candidate)
+{
+    auto live = std::make_unique<SlotContent>();
+    CaptureWorld(*live);
+    InstallWorld(candidate);
+    WorldProblem problem;
+    bool sound = ValidateWorld(&problem);
+    InstallWorld(*live);
+    return sound;
+}
+
+void TellProblem(SaveProblem problem)
+{
+    s_lastProblem = problem;
+    const char* text = nullptr;
+    switch (problem) {
+        case SAVE_PROBLEM_NONE:
+        case SAVE_PROBLEM_SLOT_EMPTY: return;
+        case SAVE_PROBLEM_FILE_MISSING: text = "找不到存档文件SAVEDATA.HN，\n还没有保存过游戏。"_gbk; break;
+        case SAVE_PROBLEM_FILE_UNREADABLE: text = "无法读取存档文件SAVEDATA.HN。"_gbk; break;
+        case SAVE_PROBLEM_FILE_WRONG_SIZE:
+            text = "存档文件SAVEDATA.HN的大小不对，\n不是本游戏的存档。\n该文件未作任何改动。"_gbk;
+            break;
+        case SAVE_PROBLEM_WRITE_FAILED:
+            text = "无法写入存档文件SAVEDATA.HN，\n游戏没有保存。\n原有的存档没有变动。"_gbk;
+            break;
+        case SAVE_PROBLEM_SLOT_DAMAGED: text = "这个存档已经损坏，无法读取。\n当前的游戏继续进行。"_gbk; break;
+    }
+    ShowMessageWithOk(text, NO_SOUND, DEFAULT_Y);
+}
+
+void LoadSlotHeaders(const u8* file)
+{
+    for (u32 s = 0; s < SAVE_SLOT_COUNT; ++s) {
+        DecodeSlotHeader(file + GetSaveSlotOffset(s), g_saveSlotHeaders[s]);
+    }
+}
+
+const char* FullWidthDigit(u32 n)
+{
+    static const char* const digits[10] = {"０"_gbk, "１"_gbk, "２"_gbk, "３"_gbk, "４"_gbk,
+                                           "５"_gbk, "６"_gbk, "７"_gbk, "８"_gbk, "９"_gbk};
+    return n < 10 ? digits[n] : "？"_gbk;
+}
+
+}  // namespace
 
 u32 GetSaveSlotSize() { return SAVE_SLOT_SIZE; }
 
-u32 GetSaveSlotOffset(u32 slot) {
-  return SAVE_FILE_HEADER_SIZE + slot * SAVE_SLOT_SIZE;
-}
+u32 GetSaveSlotOffset(u32 slot) { return SAVE_FILE_HEADER_SIZE + slot * SAVE_SLOT_SIZE; }
 
 SaveProblem GetLastSaveProblem() { return s_lastProblem; }
 
-void ResetSaves() {
-  std::memset(g_saveSlotHeaders, 0, sizeof g_saveSlotHeaders);
-  s_lastProblem = SAVE_PROBLEM_NONE;
-  SetSaveWriteFaultHook(nullptr);
+void ResetSaves()
+{
+    std::memset(g_saveSlotHeaders, 0, sizeof g_saveSlotHeaders);
+    s_lastProblem = SAVE_PROBLEM_NONE;
+    SetSaveWriteFaultHook(nullptr);
 }
 
-// ---- Slot images
-// ----------------------------------------------------------------------------
+// ---- Slot images ----------------------------------------------------------------------------
 
-void WriteSaveSlot(u8 *slot) {
-  SaveSlotHeader header{};
-  header.year = static_cast<u16>(GetYear());
-  header.month = static_cast<u8>(GetMonth());
-  header.inUse = 1;
-  header.scenarioNumber = static_cast<u8>(GetScenarioNumber());
-  CopyRulerName(header.rulerName, GetForceRulerName(g_currentForce));
+void WriteSaveSlot(u8* slot)
+{
+    SaveSlotHeader header{};
+    header.year = static_cast<u16>(GetYear());
+    header.month = static_cast<u8>(GetMonth());
+    header.inUse = 1;
+    header.scenarioNumber = static_cast<u8>(GetScenarioNumber());
+    CopyRulerName(header.rulerName, GetForceRulerName(g_currentForce));
 
-  FlushKeys();
-  SetSavedRandomSeed(static_cast<u32>(GetRandomSeed()));
+    FlushKeys();
+    SetSavedRandomSeed(static_cast<u32>(GetRandomSeed()));
 
-  EncodeSlotHeader(header, slot);
-  EncodeGameStateBlock(g_gameState, slot + SLOT_GAME_STATE_OFFSET,
-                       GAME_STATE_BLOCK_SIZE);
-  EncodeWorldHeaderBlock(g_worldHeader, slot + SLOT_WORLD_HEADER_OFFSET,
-                         WORLD_HEADER_BLOCK_SIZE);
-  EncodeCityTables(slot + SLOT_CITY_STATES_OFFSET,
-                   CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE);
-  EncodeForceTable(slot + SLOT_FORCES_OFFSET, FORCE_TABLE_SIZE);
-  EncodeOfficerBlock(1, MAX_OFFICERS, true, slot + SLOT_OFFICER_STATES_OFFSET,
-                     SLOT_ITEM_OWNERS_OFFSET - SLOT_OFFICER_STATES_OFFSET);
-  EncodeItemOwners(slot + SLOT_ITEM_OWNERS_OFFSET,
-                   SAVE_SLOT_SIZE - SLOT_ITEM_OWNERS_OFFSET);
-  FlushKeys();
+    EncodeSlotHeader(header, slot);
+    EncodeGameStateBlock(g_gameState, slot + SLOT_GAME_STATE_OFFSET, GAME_STATE_BLOCK_SIZE);
+    EncodeWorldHeaderBlock(g_worldHeader, slot + SLOT_WORLD_HEADER_OFFSET, WORLD_HEADER_BLOCK_SIZE);
+    EncodeCityTables(slot + SLOT_CITY_STATES_OFFSET, CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE);
+    EncodeForceTable(slot + SLOT_FORCES_OFFSET, FORCE_TABLE_SIZE);
+    EncodeOfficerBlock(1, MAX_OFFICERS, true, slot + SLOT_OFFICER_STATES_OFFSET,
+                       SLOT_ITEM_OWNERS_OFFSET - SLOT_OFFICER_STATES_OFFSET);
+    EncodeItemOwners(slot + SLOT_ITEM_OWNERS_OFFSET, SAVE_SLOT_SIZE - SLOT_ITEM_OWNERS_OFFSET);
+    FlushKeys();
 }
 
 namespace {
 
 // The slot decoded into content and checked; the world is left as it was.
-SaveProblem DecodeAndCheckSlot(const u8 *slot, std::size_t size,
-                               SlotContent &content) {
-  if (size != SAVE_SLOT_SIZE) {
-    return SAVE_PROBLEM_SLOT_DAMAGED;
-  }
-  if (slot[3] != 1) {
-    return SAVE_PROBLEM_SLOT_EMPTY;
-  }
-  DecodeSlot(slot, content);
-  if (!AreBlocksSound(content) || !PassesWorldValidation(content)) {
-    return SAVE_PROBLEM_SLOT_DAMAGED;
-  }
-  return SAVE_PROBLEM_NONE;
-}
-
-} // namespace
-
-SaveProblem CheckSaveSlot(const u8 *slot, std::size_t size) {
-  auto content = std::make_unique<SlotContent>();
-  return DecodeAndCheckSlot(slot, size, *content);
-}
-
-u32 ReadSaveSlot(const u8 *slot, std::size_t size) {
-  FlushKeys();
-  auto content = std::make_unique<SlotContent>();
-  s_lastProblem = DecodeAndCheckSlot(slot, size, *content);
-  if (s_lastProblem != SAVE_PROBLEM_NONE) {
-    return 0;
-  }
-  InstallWorld(*content);
-  SeedRandom(static_cast<i32>(GetSavedRandomSeed()));
-  RebuildCityRoutes();
-  g_currentRuler = 0xFFFF;
-  return 1;
-}
-
-// ---- Save and load
-// --------------------------------------------------------------------------
-
-u32 SaveGameToSlot(u32 slot) {
-  if (slot >= SAVE_SLOT_COUNT) {
-    return 0;
-  }
-  SaveProblem problem = ReadSaveFile(s_fileImage);
-  if (problem == SAVE_PROBLEM_FILE_MISSING) {
-    FillFreshSaveFile(s_fileImage);
-  } else if (problem != SAVE_PROBLEM_NONE) {
-    TellProblem(problem);
-    return 0;
-  }
-  u8 *at = s_fileImage + GetSaveSlotOffset(slot);
-  WriteSaveSlot(at);
-  if (!ReplaceSaveFile(s_fileImage)) {
-    TellProblem(SAVE_PROBLEM_WRITE_FAILED);
-    return 0;
-  }
-  DecodeSlotHeader(at, g_saveSlotHeaders[slot]);
-  s_lastProblem = SAVE_PROBLEM_NONE;
-  return 1;
-}
-
-u32 LoadGameFromSlot(u32 slot) {
-  if (slot >= SAVE_SLOT_COUNT) {
-    return 0;
-  }
-  SaveProblem problem = ReadSaveFile(s_fileImage);
-  if (problem != SAVE_PROBLEM_NONE) {
-    TellProblem(problem);
-    return 0;
-  }
-  const u8 *at = s_fileImage + GetSaveSlotOffset(slot);
-  DecodeSlotHeader(at, g_saveSlotHeaders[slot]);
-  if (!ReadSaveSlot(at, SAVE_SLOT_SIZE)) {
-    if (s_lastProblem == SAVE_PROBLEM_SLOT_EMPTY) {
-      ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2,
-                       DEFAULT_Y);
-    } else {
-      TellProblem(s_lastProblem);
+SaveProblem DecodeAndCheckSlot(const u8* slot, std::size_t size, SlotContent& content)
+{
+    if (size != SAVE_SLOT_SIZE) {
+        return SAVE_PROBLEM_SLOT_DAMAGED;
     }
-    return 0;
-  }
-  // The map picture shows the castles of the loaded game's owners.
-  LoadMapAndMainWindowImages();
-  return 1;
+    if (slot[3] != 1) {
+        return SAVE_PROBLEM_SLOT_EMPTY;
+    }
+    DecodeSlot(slot, content);
+    if (!AreBlocksSound(content) || !PassesWorldValidation(content)) {
+        return SAVE_PROBLEM_SLOT_DAMAGED;
+    }
+    return SAVE_PROBLEM_NONE;
 }
 
-const char *FormatSaveSlotRow(u32 row) {
-  static char text[96];
-  if (row >= SAVE_SLOT_COUNT || g_saveSlotHeaders[row].inUse != 1) {
-    return "---";
-  }
-  const SaveSlotHeader &h = g_saveSlotHeaders[row];
-  auto args = MakeFormatArgs(h.year, h.month, FullWidthDigit(h.scenarioNumber),
-                             h.rulerName);
-  FormatStringBounded(text, sizeof text, FormatMessageText(MESSAGE_SLOT_ROW),
-                      args);
-  return text;
+}  // namespace
+
+SaveProblem CheckSaveSlot(const u8* slot, std::size_t size)
+{
+    auto content = std::make_unique<SlotContent>();
+    return DecodeAndCheckSlot(slot, size, *content);
 }
 
-u32 ChooseSaveSlot(bool saving) {
-  SaveProblem problem = ReadSaveFile(s_fileImage);
-  if (problem == SAVE_PROBLEM_NONE) {
-    LoadSlotHeaders(s_fileImage);
-  } else if (problem == SAVE_PROBLEM_FILE_MISSING) {
-    std::memset(g_saveSlotHeaders, 0, sizeof g_saveSlotHeaders);
-  } else {
-    TellProblem(problem);
-    return 0xFFFF;
-  }
-  for (;;) {
-    u32 slot = ShowMenuByCallback(SAVE_SLOT_COUNT, FormatSaveSlotRow, 1,
-                                  SAVE_SLOT_COUNT, 248);
+u32 ReadSaveSlot(const u8* slot, std::size_t size)
+{
+    FlushKeys();
+    auto content = std::make_unique<SlotContent>();
+    s_lastProblem = DecodeAndCheckSlot(slot, size, *content);
+    if (s_lastProblem != SAVE_PROBLEM_NONE) {
+        return 0;
+    }
+    InstallWorld(*content);
+    SeedRandom(static_cast<i32>(GetSavedRandomSeed()));
+    RebuildCityRoutes();
+    g_currentRuler = 0xFFFF;
+    return 1;
+}
+
+// ---- Save and load --------------------------------------------------------------------------
+
+u32 SaveGameToSlot(u32 slot)
+{
     if (slot >= SAVE_SLOT_COUNT) {
-      return 0xFFFF;
+        return 0;
     }
-    char question[256];
-    if (saving) {
-      FormatStringBounded(
-          question, sizeof question, "%s",
-          MakeFormatArgs(FormatMessageText(MESSAGE_SAVE_QUESTION)));
-    } else if (g_saveSlotHeaders[slot].inUse != 1) {
-      ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2,
-                       DEFAULT_Y);
-      continue;
-    } else {
-      char row[96];
-      FormatStringBounded(row, sizeof row, "%s",
-                          MakeFormatArgs(FormatSaveSlotRow(slot)));
-      FormatStringBounded(
-          question, sizeof question, "「%s」\n%s"_gbk,
-          MakeFormatArgs(row, FormatMessageText(MESSAGE_LOAD_QUESTION)));
+    SaveProblem problem = ReadSaveFile(s_fileImage);
+    if (problem == SAVE_PROBLEM_FILE_MISSING) {
+        FillFreshSaveFile(s_fileImage);
+    } else if (problem != SAVE_PROBLEM_NONE) {
+        TellProblem(problem);
+        return 0;
     }
-    if (AskYesNo(question)) {
-      return slot;
-    }
-  }
-}
-
-u32 SaveGame() {
-  // A first save makes the file with ten empty slots before the list is shown.
-  SaveProblem problem = ReadSaveFile(s_fileImage);
-  if (problem == SAVE_PROBLEM_FILE_MISSING) {
-    FillFreshSaveFile(s_fileImage);
+    u8* at = s_fileImage + GetSaveSlotOffset(slot);
+    WriteSaveSlot(at);
     if (!ReplaceSaveFile(s_fileImage)) {
-      TellProblem(SAVE_PROBLEM_WRITE_FAILED);
-      return 0;
+        TellProblem(SAVE_PROBLEM_WRITE_FAILED);
+        return 0;
     }
-  }
-  u32 slot = ChooseSaveSlot(true);
-  if (slot == 0xFFFF) {
-    return 0;
-  }
-  return SaveGameToSlot(slot);
+    DecodeSlotHeader(at, g_saveSlotHeaders[slot]);
+    s_lastProblem = SAVE_PROBLEM_NONE;
+    return 1;
 }
 
-u32 RunSaveGameCommand() {
-  PushHelpContext(HELP_SAVE_GAME);
-  u32 saved = SaveGame();
-  PopHelpContext();
-  return saved;
+u32 LoadGameFromSlot(u32 slot)
+{
+    if (slot >= SAVE_SLOT_COUNT) {
+        return 0;
+    }
+    SaveProblem problem = ReadSaveFile(s_fileImage);
+    if (problem != SAVE_PROBLEM_NONE) {
+        TellProblem(problem);
+        return 0;
+    }
+    const u8* at = s_fileImage + GetSaveSlotOffset(slot);
+    DecodeSlotHeader(at, g_saveSlotHeaders[slot]);
+    if (!ReadSaveSlot(at, SAVE_SLOT_SIZE)) {
+        if (s_lastProblem == SAVE_PROBLEM_SLOT_EMPTY) {
+            ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2, DEFAULT_Y);
+        } else {
+            TellProblem(s_lastProblem);
+        }
+        return 0;
+    }
+    // The map picture shows the castles of the loaded game's owners.
+    LoadMapAndMainWindowImages();
+    return 1;
 }
 
-u32 LoadGame() {
-  u32 slot = ChooseSaveSlot(false);
-  if (slot == 0xFFFF) {
-    return 0;
-  }
-  return LoadGameFromSlot(slot);
+const char* FormatSaveSlotRow(u32 row)
+{
+    static char text[96];
+    if (row >= SAVE_SLOT_COUNT || g_saveSlotHeaders[row].inUse != 1) {
+        return "---";
+    }
+    const SaveSlotHeader& h = g_saveSlotHeaders[row];
+    auto args = MakeFormatArgs(h.year, h.month, FullWidthDigit(h.scenarioNumber), h.rulerName);
+    FormatStringBounded(text, sizeof text, FormatMessageText(MESSAGE_SLOT_ROW), args);
+    return text;
 }
 
-u32 RunLoadGameCommand() {
-  PushHelpContext(HELP_LOAD_GAME);
-  u32 loaded = LoadGame();
-  PopHelpContext();
-  if (!loaded) {
-    return 0;
-  }
-  MarkGameJustLoaded();
-  return 1;
+u32 ChooseSaveSlot(bool saving)
+{
+    SaveProblem problem = ReadSaveFile(s_fileImage);
+    if (problem == SAVE_PROBLEM_NONE) {
+        LoadSlotHeaders(s_fileImage);
+    } else if (problem == SAVE_PROBLEM_FILE_MISSING) {
+        std::memset(g_saveSlotHeaders, 0, sizeof g_saveSlotHeaders);
+    } else {
+        TellProblem(problem);
+        return 0xFFFF;
+    }
+    for (;;) {
+        u32 slot = ShowMenuByCallback(SAVE_SLOT_COUNT, FormatSaveSlotRow, 1, SAVE_SLOT_COUNT, 248);
+        if (slot >= SAVE_SLOT_COUNT) {
+            return 0xFFFF;
+        }
+        char question[256];
+        if (saving) {
+            FormatStringBounded(question, sizeof question, "%s",
+                                MakeFormatArgs(FormatMessageText(MESSAGE_SAVE_QUESTION)));
+        } else if (g_saveSlotHeaders[slot].inUse != 1) {
+            ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2, DEFAULT_Y);
+            continue;
+        } else {
+            char row[96];
+            FormatStringBounded(row, sizeof row, "%s", MakeFormatArgs(FormatSaveSlotRow(slot)));
+            FormatStringBounded(question, sizeof question, "「%s」\n%s"_gbk,
+                                MakeFormatArgs(row, FormatMessageText(MESSAGE_LOAD_QUESTION)));
+        }
+        if (AskYesNo(question)) {
+            return slot;
+        }
+    }
 }
 
-void MarkGameJustLoaded() {
-  SetOptionFlags(OPTION_JUST_LOADED);
-  ClearStateFlags(GAME_STATE_UNIFIED);
-  StoreOptionField(GetOptionField());
-  NotifyMusicDeviceOption(GetOptionFlags() & OPTION_MUSIC_DEVICE);
-  if (!TestOptionFlag(OPTION_MUSIC)) {
-    StopMusic();
-  }
+u32 SaveGame()
+{
+    // A first save makes the file with ten empty slots before the list is shown.
+    SaveProblem problem = ReadSaveFile(s_fileImage);
+    if (problem == SAVE_PROBLEM_FILE_MISSING) {
+        FillFreshSaveFile(s_fileImage);
+        if (!ReplaceSaveFile(s_fileImage)) {
+            TellProblem(SAVE_PROBLEM_WRITE_FAILED);
+            return 0;
+        }
+    }
+    u32 slot = ChooseSaveSlot(true);
+    if (slot == 0xFFFF) {
+        return 0;
+    }
+    return SaveGameToSlot(slot);
 }
 
-// ---- Small services
-// -------------------------------------------------------------------------
+u32 RunSaveGameCommand()
+{
+    PushHelpContext(HELP_SAVE_GAME);
+    u32 saved = SaveGame();
+    PopHelpContext();
+    return saved;
+}
+
+u32 LoadGame()
+{
+    u32 slot = ChooseSaveSlot(false);
+    if (slot == 0xFFFF) {
+        return 0;
+    }
+    return LoadGameFromSlot(slot);
+}
+
+u32 RunLoadGameCommand()
+{
+    PushHelpContext(HELP_LOAD_GAME);
+    u32 loaded = LoadGame();
+    PopHelpContext();
+    if (!loaded) {
+        return 0;
+    }
+    MarkGameJustLoaded();
+    return 1;
+}
+
+void MarkGameJustLoaded()
+{
+    SetOptionFlags(OPTION_JUST_LOADED);
+    ClearStateFlags(GAME_STATE_UNIFIED);
+    StoreOptionField(GetOptionField());
+    NotifyMusicDeviceOption(GetOptionFlags() & OPTION_MUSIC_DEVICE);
+    if (!TestOptionFlag(OPTION_MUSIC)) {
+        StopMusic();
+    }
+}
+
+// ---- Small services -------------------------------------------------------------------------
 
 void PlaySeasonMusic() { PlayMusic(GetSeason()); }
 
-bool IsNoPlayerForceLeft() {
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    if (!IsForceSlotEmpty(force) && IsForcePlayerControlled(force)) {
-      return false;
+bool IsNoPlayerForceLeft()
+{
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        if (!IsForceSlotEmpty(force) && IsForcePlayerControlled(force)) {
+            return false;
+        }
     }
-  }
-  return true;
+    return true;
 }
 
-u32 DateSeededRandom(u32 n, u32 a, u32 b) {
-  if (n < 2) {
-    return 0;
-  }
-  u32 v =
-      GetDateSeed() * GetYear() * GetMonth() * (a + b) * 1103515245u + 12345u;
-  return ((v >> 16) & 0x7FFF) % n;
+u32 DateSeededRandom(u32 n, u32 a, u32 b)
+{
+    if (n < 2) {
+        return 0;
+    }
+    u32 v = GetDateSeed() * GetYear() * GetMonth() * (a + b) * 1103515245u + 12345u;
+    return ((v >> 16) & 0x7FFF) % n;
 }
 
-bool DateSeededChance(u32 p, u32 a, u32 b) {
-  return p > 0 && DateSeededRandom(100, p * a, b) < p;
-}
+bool DateSeededChance(u32 p, u32 a, u32 b) { return p > 0 && DateSeededRandom(100, p * a, b) < p; }
 
-void ReseedDateRandom() {
-  SetDateSeed(RandomBelow(0xFFFF) * 1103515245u + 12345u);
-}
+void ReseedDateRandom() { SetDateSeed(RandomBelow(0xFFFF) * 1103515245u + 12345u); }

@@ -1,50 +1,46 @@
 #pragma once
-// Saved games: SAVEDATA.HN in the user directory holds ten slots. A slot is a
-// small header for the slot list, then every world table in a fixed order, so
-// that a load restores the game exactly, the random generator included. Also
-// here: the season's music, the test whether any person still plays, and the
-// date-seeded random test whose draws repeat within a month.
+// Saved games: SAVEDATA.HN in the user directory holds ten slots. A slot is a small header for
+// the slot list, then every world table in a fixed order, so that a load restores the game
+// exactly, the random generator included. Also here: the season's music, the test whether any
+// person still plays, and the date-seeded random test whose draws repeat within a month.
 //
-// Safety: a save writes the whole file anew beside the old one, flushes it and
-// renames it over SAVEDATA.HN, so a failed or interrupted save leaves the
-// earlier saves as they were. A load reads the slot with checked sizes and
-// validates all of it before any world table changes; a bad slot is refused
-// with a message and the game goes on as it was.
+// Safety: a save writes the whole file anew beside the old one, flushes it and renames it over
+// SAVEDATA.HN, so a failed or interrupted save leaves the earlier saves as they were. A load
+// reads the slot with checked sizes and validates all of it before any world table changes; a
+// bad slot is refused with a message and the game goes on as it was.
 
 #include <cstddef>
 
 #include "platform/support.h"
 
 inline constexpr u32 SAVE_SLOT_COUNT = 10;
-inline constexpr u32 SAVE_FILE_HEADER_SIZE = 12; // zero bytes, never read
+inline constexpr u32 SAVE_FILE_HEADER_SIZE = 12;  // zero bytes, never read
 inline constexpr u32 SAVE_SLOT_SIZE = 35996;
-inline constexpr u32 SAVE_FILE_SIZE =
-    SAVE_FILE_HEADER_SIZE + SAVE_SLOT_COUNT * SAVE_SLOT_SIZE;
-inline constexpr const char *SAVE_FILE_NAME = "A:SAVEDATA.HN";
+inline constexpr u32 SAVE_FILE_SIZE = SAVE_FILE_HEADER_SIZE + SAVE_SLOT_COUNT * SAVE_SLOT_SIZE;
+inline constexpr const char* SAVE_FILE_NAME = "A:SAVEDATA.HN";
 static_assert(SAVE_FILE_SIZE == 359972);
 
 // Where each block lies inside a slot.
 inline constexpr u32 SLOT_HEADER_SIZE = 14;
-inline constexpr u32 SLOT_GAME_STATE_OFFSET = 14;          // 577 bytes
-inline constexpr u32 SLOT_WORLD_HEADER_OFFSET = 591;       // 410
-inline constexpr u32 SLOT_CITY_STATES_OFFSET = 1001;       // 47 x 30
-inline constexpr u32 SLOT_CITY_INFOS_OFFSET = 2411;        // 47 x 32
-inline constexpr u32 SLOT_FORCES_OFFSET = 3915;            // 21 x 77
-inline constexpr u32 SLOT_OFFICER_STATES_OFFSET = 5532;    // 400 x 31
-inline constexpr u32 SLOT_OFFICER_PROFILES_OFFSET = 17932; // 400 x 38
-inline constexpr u32 SLOT_OFFICER_EXTRAS_OFFSET = 33132;   // 400 x 7
-inline constexpr u32 SLOT_ITEM_OWNERS_OFFSET = 35932;      // 32 x u16
+inline constexpr u32 SLOT_GAME_STATE_OFFSET = 14;  // 577 bytes
+inline constexpr u32 SLOT_WORLD_HEADER_OFFSET = 591;  // 410
+inline constexpr u32 SLOT_CITY_STATES_OFFSET = 1001;  // 47 x 30
+inline constexpr u32 SLOT_CITY_INFOS_OFFSET = 2411;  // 47 x 32
+inline constexpr u32 SLOT_FORCES_OFFSET = 3915;  // 21 x 77
+inline constexpr u32 SLOT_OFFICER_STATES_OFFSET = 5532;  // 400 x 31
+inline constexpr u32 SLOT_OFFICER_PROFILES_OFFSET = 17932;  // 400 x 38
+inline constexpr u32 SLOT_OFFICER_EXTRAS_OFFSET = 33132;  // 400 x 7
+inline constexpr u32 SLOT_ITEM_OWNERS_OFFSET = 35932;  // 32 x u16
 static_assert(SLOT_ITEM_OWNERS_OFFSET + 64 == SAVE_SLOT_SIZE);
 
 inline constexpr u32 SAVE_RULER_NAME_SIZE = 9;
 
 struct __attribute__((packed)) SaveSlotHeader {
-  u16 year;
-  u8 month;
-  u8 inUse; // 1: the slot holds a game
-  u8 scenarioNumber;
-  char rulerName[SAVE_RULER_NAME_SIZE]; // NUL-terminated (byte 8 is forced to
-                                        // NUL on reading)
+    u16 year;
+    u8 month;
+    u8 inUse;  // 1: the slot holds a game
+    u8 scenarioNumber;
+    char rulerName[SAVE_RULER_NAME_SIZE];  // NUL-terminated (byte 8 is forced to NUL on reading)
 };
 static_assert(sizeof(SaveSlotHeader) == SLOT_HEADER_SIZE);
 
@@ -52,97 +48,84 @@ static_assert(sizeof(SaveSlotHeader) == SLOT_HEADER_SIZE);
 extern SaveSlotHeader g_saveSlotHeaders[SAVE_SLOT_COUNT];
 
 u32 GetSaveSlotSize();
-u32 GetSaveSlotOffset(u32 slot); // 12 + slot x 35,996
+u32 GetSaveSlotOffset(u32 slot);  // 12 + slot x 35,996
 
-// ---- Commands (system menu and title)
-// -------------------------------------------------------
+// ---- Commands (system menu and title) -------------------------------------------------------
 
-u32 SaveGame();           // 1 saved, 0 cancelled or failed
-u32 RunSaveGameCommand(); // with help context 510
-u32 LoadGame();           // 1 loaded, 0 cancelled or refused
+u32 SaveGame();  // 1 saved, 0 cancelled or failed
+u32 RunSaveGameCommand();  // with help context 510
+u32 LoadGame();  // 1 loaded, 0 cancelled or refused
 // With help context 520, then MarkGameJustLoaded after a load. 1 after a load.
 u32 RunLoadGameCommand();
-// What a load leaves for the main loop: option 32 set (the month start returns
-// at once, the turns resume at the loaded turn index), state 4 cleared, the
-// option-256 value handed to the music player, the music stopped when music is
-// off.
+// What a load leaves for the main loop: option 32 set (the month start returns at once, the
+// turns resume at the loaded turn index), state 4 cleared, the option-256 value handed to the
+// music player, the music stopped when music is off.
 void MarkGameJustLoaded();
 
-// Reads the ten headers into g_saveSlotHeaders (kept when the file cannot be
-// read), then lets the player pick a slot and confirm. The slot, or 0xFFFF when
-// cancelled.
+// Reads the ten headers into g_saveSlotHeaders (kept when the file cannot be read), then lets
+// the player pick a slot and confirm. The slot, or 0xFFFF when cancelled.
 u32 ChooseSaveSlot(bool saving);
-// "---" for an empty slot, else message 13032 with the date, scenario and ruler
-// (one static buffer).
-const char *FormatSaveSlotRow(u32 row);
+// "---" for an empty slot, else message 13032 with the date, scenario and ruler (one static
+// buffer).
+const char* FormatSaveSlotRow(u32 row);
 
-// The save and the load after the choice. 1 on success; 0 after telling the
-// player why not.
+// The save and the load after the choice. 1 on success; 0 after telling the player why not.
 u32 SaveGameToSlot(u32 slot);
 u32 LoadGameFromSlot(u32 slot);
 
-// ---- Slot images
-// ----------------------------------------------------------------------------
+// ---- Slot images ----------------------------------------------------------------------------
 
-// Fills SAVE_SLOT_SIZE bytes with the live world (header, blocks, tables),
-// storing the random generator's state into the game state first.
-void WriteSaveSlot(u8 *slot);
+// Fills SAVE_SLOT_SIZE bytes with the live world (header, blocks, tables), storing the random
+// generator's state into the game state first.
+void WriteSaveSlot(u8* slot);
 
 enum SaveProblem : u32 {
-  SAVE_PROBLEM_NONE = 0,
-  SAVE_PROBLEM_FILE_MISSING,    // no SAVEDATA.HN (or an empty one)
-  SAVE_PROBLEM_FILE_UNREADABLE, // it could not be opened or read whole
-  SAVE_PROBLEM_FILE_WRONG_SIZE, // not a save file of this layout: left alone
-  SAVE_PROBLEM_WRITE_FAILED, // the new file could not be written; the old one
-                             // stands
-  SAVE_PROBLEM_SLOT_EMPTY,
-  SAVE_PROBLEM_SLOT_DAMAGED, // a count, id or link of the slot is out of range
+    SAVE_PROBLEM_NONE = 0,
+    SAVE_PROBLEM_FILE_MISSING,  // no SAVEDATA.HN (or an empty one)
+    SAVE_PROBLEM_FILE_UNREADABLE,  // it could not be opened or read whole
+    SAVE_PROBLEM_FILE_WRONG_SIZE,  // not a save file of this layout: left alone
+    SAVE_PROBLEM_WRITE_FAILED,  // the new file could not be written; the old one stands
+    SAVE_PROBLEM_SLOT_EMPTY,
+    SAVE_PROBLEM_SLOT_DAMAGED,  // a count, id or link of the slot is out of range
 };
 
-// Checks a slot image without changing anything: its size, the header, the
-// blocks' counts and the turn order, and every table through the world's own
-// validation.
-SaveProblem CheckSaveSlot(const u8 *slot, std::size_t size);
-// CheckSaveSlot, then the world is replaced by the slot, the random generator
-// reseeded, the city routes rebuilt and the current ruler cleared. 1 loaded; 0
-// with nothing changed.
-u32 ReadSaveSlot(const u8 *slot, std::size_t size);
+// Checks a slot image without changing anything: its size, the header, the blocks' counts and
+// the turn order, and every table through the world's own validation.
+SaveProblem CheckSaveSlot(const u8* slot, std::size_t size);
+// CheckSaveSlot, then the world is replaced by the slot, the random generator reseeded, the
+// city routes rebuilt and the current ruler cleared. 1 loaded; 0 with nothing changed.
+u32 ReadSaveSlot(const u8* slot, std::size_t size);
 
-// What went wrong last (SAVE_PROBLEM_NONE after a success); the player was told
-// already.
+// What went wrong last (SAVE_PROBLEM_NONE after a success); the player was told already.
 SaveProblem GetLastSaveProblem();
 
-// ---- The file
-// -------------------------------------------------------------------------------
+// ---- The file -------------------------------------------------------------------------------
 
-// Reads the whole file into out (SAVE_FILE_SIZE bytes). SAVE_PROBLEM_NONE when
-// it is there whole and of the right size.
-SaveProblem ReadSaveFile(u8 *out);
-// Writes a whole file (SAVE_FILE_SIZE bytes) beside the old one, flushes it and
-// renames it over SAVEDATA.HN. False leaves the old file as it was.
-bool ReplaceSaveFile(const u8 *image);
+// Reads the whole file into out (SAVE_FILE_SIZE bytes). SAVE_PROBLEM_NONE when it is there
+// whole and of the right size.
+SaveProblem ReadSaveFile(u8* out);
+// Writes a whole file (SAVE_FILE_SIZE bytes) beside the old one, flushes it and renames it
+// over SAVEDATA.HN. False leaves the old file as it was.
+bool ReplaceSaveFile(const u8* image);
 // A file with ten empty slots.
-void FillFreshSaveFile(u8 *image);
+void FillFreshSaveFile(u8* image);
 
-// Tests simulate failures: the hook is asked before each stage and false makes
-// it fail there (the stage's work not done). nullptr: no faults.
+// Tests simulate failures: the hook is asked before each stage and false makes it fail there
+// (the stage's work not done). nullptr: no faults.
 enum SaveWriteStage : u32 {
-  SAVE_WRITE_CREATE = 0, // opening the new file
-  SAVE_WRITE_DATA,       // writing its bytes
-  SAVE_WRITE_FLUSH,      // flushing them to the disk
-  SAVE_WRITE_RENAME, // renaming it over the old file (a refusal here stands for
-                     // a kill)
+    SAVE_WRITE_CREATE = 0,  // opening the new file
+    SAVE_WRITE_DATA,  // writing its bytes
+    SAVE_WRITE_FLUSH,  // flushing them to the disk
+    SAVE_WRITE_RENAME,  // renaming it over the old file (a refusal here stands for a kill)
 };
 using SaveWriteFaultHook = bool (*)(SaveWriteStage stage);
 void SetSaveWriteFaultHook(SaveWriteFaultHook hook);
 
-// ---- Small services of the month and the scripts
-// -------------------------------------------
+// ---- Small services of the month and the scripts -------------------------------------------
 
-void PlaySeasonMusic(); // music 0..3 for spring..winter
+void PlaySeasonMusic();  // music 0..3 for spring..winter
 bool IsNoPlayerForceLeft();
-u32 DateSeededRandom(u32 n, u32 a,
-                     u32 b); // 0..n-1, the same all month for the same key
+u32 DateSeededRandom(u32 n, u32 a, u32 b);  // 0..n-1, the same all month for the same key
 bool DateSeededChance(u32 p, u32 a, u32 b);
 void ReseedDateRandom();
 

@@ -9,173 +9,172 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 
-void ResetWorld() {
-  ResetGameState();
-  ResetOfficers();
-  ResetItemOwners();
-  ResetForces();
-  ResetCities();
-  ResetQueries();
-  RebuildCityRoutes();
+void ResetWorld()
+{
+    ResetGameState();
+    ResetOfficers();
+    ResetItemOwners();
+    ResetForces();
+    ResetCities();
+    ResetQueries();
+    RebuildCityRoutes();
 }
 
 namespace {
 
-bool Fail(WorldProblem *problem, const char *what, u32 id) {
-  if (problem != nullptr) {
-    problem->what = what;
-    problem->id = id;
-  }
-  return false;
+bool Fail(WorldProblem* problem, const char* what, u32 id)
+{
+    if (problem != nullptr) {
+        problem->what = what;
+        problem->id = id;
+    }
+    return false;
 }
 
 bool IsForceOrNone(u32 force) { return force == 255 || IsForceIdValid(force); }
 bool IsCityOrNone(u32 city) { return city == 255 || IsCityIdValid(city); }
-bool IsOfficerOrNone(u32 officer) {
-  return officer == NONE_ID || IsOfficerIdValid(officer);
-}
+bool IsOfficerOrNone(u32 officer) { return officer == NONE_ID || IsOfficerIdValid(officer); }
 
-bool ValidateOfficers(WorldProblem *problem) {
-  for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
-    const OfficerState &s = g_officerStates[o - 1];
-    const OfficerProfile &p = g_officerProfiles[o - 1];
-    const OfficerExtra &e = g_officerExtras[o - 1];
-    if (!IsOfficerOrNone(s.nextOfficer)) {
-      return Fail(problem, "officer list link out of range", o);
+bool ValidateOfficers(WorldProblem* problem)
+{
+    for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
+        const OfficerState& s = g_officerStates[o - 1];
+        const OfficerProfile& p = g_officerProfiles[o - 1];
+        const OfficerExtra& e = g_officerExtras[o - 1];
+        if (!IsOfficerOrNone(s.nextOfficer)) {
+            return Fail(problem, "officer list link out of range", o);
+        }
+        if (!IsCityOrNone(s.city)) {
+            return Fail(problem, "officer city out of range", o);
+        }
+        if (!IsForceOrNone(s.force) || !IsForceOrNone(e.secretForce) || !IsForceOrNone(e.formerForce)) {
+            return Fail(problem, "officer force out of range", o);
+        }
+        if (s.title >= TITLE_COUNT && s.title != NO_TITLE) {
+            return Fail(problem, "officer title out of range", o);
+        }
+        if (p.skillPlan >= SKILL_PLAN_COUNT) {
+            return Fail(problem, "officer skill plan above 15", o);
+        }
+        for (u8 skill : p.plannedSkills) {
+            if (skill >= SPECIAL_SKILL_COUNT) {
+                return Fail(problem, "officer planned skill out of range", o);
+            }
+        }
+        if (e.formation >= FORMATION_COUNT && e.formation != 255) {
+            return Fail(problem, "officer formation out of range", o);
+        }
+        if (p.compatibility >= COMPATIBILITY_CIRCLE) {
+            return Fail(problem, "officer compatibility out of range", o);
+        }
     }
-    if (!IsCityOrNone(s.city)) {
-      return Fail(problem, "officer city out of range", o);
-    }
-    if (!IsForceOrNone(s.force) || !IsForceOrNone(e.secretForce) ||
-        !IsForceOrNone(e.formerForce)) {
-      return Fail(problem, "officer force out of range", o);
-    }
-    if (s.title >= TITLE_COUNT && s.title != NO_TITLE) {
-      return Fail(problem, "officer title out of range", o);
-    }
-    if (p.skillPlan >= SKILL_PLAN_COUNT) {
-      return Fail(problem, "officer skill plan above 15", o);
-    }
-    for (u8 skill : p.plannedSkills) {
-      if (skill >= SPECIAL_SKILL_COUNT) {
-        return Fail(problem, "officer planned skill out of range", o);
-      }
-    }
-    if (e.formation >= FORMATION_COUNT && e.formation != 255) {
-      return Fail(problem, "officer formation out of range", o);
-    }
-    if (p.compatibility >= COMPATIBILITY_CIRCLE) {
-      return Fail(problem, "officer compatibility out of range", o);
-    }
-  }
-  return true;
+    return true;
 }
 
 // Every list ends within 400 links and no officer stands in two lists.
-bool ValidateOfficerLists(WorldProblem *problem) {
-  bool seen[MAX_OFFICERS + 1] = {};
-  for (u32 city = 1; city <= MAX_CITIES; ++city) {
-    const CityState &c = g_cityStates[city - 1];
-    for (u16 head : {c.firstOfficer, c.firstFreeOfficer,
-                     c.firstUndiscoveredOfficer, c.firstTravellingOfficer}) {
-      if (!IsOfficerOrNone(head)) {
-        return Fail(problem, "city officer list head out of range", city);
-      }
-      for (u32 o = head; o != NONE_ID; o = g_officerStates[o - 1].nextOfficer) {
-        if (seen[o]) {
-          return Fail(problem, "officer in a list twice or a list loops", o);
+bool ValidateOfficerLists(WorldProblem* problem)
+{
+    bool seen[MAX_OFFICERS + 1] = {};
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        const CityState& c = g_cityStates[city - 1];
+        for (u16 head : {c.firstOfficer, c.firstFreeOfficer, c.firstUndiscoveredOfficer, c.firstTravellingOfficer}) {
+            if (!IsOfficerOrNone(head)) {
+                return Fail(problem, "city officer list head out of range", city);
+            }
+            for (u32 o = head; o != NONE_ID; o = g_officerStates[o - 1].nextOfficer) {
+                if (seen[o]) {
+                    return Fail(problem, "officer in a list twice or a list loops", o);
+                }
+                seen[o] = true;
+            }
         }
-        seen[o] = true;
-      }
     }
-  }
-  return true;
+    return true;
 }
 
-bool ValidateCities(WorldProblem *problem) {
-  for (u32 city = 1; city <= MAX_CITIES; ++city) {
-    const CityState &c = g_cityStates[city - 1];
-    const CityInfo &info = g_cityInfos[city - 1];
-    if (!IsForceOrNone(c.owner) || !IsForceOrNone(c.revoltForce)) {
-      return Fail(problem, "city owner out of range", city);
+bool ValidateCities(WorldProblem* problem)
+{
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        const CityState& c = g_cityStates[city - 1];
+        const CityInfo& info = g_cityInfos[city - 1];
+        if (!IsForceOrNone(c.owner) || !IsForceOrNone(c.revoltForce)) {
+            return Fail(problem, "city owner out of range", city);
+        }
+        if (!IsCityOrNone(c.nextCity)) {
+            return Fail(problem, "city chain link out of range", city);
+        }
+        for (u8 neighbour : info.neighbours) {
+            if (!IsCityOrNone(neighbour) || neighbour == city) {
+                return Fail(problem, "city neighbour out of range", city);
+            }
+        }
     }
-    if (!IsCityOrNone(c.nextCity)) {
-      return Fail(problem, "city chain link out of range", city);
-    }
-    for (u8 neighbour : info.neighbours) {
-      if (!IsCityOrNone(neighbour) || neighbour == city) {
-        return Fail(problem, "city neighbour out of range", city);
-      }
-    }
-  }
-  return true;
+    return true;
 }
 
-// Each chain ends within 47 links, holds no city twice and only cities of its
-// force.
-bool ValidateForces(WorldProblem *problem) {
-  bool seen[MAX_CITIES + 1] = {};
-  for (u32 force = 1; force <= MAX_FORCES; ++force) {
-    const ForceState &f = g_forces[force - 1];
-    if (!IsOfficerOrNone(f.ruler) || !IsOfficerOrNone(f.advisor)) {
-      return Fail(problem, "force ruler or advisor out of range", force);
+// Each chain ends within 47 links, holds no city twice and only cities of its force.
+bool ValidateForces(WorldProblem* problem)
+{
+    bool seen[MAX_CITIES + 1] = {};
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        const ForceState& f = g_forces[force - 1];
+        if (!IsOfficerOrNone(f.ruler) || !IsOfficerOrNone(f.advisor)) {
+            return Fail(problem, "force ruler or advisor out of range", force);
+        }
+        if (!IsCityOrNone(f.firstCity) || !IsCityOrNone(f.commissionCity) ||
+            !IsCityOrNone(f.jointOperationTargetCity)) {
+            return Fail(problem, "force city out of range", force);
+        }
+        if (!IsForceOrNone(f.archEnemy) || !IsForceOrNone(f.jointOperationPartner) ||
+            !IsForceOrNone(f.jointDevelopmentPartner)) {
+            return Fail(problem, "force partner out of range", force);
+        }
+        for (u32 city = f.firstCity; city != 255; city = g_cityStates[city - 1].nextCity) {
+            if (seen[city]) {
+                return Fail(problem, "city in a chain twice or a chain loops", city);
+            }
+            if (g_cityStates[city - 1].owner != force) {
+                return Fail(problem, "city chained to a force that does not own it", city);
+            }
+            seen[city] = true;
+        }
+        if (g_worldHeader.forceFlagColour[force - 1] > NO_FORCE_COLOUR) {
+            return Fail(problem, "force flag colour out of range", force);
+        }
     }
-    if (!IsCityOrNone(f.firstCity) || !IsCityOrNone(f.commissionCity) ||
-        !IsCityOrNone(f.jointOperationTargetCity)) {
-      return Fail(problem, "force city out of range", force);
-    }
-    if (!IsForceOrNone(f.archEnemy) ||
-        !IsForceOrNone(f.jointOperationPartner) ||
-        !IsForceOrNone(f.jointDevelopmentPartner)) {
-      return Fail(problem, "force partner out of range", force);
-    }
-    for (u32 city = f.firstCity; city != 255;
-         city = g_cityStates[city - 1].nextCity) {
-      if (seen[city]) {
-        return Fail(problem, "city in a chain twice or a chain loops", city);
-      }
-      if (g_cityStates[city - 1].owner != force) {
-        return Fail(problem, "city chained to a force that does not own it",
-                    city);
-      }
-      seen[city] = true;
-    }
-    if (g_worldHeader.forceFlagColour[force - 1] > NO_FORCE_COLOUR) {
-      return Fail(problem, "force flag colour out of range", force);
-    }
-  }
-  return true;
+    return true;
 }
 
-bool ValidateItemsAndState(WorldProblem *problem) {
-  for (u32 item = 0; item < ITEM_COUNT; ++item) {
-    if (!IsOfficerOrNone(g_itemOwners[item])) {
-      return Fail(problem, "item owner out of range", item);
+bool ValidateItemsAndState(WorldProblem* problem)
+{
+    for (u32 item = 0; item < ITEM_COUNT; ++item) {
+        if (!IsOfficerOrNone(g_itemOwners[item])) {
+            return Fail(problem, "item owner out of range", item);
+        }
     }
-  }
-  if (GetDifficulty() > MAX_DIFFICULTY) {
-    return Fail(problem, "difficulty out of range", GetDifficulty());
-  }
-  if (g_worldHeader.month < 1 || g_worldHeader.month > 12) {
-    return Fail(problem, "month out of range", g_worldHeader.month);
-  }
-  if (g_worldHeader.season > SEASON_WINTER) {
-    return Fail(problem, "season out of range", g_worldHeader.season);
-  }
-  if (g_worldHeader.forceCount > MAX_FORCES) {
-    return Fail(problem, "force count out of range", g_worldHeader.forceCount);
-  }
-  if (g_gameState.turnIndex > MAX_FORCES) {
-    return Fail(problem, "turn index out of range", g_gameState.turnIndex);
-  }
-  return true;
+    if (GetDifficulty() > MAX_DIFFICULTY) {
+        return Fail(problem, "difficulty out of range", GetDifficulty());
+    }
+    if (g_worldHeader.month < 1 || g_worldHeader.month > 12) {
+        return Fail(problem, "month out of range", g_worldHeader.month);
+    }
+    if (g_worldHeader.season > SEASON_WINTER) {
+        return Fail(problem, "season out of range", g_worldHeader.season);
+    }
+    if (g_worldHeader.forceCount > MAX_FORCES) {
+        return Fail(problem, "force count out of range", g_worldHeader.forceCount);
+    }
+    if (g_gameState.turnIndex > MAX_FORCES) {
+        return Fail(problem, "turn index out of range", g_gameState.turnIndex);
+    }
+    return true;
 }
 
-} // namespace
+}  // namespace
 
-bool ValidateWorld(WorldProblem *problem) {
-  // Ranges first: the list and chain walks index with the links they follow.
-  return ValidateOfficers(problem) && ValidateCities(problem) &&
-         ValidateOfficerLists(problem) && ValidateForces(problem) &&
-         ValidateItemsAndState(problem);
+bool ValidateWorld(WorldProblem* problem)
+{
+    // Ranges first: the list and chain walks index with the links they follow.
+    return ValidateOfficers(problem) && ValidateCities(problem) && ValidateOfficerLists(problem) &&
+           ValidateForces(problem) && ValidateItemsAndState(problem);
 }

@@ -26,287 +26,254 @@ namespace {
 const std::string SOURCES = HESHUAN_SOURCE_DIR "/data";
 
 // The steps of a new game that read a record into the world tables.
-bool LoadRecordIntoWorld(const ScenarioRecord &r) {
-  ResetWorld();
-  return LoadGameStateBlock(r.gameState, GAME_STATE_BLOCK_SIZE) &&
-         LoadWorldHeaderBlock(r.worldHeader, WORLD_HEADER_BLOCK_SIZE) &&
-         LoadCityRecords(r.cityStates,
-                         CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE, 1,
-                         MAX_CITIES) &&
-         LoadForceRecords(r.forces, FORCE_TABLE_SIZE, 1, MAX_FORCES) &&
-         (r.officerCount == 0 ||
-          CopyOfficersFromBlock(r.officerStates,
-                                (OFFICER_STATE_SIZE + OFFICER_PROFILE_SIZE) *
-                                    r.officerCount,
-                                1, r.officerCount)) &&
-         LoadItemOwners(r.itemOwners, SCENARIO_ITEM_OWNERS_SIZE, 0, ITEM_COUNT);
+bool LoadRecordIntoWorld(const ScenarioRecord& r)
+{
+    ResetWorld();
+    return LoadGameStateBlock(r.gameState, GAME_STATE_BLOCK_SIZE) &&
+           LoadWorldHeaderBlock(r.worldHeader, WORLD_HEADER_BLOCK_SIZE) &&
+           LoadCityRecords(r.cityStates, CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE, 1, MAX_CITIES) &&
+           LoadForceRecords(r.forces, FORCE_TABLE_SIZE, 1, MAX_FORCES) &&
+           (r.officerCount == 0 ||
+            CopyOfficersFromBlock(r.officerStates, (OFFICER_STATE_SIZE + OFFICER_PROFILE_SIZE) * r.officerCount, 1,
+                                  r.officerCount)) &&
+           LoadItemOwners(r.itemOwners, SCENARIO_ITEM_OWNERS_SIZE, 0, ITEM_COUNT);
 }
 
-const std::vector<CompiledScenario> &FreeScenarios() {
-  static const std::vector<CompiledScenario> scenarios = [] {
-    std::vector<CompiledScenario> out;
-    std::string error;
-    EXPECT_TRUE(CompileFreeScenarios(SOURCES, &out, &error)) << error;
-    return out;
-  }();
-  return scenarios;
+const std::vector<CompiledScenario>& FreeScenarios()
+{
+    static const std::vector<CompiledScenario> scenarios = [] {
+        std::vector<CompiledScenario> out;
+        std::string error;
+        EXPECT_TRUE(CompileFreeScenarios(SOURCES, &out, &error)) << error;
+        return out;
+    }();
+    return scenarios;
 }
 
-TEST(FreeScenarios, EveryRecordReadsBackIntoAValidWorld) {
-  ASSERT_EQ(FreeScenarios().size(), SCENARIO_COUNT);
-  for (uint32_t n = 1; n <= SCENARIO_COUNT; ++n) {
-    SCOPED_TRACE(n);
-    const CompiledScenario &s = FreeScenarios()[n - 1];
-    ScenarioRecord r;
-    ASSERT_EQ(ParseScenarioRecord(s.record.data(),
-                                  static_cast<uint32_t>(s.record.size()), &r),
-              ScenarioStatus::OK);
-    EXPECT_EQ(r.officerCount, s.officerCount);
-    ASSERT_TRUE(LoadRecordIntoWorld(r));
-    WorldProblem problem;
-    EXPECT_TRUE(ValidateWorld(&problem)) << problem.what << " " << problem.id;
-    EXPECT_TRUE(WorldInvariantsHold());
-    EXPECT_EQ(GetScenarioNumber(), n);
-    EXPECT_GE(GetForceCount(), 3u);
-    for (u32 f = 1; f <= GetForceCount(); ++f) {
-      EXPECT_FALSE(IsForceSlotEmpty(f)) << f;
-      EXPECT_NE(GetForceRulerCity(f), 255u)
-          << "ruler of force " << f << " stands in a city of his own";
+TEST(FreeScenarios, EveryRecordReadsBackIntoAValidWorld)
+{
+    ASSERT_EQ(FreeScenarios().size(), SCENARIO_COUNT);
+    for (uint32_t n = 1; n <= SCENARIO_COUNT; ++n) {
+        SCOPED_TRACE(n);
+        const CompiledScenario& s = FreeScenarios()[n - 1];
+        ScenarioRecord r;
+        ASSERT_EQ(ParseScenarioRecord(s.record.data(), static_cast<uint32_t>(s.record.size()), &r), ScenarioStatus::OK);
+        EXPECT_EQ(r.officerCount, s.officerCount);
+        ASSERT_TRUE(LoadRecordIntoWorld(r));
+        WorldProblem problem;
+        EXPECT_TRUE(ValidateWorld(&problem)) << problem.what << " " << problem.id;
+        EXPECT_TRUE(WorldInvariantsHold());
+        EXPECT_EQ(GetScenarioNumber(), n);
+        EXPECT_GE(GetForceCount(), 3u);
+        for (u32 f = 1; f <= GetForceCount(); ++f) {
+            EXPECT_FALSE(IsForceSlotEmpty(f)) << f;
+            EXPECT_NE(GetForceRulerCity(f), 255u) << "ruler of force " << f << " stands in a city of his own";
+        }
+        for (u32 f = GetForceCount() + 1; f <= MAX_FORCES; ++f) EXPECT_TRUE(IsForceSlotEmpty(f)) << f;
+        // Every officer of the record is a named person with his own person number.
+        for (u32 o = 1; o <= r.officerCount; ++o)
+            if (!IsOfficerDead(o)) {
+                EXPECT_NE(GetOfficerName(o)[0], '\0') << o;
+                EXPECT_EQ(GetOfficerPersonId(o), o);
+            }
+        EXPECT_EQ(s.appearing.size(), APPEARING_OFFICER_RECORD_SIZE * GetAppearingOfficerCount());
     }
-    for (u32 f = GetForceCount() + 1; f <= MAX_FORCES; ++f)
-      EXPECT_TRUE(IsForceSlotEmpty(f)) << f;
-    // Every officer of the record is a named person with his own person number.
-    for (u32 o = 1; o <= r.officerCount; ++o)
-      if (!IsOfficerDead(o)) {
-        EXPECT_NE(GetOfficerName(o)[0], '\0') << o;
-        EXPECT_EQ(GetOfficerPersonId(o), o);
-      }
-    EXPECT_EQ(s.appearing.size(),
-              APPEARING_OFFICER_RECORD_SIZE * GetAppearingOfficerCount());
-  }
 }
 
-TEST(FreeScenarios, ScenarioOneHasTheWorldThePartsAskFor) {
-  const CompiledScenario &s = FreeScenarios()[0];
-  ScenarioRecord r;
-  ASSERT_EQ(ParseScenarioRecord(s.record.data(),
-                                static_cast<uint32_t>(s.record.size()), &r),
-            ScenarioStatus::OK);
-  ASSERT_TRUE(LoadRecordIntoWorld(r));
-  // The header holds the month before the first one played.
-  EXPECT_EQ(GetYear(), 189u);
-  EXPECT_EQ(GetMonth(), 12u);
-  EXPECT_EQ(GetSeason(), SEASON_WINTER);
-  EXPECT_EQ(GetForceCount(), 8u);
-  u32 owned = 0, free = 0, undiscovered = 0, travelling = 0, advisors = 0;
-  for (u32 c = 1; c <= MAX_CITIES; ++c)
-    owned += IsCityUnowned(c) ? 0 : 1;
-  for (u32 o = 1; o <= r.officerCount; ++o) {
-    free += IsOfficerFree(o);
-    undiscovered += GetOfficerStatus(o) == OFFICER_STATUS_UNDISCOVERED;
-    travelling += IsOfficerTravelling(o);
-  }
-  for (u32 f = 1; f <= GetForceCount(); ++f)
-    advisors += GetForceAdvisor(f) != NONE_ID;
-  EXPECT_GT(owned, 20u);
-  EXPECT_LT(owned, 47u);
-  EXPECT_GT(free, 0u);
-  EXPECT_GT(undiscovered, 0u);
-  EXPECT_GT(travelling, 0u);
-  EXPECT_GE(advisors, 7u);
-  EXPECT_TRUE(AreForcesAllied(1, 2));
-  EXPECT_GE(GetAllianceMonths(4, 6), 6u);
-  EXPECT_EQ(GetForceArchEnemy(1), 4u);
-  EXPECT_NE(GetItemOwner(ITEM_SEAL), NONE_ID);
-  EXPECT_TRUE(IsOfficerRuler(GetItemOwner(ITEM_SEAL)));
-  EXPECT_GE(GetFoodBuyRate(), 1u);
-  EXPECT_LE(GetFoodBuyRate(), 7u);
-  EXPECT_GE(GetFoodSellRate(), 8u);
-  EXPECT_LE(GetFoodSellRate(), 14u);
+TEST(FreeScenarios, ScenarioOneHasTheWorldThePartsAskFor)
+{
+    const CompiledScenario& s = FreeScenarios()[0];
+    ScenarioRecord r;
+    ASSERT_EQ(ParseScenarioRecord(s.record.data(), static_cast<uint32_t>(s.record.size()), &r), ScenarioStatus::OK);
+    ASSERT_TRUE(LoadRecordIntoWorld(r));
+    // The header holds the month before the first one played.
+    EXPECT_EQ(GetYear(), 189u);
+    EXPECT_EQ(GetMonth(), 12u);
+    EXPECT_EQ(GetSeason(), SEASON_WINTER);
+    EXPECT_EQ(GetForceCount(), 8u);
+    u32 owned = 0, free = 0, undiscovered = 0, travelling = 0, advisors = 0;
+    for (u32 c = 1; c <= MAX_CITIES; ++c) owned += IsCityUnowned(c) ? 0 : 1;
+    for (u32 o = 1; o <= r.officerCount; ++o) {
+        free += IsOfficerFree(o);
+        undiscovered += GetOfficerStatus(o) == OFFICER_STATUS_UNDISCOVERED;
+        travelling += IsOfficerTravelling(o);
+    }
+    for (u32 f = 1; f <= GetForceCount(); ++f) advisors += GetForceAdvisor(f) != NONE_ID;
+    EXPECT_GT(owned, 20u);
+    EXPECT_LT(owned, 47u);
+    EXPECT_GT(free, 0u);
+    EXPECT_GT(undiscovered, 0u);
+    EXPECT_GT(travelling, 0u);
+    EXPECT_GE(advisors, 7u);
+    EXPECT_TRUE(AreForcesAllied(1, 2));
+    EXPECT_GE(GetAllianceMonths(4, 6), 6u);
+    EXPECT_EQ(GetForceArchEnemy(1), 4u);
+    EXPECT_NE(GetItemOwner(ITEM_SEAL), NONE_ID);
+    EXPECT_TRUE(IsOfficerRuler(GetItemOwner(ITEM_SEAL)));
+    EXPECT_GE(GetFoodBuyRate(), 1u);
+    EXPECT_LE(GetFoodBuyRate(), 7u);
+    EXPECT_GE(GetFoodSellRate(), 8u);
+    EXPECT_LE(GetFoodSellRate(), 14u);
 }
 
-TEST(FreeScenarios, VariantsDifferFromTheirSourceOnlyInTheirDate) {
-  const std::vector<CompiledScenario> &all = FreeScenarios();
-  ASSERT_EQ(all.size(), SCENARIO_COUNT);
-  TextDocument variants;
-  std::string error;
-  ASSERT_TRUE(
-      LoadTextDocument(SOURCES + "/scenarios/variants.txt", &variants, &error))
-      << error;
-  const TextSection *table = variants.Find("variants");
-  ASSERT_NE(table, nullptr);
-  for (const TextRow &row : table->rows) {
-    RowReader r(variants, *table, row, &error);
-    uint32_t n = static_cast<uint32_t>(r.Number("scenario", 1, 7, 1));
-    uint32_t source = static_cast<uint32_t>(r.Number("copy_of", 1, 7, 1));
-    ASSERT_TRUE(r.Ok()) << error;
-    const std::vector<uint8_t> &a = all[source - 1].record;
-    const std::vector<uint8_t> &b = all[n - 1].record;
-    ASSERT_EQ(a.size(), b.size()) << n;
-    const uint8_t *ha = a.data() + SCENARIO_WORLD_HEADER_OFFSET;
-    const uint8_t *hb = b.data() + SCENARIO_WORLD_HEADER_OFFSET;
-    EXPECT_NE(LoadU16Le(ha) * 16 + ha[6], LoadU16Le(hb) * 16 + hb[6]) << n;
-    EXPECT_EQ(std::memcmp(a.data() + SCENARIO_CITY_STATES_OFFSET,
-                          b.data() + SCENARIO_CITY_STATES_OFFSET,
-                          a.size() - SCENARIO_CITY_STATES_OFFSET),
-              0)
-        << n;
-  }
-  // The sources themselves are different worlds.
-  EXPECT_NE(all[0].record, all[1].record);
+TEST(FreeScenarios, VariantsDifferFromTheirSourceOnlyInTheirDate)
+{
+    const std::vector<CompiledScenario>& all = FreeScenarios();
+    ASSERT_EQ(all.size(), SCENARIO_COUNT);
+    TextDocument variants;
+    std::string error;
+    ASSERT_TRUE(LoadTextDocument(SOURCES + "/scenarios/variants.txt", &variants, &error)) << error;
+    const TextSection* table = variants.Find("variants");
+    ASSERT_NE(table, nullptr);
+    for (const TextRow& row : table->rows) {
+        RowReader r(variants, *table, row, &error);
+        uint32_t n = static_cast<uint32_t>(r.Number("scenario", 1, 7, 1));
+        uint32_t source = static_cast<uint32_t>(r.Number("copy_of", 1, 7, 1));
+        ASSERT_TRUE(r.Ok()) << error;
+        const std::vector<uint8_t>& a = all[source - 1].record;
+        const std::vector<uint8_t>& b = all[n - 1].record;
+        ASSERT_EQ(a.size(), b.size()) << n;
+        const uint8_t* ha = a.data() + SCENARIO_WORLD_HEADER_OFFSET;
+        const uint8_t* hb = b.data() + SCENARIO_WORLD_HEADER_OFFSET;
+        EXPECT_NE(LoadU16Le(ha) * 16 + ha[6], LoadU16Le(hb) * 16 + hb[6]) << n;
+        EXPECT_EQ(std::memcmp(a.data() + SCENARIO_CITY_STATES_OFFSET, b.data() + SCENARIO_CITY_STATES_OFFSET,
+                              a.size() - SCENARIO_CITY_STATES_OFFSET),
+                  0)
+            << n;
+    }
+    // The sources themselves are different worlds.
+    EXPECT_NE(all[0].record, all[1].record);
 }
 
-TEST(ScenarioRecord, EncodesAndReadsBackTheWorldTables) {
-  const CompiledScenario &s = FreeScenarios()[0];
-  ScenarioRecord r;
-  ASSERT_EQ(ParseScenarioRecord(s.record.data(),
-                                static_cast<uint32_t>(s.record.size()), &r),
-            ScenarioStatus::OK);
-  ASSERT_TRUE(LoadRecordIntoWorld(r));
-  std::vector<uint8_t> again;
-  ASSERT_TRUE(EncodeScenarioRecord(r.officerCount, &again));
-  EXPECT_TRUE(again == s.record);
-  EXPECT_FALSE(EncodeScenarioRecord(SCENARIO_MAX_OFFICERS + 1, &again));
+TEST(ScenarioRecord, EncodesAndReadsBackTheWorldTables)
+{
+    const CompiledScenario& s = FreeScenarios()[0];
+    ScenarioRecord r;
+    ASSERT_EQ(ParseScenarioRecord(s.record.data(), static_cast<uint32_t>(s.record.size()), &r), ScenarioStatus::OK);
+    ASSERT_TRUE(LoadRecordIntoWorld(r));
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(EncodeScenarioRecord(r.officerCount, &again));
+    EXPECT_TRUE(again == s.record);
+    EXPECT_FALSE(EncodeScenarioRecord(SCENARIO_MAX_OFFICERS + 1, &again));
 }
 
 class ScenarioArchiveTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_EQ(AllocMemoryBlock(&pool_, PACK_MEM_SIZE, MEMORY_KINDS_ANY), 1);
-  }
-  void TearDown() override {
-    CloseIndexedArchive(&archive_);
-    FreeMemoryBlock(&pool_);
-  }
-  // An archive whose entry 0 is the record and entry 1 a copy of the free
-  // scenario 1.
-  void Open(const std::vector<uint8_t> &record) {
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(
-        BuildIndexedArchive({record, FreeScenarios()[0].record}, &bytes));
-    ASSERT_EQ(OpenIndexedArchiveFromBytes(&archive_, bytes.data(),
-                                          static_cast<uint32_t>(bytes.size())),
-              1);
-  }
-  IndexedArchive archive_;
-  MemoryBlock pool_;
+    void SetUp() override { ASSERT_EQ(AllocMemoryBlock(&pool_, PACK_MEM_SIZE, MEMORY_KINDS_ANY), 1); }
+    void TearDown() override
+    {
+        CloseIndexedArchive(&archive_);
+        FreeMemoryBlock(&pool_);
+    }
+    // An archive whose entry 0 is the record and entry 1 a copy of the free scenario 1.
+    void Open(const std::vector<uint8_t>& record)
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(BuildIndexedArchive({record, FreeScenarios()[0].record}, &bytes));
+        ASSERT_EQ(OpenIndexedArchiveFromBytes(&archive_, bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+    }
+    IndexedArchive archive_;
+    MemoryBlock pool_;
 };
 
-std::vector<uint8_t> RecordWithOfficers(uint32_t k, int sizeChange) {
-  std::vector<uint8_t> bytes(
-      static_cast<size_t>(static_cast<int>(ScenarioRecordSize(k)) + sizeChange),
-      0);
-  StoreU16Le(bytes.data() + SCENARIO_OFFICER_COUNT_OFFSET,
-             static_cast<uint16_t>(k));
-  return bytes;
+std::vector<uint8_t> RecordWithOfficers(uint32_t k, int sizeChange)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(static_cast<int>(ScenarioRecordSize(k)) + sizeChange), 0);
+    StoreU16Le(bytes.data() + SCENARIO_OFFICER_COUNT_OFFSET, static_cast<uint16_t>(k));
+    return bytes;
 }
 
-TEST_F(ScenarioArchiveTest, ChecksTheOfficerCountAndTheExactSize) {
-  struct Case {
-    uint32_t k;
-    int sizeChange;
-    ScenarioStatus expected;
-  };
-  const Case cases[] = {
-      {0, 0, ScenarioStatus::OK},
-      {292, 0, ScenarioStatus::OK},
-      {293, 0, ScenarioStatus::WRONG_SIZE}, // larger than any record may be
-      {40, 1, ScenarioStatus::WRONG_SIZE},
-      {40, -1, ScenarioStatus::WRONG_SIZE},
-      {40, 69, ScenarioStatus::WRONG_SIZE},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.k << " " << c.sizeChange);
-    CloseIndexedArchive(&archive_);
-    Open(RecordWithOfficers(c.k, c.sizeChange));
+TEST_F(ScenarioArchiveTest, ChecksTheOfficerCountAndTheExactSize)
+{
+    struct Case {
+        uint32_t k;
+        int sizeChange;
+        ScenarioStatus expected;
+    };
+    const Case cases[] = {
+        {0, 0, ScenarioStatus::OK},           {292, 0, ScenarioStatus::OK},
+        {293, 0, ScenarioStatus::WRONG_SIZE},  // larger than any record may be
+        {40, 1, ScenarioStatus::WRONG_SIZE},  {40, -1, ScenarioStatus::WRONG_SIZE},
+        {40, 69, ScenarioStatus::WRONG_SIZE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << " " << c.sizeChange);
+        CloseIndexedArchive(&archive_);
+        Open(RecordWithOfficers(c.k, c.sizeChange));
+        ScenarioRecord r;
+        EXPECT_EQ(ReadScenarioRecord(&archive_, 1, &pool_, &r), c.expected);
+        if (c.expected == ScenarioStatus::OK) {
+            EXPECT_EQ(r.officerCount, c.k);
+            EXPECT_EQ(r.itemOwners + SCENARIO_ITEM_OWNERS_SIZE, r.bytes + r.size);
+        }
+    }
+    // A count above 292 in a record of the size it claims is refused for the count.
+    std::vector<uint8_t> big = RecordWithOfficers(400, 0);
     ScenarioRecord r;
-    EXPECT_EQ(ReadScenarioRecord(&archive_, 1, &pool_, &r), c.expected);
-    if (c.expected == ScenarioStatus::OK) {
-      EXPECT_EQ(r.officerCount, c.k);
-      EXPECT_EQ(r.itemOwners + SCENARIO_ITEM_OWNERS_SIZE, r.bytes + r.size);
+    EXPECT_EQ(ParseScenarioRecord(big.data(), static_cast<uint32_t>(big.size()), &r),
+              ScenarioStatus::TOO_MANY_OFFICERS);
+    EXPECT_EQ(ParseScenarioRecord(big.data(), SCENARIO_FIXED_SIZE - 1, &r), ScenarioStatus::TOO_SHORT);
+}
+
+TEST_F(ScenarioArchiveTest, RefusesMissingScenariosAndAPoolTooSmall)
+{
+    Open(RecordWithOfficers(10, 0));
+    ScenarioRecord r;
+    EXPECT_EQ(ReadScenarioRecord(&archive_, 0, &pool_, &r), ScenarioStatus::NO_SUCH_SCENARIO);
+    EXPECT_EQ(ReadScenarioRecord(&archive_, 3, &pool_, &r), ScenarioStatus::NO_SUCH_SCENARIO);
+    EXPECT_EQ(ReadScenarioRecord(&archive_, 8, &pool_, &r), ScenarioStatus::NO_SUCH_SCENARIO);
+    EXPECT_EQ(ReadScenarioRecord(&archive_, 2, &pool_, &r), ScenarioStatus::OK);
+    EXPECT_EQ(r.officerCount, FreeScenarios()[0].officerCount);
+    MemoryBlock small;
+    ASSERT_EQ(AllocMemoryBlock(&small, ScenarioRecordSize(10) - 1, MEMORY_KINDS_ANY), 1);
+    EXPECT_EQ(ReadScenarioRecord(&archive_, 1, &small, &r), ScenarioStatus::TOO_LARGE);
+    FreeMemoryBlock(&small);
+    char message[128];
+    FormatScenarioStatus(ScenarioStatus::TOO_MANY_OFFICERS, 3, message, sizeof(message));
+    EXPECT_EQ(GbkToUtf8(message), "SNDATA.HN 的剧本 3 武将数超过２９２。");
+}
+
+TEST(RegisteredOfficers, SamplesFillTheFirstSlotsAndTheRestAreFree)
+{
+    std::vector<uint8_t> nbdata;
+    std::string error;
+    ASSERT_TRUE(CompileRegisteredOfficers(SOURCES, &nbdata, &error)) << error;
+    ASSERT_EQ(nbdata.size(), REGISTERED_OFFICER_FILE_SIZE);
+    ResetWorld();
+    ASSERT_TRUE(
+        DecodeOfficerBlock(nbdata.data(), nbdata.size(), FIRST_REGISTERED_OFFICER_ID, REGISTERED_OFFICER_SLOTS, false));
+    SetYear(190);
+    u32 used = 0;
+    for (u32 o = FIRST_REGISTERED_OFFICER_ID; o < FIRST_REGISTERED_OFFICER_ID + REGISTERED_OFFICER_SLOTS; ++o) {
+        if (GetOfficerBaseCharisma(o) == 0) {
+            EXPECT_EQ(GetOfficerPersonId(o), 0u) << o;
+            continue;
+        }
+        ++used;
+        EXPECT_EQ(o, FIRST_REGISTERED_OFFICER_ID + used - 1) << "samples come first";
+        EXPECT_EQ(GetOfficerStatus(o), OFFICER_STATUS_DEAD);
+        EXPECT_GE(GetOfficerPersonId(o), 508u);
+        EXPECT_LE(GetOfficerPersonId(o), 782u);
+        SetOfficerBirth(o, GetOfficerBirth(o) + GetYear() - 183);  // as a new game brings them in
+        EXPECT_GE(GetOfficerAge(o), 15u);
     }
-  }
-  // A count above 292 in a record of the size it claims is refused for the
-  // count.
-  std::vector<uint8_t> big = RecordWithOfficers(400, 0);
-  ScenarioRecord r;
-  EXPECT_EQ(
-      ParseScenarioRecord(big.data(), static_cast<uint32_t>(big.size()), &r),
-      ScenarioStatus::TOO_MANY_OFFICERS);
-  EXPECT_EQ(ParseScenarioRecord(big.data(), SCENARIO_FIXED_SIZE - 1, &r),
-            ScenarioStatus::TOO_SHORT);
+    EXPECT_GE(used, 3u);
+    EXPECT_LE(used, 5u);
 }
 
-TEST_F(ScenarioArchiveTest, RefusesMissingScenariosAndAPoolTooSmall) {
-  Open(RecordWithOfficers(10, 0));
-  ScenarioRecord r;
-  EXPECT_EQ(ReadScenarioRecord(&archive_, 0, &pool_, &r),
-            ScenarioStatus::NO_SUCH_SCENARIO);
-  EXPECT_EQ(ReadScenarioRecord(&archive_, 3, &pool_, &r),
-            ScenarioStatus::NO_SUCH_SCENARIO);
-  EXPECT_EQ(ReadScenarioRecord(&archive_, 8, &pool_, &r),
-            ScenarioStatus::NO_SUCH_SCENARIO);
-  EXPECT_EQ(ReadScenarioRecord(&archive_, 2, &pool_, &r), ScenarioStatus::OK);
-  EXPECT_EQ(r.officerCount, FreeScenarios()[0].officerCount);
-  MemoryBlock small;
-  ASSERT_EQ(
-      AllocMemoryBlock(&small, ScenarioRecordSize(10) - 1, MEMORY_KINDS_ANY),
-      1);
-  EXPECT_EQ(ReadScenarioRecord(&archive_, 1, &small, &r),
-            ScenarioStatus::TOO_LARGE);
-  FreeMemoryBlock(&small);
-  char message[128];
-  FormatScenarioStatus(ScenarioStatus::TOO_MANY_OFFICERS, 3, message,
-                       sizeof(message));
-  EXPECT_EQ(GbkToUtf8(message), "SNDATA.HN 的剧本 3 武将数超过２９２。");
+// Compiles a scenario made of the free people and a small source; the error names its line.
+std::string CompileError(const std::string& source)
+{
+    TextDocument people, scenario;
+    std::string error;
+    EXPECT_TRUE(LoadTextDocument(SOURCES + "/people.txt", &people, &error)) << error;
+    EXPECT_TRUE(ParseTextDocument("test.txt", source, &scenario, &error)) << error;
+    CompiledScenario out;
+    EXPECT_FALSE(CompileScenario(people, scenario, 1, &out, &error));
+    return error;
 }
 
-TEST(RegisteredOfficers, SamplesFillTheFirstSlotsAndTheRestAreFree) {
-  std::vector<uint8_t> nbdata;
-  std::string error;
-  ASSERT_TRUE(CompileRegisteredOfficers(SOURCES, &nbdata, &error)) << error;
-  ASSERT_EQ(nbdata.size(), REGISTERED_OFFICER_FILE_SIZE);
-  ResetWorld();
-  ASSERT_TRUE(DecodeOfficerBlock(nbdata.data(), nbdata.size(),
-                                 FIRST_REGISTERED_OFFICER_ID,
-                                 REGISTERED_OFFICER_SLOTS, false));
-  SetYear(190);
-  u32 used = 0;
-  for (u32 o = FIRST_REGISTERED_OFFICER_ID;
-       o < FIRST_REGISTERED_OFFICER_ID + REGISTERED_OFFICER_SLOTS; ++o) {
-    if (GetOfficerBaseCharisma(o) == 0) {
-      EXPECT_EQ(GetOfficerPersonId(o), 0u) << o;
-      continue;
-    }
-    ++used;
-    EXPECT_EQ(o, FIRST_REGISTERED_OFFICER_ID + used - 1)
-        << "samples come first";
-    EXPECT_EQ(GetOfficerStatus(o), OFFICER_STATUS_DEAD);
-    EXPECT_GE(GetOfficerPersonId(o), 508u);
-    EXPECT_LE(GetOfficerPersonId(o), 782u);
-    SetOfficerBirth(o, GetOfficerBirth(o) + GetYear() -
-                           183); // as a new game brings them in
-    EXPECT_GE(GetOfficerAge(o), 15u);
-  }
-  EXPECT_GE(used, 3u);
-  EXPECT_LE(used, 5u);
-}
-
-// Compiles a scenario made of the free people and a small source; the error
-// names its line.
-std::string CompileError(const std::string &source) {
-  TextDocument people, scenario;
-  std::string error;
-  EXPECT_TRUE(LoadTextDocument(SOURCES + "/people.txt", &people, &error))
-      << error;
-  EXPECT_TRUE(ParseTextDocument("test.txt", source, &scenario, &error))
-      << error;
-  CompiledScenario out;
-  EXPECT_FALSE(CompileScenario(people, scenario, 1, &out, &error));
-  return error;
-}
-
-const char *CITIES_AND_FORCES = R"(
+const char* CITIES_AND_FORCES = R"(
 [scenario]
 start_year = 190
 [forces]
@@ -317,62 +284,50 @@ force | ruler | advisor | colour | gold | food | fame | technologies
 city | owner | population | reserve | morale | training | defence | agriculture | commerce | flood_control | loyalty | conditions
 )";
 
-std::string WithCities(const std::string &officers) {
-  std::string s = CITIES_AND_FORCES;
-  for (int c = 1; c <= 47; ++c)
-    s += std::to_string(c) + " | " +
-         (c == 7   ? "1"
-          : c == 1 ? "2"
-                   : "-") +
-         " | 100 | 0 | 0 | 0 | 50 | 10 | 10 | 10 | 50 | -\n";
-  return s +
-         "[officers]\nid | status | city | force | loyalty | soldiers | "
-         "training | morale | fame | experience | title | duties | items\n" +
-         officers;
+std::string WithCities(const std::string& officers)
+{
+    std::string s = CITIES_AND_FORCES;
+    for (int c = 1; c <= 47; ++c)
+        s += std::to_string(c) + " | " +
+             (c == 7   ? "1"
+              : c == 1 ? "2"
+                       : "-") +
+             " | 100 | 0 | 0 | 0 | 50 | 10 | 10 | 10 | 50 | -\n";
+    return s +
+           "[officers]\nid | status | city | force | loyalty | soldiers | training | morale | fame | experience | "
+           "title | duties | items\n" +
+           officers;
 }
 
-TEST(ScenarioCompiler, NamesTheLineOfAWorldThatCannotBe) {
-  const std::string ruler1 =
-      "1 | ruler | 7 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n";
-  const std::string ruler4 =
-      "4 | ruler | 1 | 2 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n";
-  struct Case {
-    std::string officers;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {ruler1 + ruler4 +
-           "2 | serving | 1 | 1 | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
-       "is not his force's"},
-      {ruler1 + ruler4 +
-           "2 | free | 8 | 1 | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
-       "free and undiscovered ones none"},
-      {ruler1 + ruler4 +
-           "2 | serving | 7 | 1 | 90 | 13000 | 50 | 50 | 0 | 0 | - | - | -\n",
-       "above his maximum"},
-      {"1 | ruler | 7 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | 12\n" + ruler4 +
-           "2 | serving | 7 | 1 | 90 | 0 | 0 | 0 | 0 | 0 | - | - | 12\n",
-       "item 12 is held twice"},
-      {ruler1, "is not placed as its ruler"},
-      {ruler1 + ruler4 +
-           "2 | ruler | 8 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
-       "and only he"},
-      {ruler1 + ruler4 +
-           "999 | free | 8 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
-       "id \"999\""},
-      {ruler1 + ruler4 +
-           "2 | free | 8 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n" +
-           "2 | undiscovered | 9 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
-       "placed twice"},
-      {ruler1 + ruler4 +
-           "2 | free | 8 | - | 90 | 500 | 50 | 50 | 0 | 0 | - | - | -\n",
-       "lead soldiers"},
-  };
-  for (const Case &c : cases) {
-    std::string error = CompileError(WithCities(c.officers));
-    EXPECT_NE(error.find("test.txt"), std::string::npos) << error;
-    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
-  }
+TEST(ScenarioCompiler, NamesTheLineOfAWorldThatCannotBe)
+{
+    const std::string ruler1 = "1 | ruler | 7 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n";
+    const std::string ruler4 = "4 | ruler | 1 | 2 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n";
+    struct Case {
+        std::string officers;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {ruler1 + ruler4 + "2 | serving | 1 | 1 | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n", "is not his force's"},
+        {ruler1 + ruler4 + "2 | free | 8 | 1 | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
+         "free and undiscovered ones none"},
+        {ruler1 + ruler4 + "2 | serving | 7 | 1 | 90 | 13000 | 50 | 50 | 0 | 0 | - | - | -\n", "above his maximum"},
+        {"1 | ruler | 7 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | 12\n" + ruler4 +
+             "2 | serving | 7 | 1 | 90 | 0 | 0 | 0 | 0 | 0 | - | - | 12\n",
+         "item 12 is held twice"},
+        {ruler1, "is not placed as its ruler"},
+        {ruler1 + ruler4 + "2 | ruler | 8 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n", "and only he"},
+        {ruler1 + ruler4 + "999 | free | 8 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n", "id \"999\""},
+        {ruler1 + ruler4 + "2 | free | 8 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n" +
+             "2 | undiscovered | 9 | - | 90 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
+         "placed twice"},
+        {ruler1 + ruler4 + "2 | free | 8 | - | 90 | 500 | 50 | 50 | 0 | 0 | - | - | -\n", "lead soldiers"},
+    };
+    for (const Case& c : cases) {
+        std::string error = CompileError(WithCities(c.officers));
+        EXPECT_NE(error.find("test.txt"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
 }
 
-} // namespace
+}  // namespace

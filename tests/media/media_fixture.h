@@ -1,7 +1,6 @@
-// The set-up of the media tests: a fresh headless backend with the main window,
-// the players reset with both options on, the CD device open, and a data
-// directory of empty media files (the fake devices never read them; a file that
-// is not there is missing as in the game).
+// The set-up of the media tests: a fresh headless backend with the main window, the players
+// reset with both options on, the CD device open, and a data directory of empty media files
+// (the fake devices never read them; a file that is not there is missing as in the game).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,17 +13,17 @@
 
 class MediaTest : public ::testing::Test {
 protected:
-  void SetUp() override;
-  void TearDown() override;
+    void SetUp() override;
+    void TearDown() override;
 
-  // Creates empty files (relative paths) in the data directory.
-  void AddDataFiles(std::initializer_list<const char *> names);
-  // Pumps for about `ms` of virtual time, so due notices reach the handlers.
-  static void PumpFor(int ms);
-  // How many times the fake played the file (any device).
-  static int PlaysOf(const std::string &file);
-  static bool LogHas(const std::string &line);
+    // Creates empty files (relative paths) in the data directory.
+    void AddDataFiles(std::initializer_list<const char*> names);
+    // Pumps for about `ms` of virtual time, so due notices reach the handlers.
+    static void PumpFor(int ms);
+    // How many times the fake played the file (any device).
+    static int PlaysOf(const std::string& file);
+    static bool LogHas(const std::string& line);
 
-  HeadlessHarness harness_;
-  std::string dataDir_;
+    HeadlessHarness harness_;
+    std::string dataDir_;
 };

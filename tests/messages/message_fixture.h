@@ -9,25 +9,23 @@
 #include <string_view>
 #include <vector>
 
-// Assembles a block (UTF-8 source), failing the test on errors; strict as the
-// data set is.
-std::vector<uint8_t> AssembleTestBlock(uint32_t block, std::string_view source,
-                                       bool strict = true);
+// Assembles a block (UTF-8 source), failing the test on errors; strict as the data set is.
+std::vector<uint8_t> AssembleTestBlock(uint32_t block, std::string_view source, bool strict = true);
 
 class MessageTest : public ::testing::Test {
 protected:
-  void SetUp() override;
-  void TearDown() override;
+    void SetUp() override;
+    void TearDown() override;
 
-  // Installs a block: from source, or as raw bytes.
-  void Block(uint32_t block, std::string_view source);
-  void RawBlock(uint32_t block, std::vector<uint8_t> bytes);
-  // Resets the engine: block 0 is loaded again, no block is cached.
-  void Reset();
+    // Installs a block: from source, or as raw bytes.
+    void Block(uint32_t block, std::string_view source);
+    void RawBlock(uint32_t block, std::vector<uint8_t> bytes);
+    // Resets the engine: block 0 is loaded again, no block is cached.
+    void Reset();
 
-  // The output of a run, as UTF-8.
-  static std::string Utf8(const char *gbk);
-  std::string Text(uint32_t number);
+    // The output of a run, as UTF-8.
+    static std::string Utf8(const char* gbk);
+    std::string Text(uint32_t number);
 
-  static uint32_t LoadsOf(uint32_t block);
+    static uint32_t LoadsOf(uint32_t block);
 };

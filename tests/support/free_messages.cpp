@@ -12,44 +12,43 @@ namespace {
 
 std::vector<std::vector<uint8_t>> s_blocks;
 
-int32_t ReadFreeSetBlock(uint32_t block, uint8_t *dest, uint32_t capacity) {
-  if (block >= s_blocks.size() || s_blocks[block].size() > capacity)
-    return -1;
-  std::memcpy(dest, s_blocks[block].data(), s_blocks[block].size());
-  return static_cast<int32_t>(s_blocks[block].size());
+int32_t ReadFreeSetBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
+{
+    if (block >= s_blocks.size() || s_blocks[block].size() > capacity) return -1;
+    std::memcpy(dest, s_blocks[block].data(), s_blocks[block].size());
+    return static_cast<int32_t>(s_blocks[block].size());
 }
 
-void BuildFreeSetBlocks() {
-  if (s_blocks.empty()) {
-    std::vector<std::string> errors;
-    EXPECT_TRUE(BuildMessageBlocks(
-        std::string(HESHUAN_SOURCE_DIR) + "/data/messages", &s_blocks, &errors))
-        << (errors.empty() ? "" : errors.front());
-  }
+void BuildFreeSetBlocks()
+{
+    if (s_blocks.empty()) {
+        std::vector<std::string> errors;
+        EXPECT_TRUE(BuildMessageBlocks(std::string(HESHUAN_SOURCE_DIR) + "/data/messages", &s_blocks, &errors))
+            << (errors.empty() ? "" : errors.front());
+    }
 }
 
-uint32_t ReadU16(const std::vector<uint8_t> &bytes, size_t at) {
-  return at + 1 < bytes.size()
-             ? static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8)
-             : 0;
+uint32_t ReadU16(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return at + 1 < bytes.size() ? static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8) : 0;
 }
 
-} // namespace
+}  // namespace
 
-bool IsFreeSetMessage(uint32_t number) {
-  BuildFreeSetBlocks();
-  uint32_t block = number / MESSAGES_PER_BLOCK;
-  uint32_t index = number % MESSAGES_PER_BLOCK;
-  if (block >= s_blocks.size())
-    return false;
-  const std::vector<uint8_t> &bytes = s_blocks[block];
-  return index < ReadU16(bytes, 0) &&
-         ReadU16(bytes, 2 + 2 * index) < bytes.size();
+bool IsFreeSetMessage(uint32_t number)
+{
+    BuildFreeSetBlocks();
+    uint32_t block = number / MESSAGES_PER_BLOCK;
+    uint32_t index = number % MESSAGES_PER_BLOCK;
+    if (block >= s_blocks.size()) return false;
+    const std::vector<uint8_t>& bytes = s_blocks[block];
+    return index < ReadU16(bytes, 0) && ReadU16(bytes, 2 + 2 * index) < bytes.size();
 }
 
-void UseFreeSetMessages() {
-  BuildFreeSetBlocks();
-  SetMessageBlockReader(ReadFreeSetBlock);
-  ResetMessageVariables();
-  ResetMessageEngine();
+void UseFreeSetMessages()
+{
+    BuildFreeSetBlocks();
+    SetMessageBlockReader(ReadFreeSetBlock);
+    ResetMessageVariables();
+    ResetMessageEngine();
 }

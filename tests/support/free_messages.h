@@ -1,5 +1,5 @@
-// The free data set's messages for tests: data/messages assembled in memory and
-// handed to the message engine, so what the game shows can be checked as text.
+// The free data set's messages for tests: data/messages assembled in memory and handed to the
+// message engine, so what the game shows can be checked as text.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 // Installs the blocks and resets the message engine and its variables.
 void UseFreeSetMessages();
 
-// Whether the free set's blocks hold message `number` (an index past its
-// block's count, or one that points at the block's end, holds none). Builds the
-// blocks when needed.
+// Whether the free set's blocks hold message `number` (an index past its block's count, or one
+// that points at the block's end, holds none). Builds the blocks when needed.
 bool IsFreeSetMessage(uint32_t number);

@@ -18,137 +18,138 @@
 
 namespace {
 u32 g_idFaults = 0;
-void CountIdFault(const char *, u32) { ++g_idFaults; }
-} // namespace
+void CountIdFault(const char*, u32) { ++g_idFaults; }
+}  // namespace
 
-WorldFixture::WorldFixture() {
-  g_idFaults = 0;
-  SetWorldIdFaultHandler(CountIdFault);
-  ResetWorld();
-  ClearPendingCalls();
-  StoreSetupFlags(0);
-  ClearOptionFlags(OPTION_NEW_GAME);
-  SetForceCount(0);
-  SetYear(190);
-  g_worldHeader.month = 1;
-  g_worldHeader.season = SEASON_SPRING;
-  SeedRandom(12345);
+WorldFixture::WorldFixture()
+{
+    g_idFaults = 0;
+    SetWorldIdFaultHandler(CountIdFault);
+    ResetWorld();
+    ClearPendingCalls();
+    StoreSetupFlags(0);
+    ClearOptionFlags(OPTION_NEW_GAME);
+    SetForceCount(0);
+    SetYear(190);
+    g_worldHeader.month = 1;
+    g_worldHeader.season = SEASON_SPRING;
+    SeedRandom(12345);
 }
 
-WorldFixture::~WorldFixture() {
-  if (!allowIdFaults_) {
-    EXPECT_EQ(g_idFaults, 0u)
-        << "a world table was reached with an id out of range";
-  }
-  SetWorldIdFaultHandler(nullptr);
+WorldFixture::~WorldFixture()
+{
+    if (!allowIdFaults_) {
+        EXPECT_EQ(g_idFaults, 0u) << "a world table was reached with an id out of range";
+    }
+    SetWorldIdFaultHandler(nullptr);
 }
 
 u32 WorldFixture::IdFaultCount() { return g_idFaults; }
 
-u32 WorldFixture::NewOfficer(const OfficerSpec &spec) {
-  u32 o = FindDeadOfficerSlot();
-  if (o == NONE_ID) {
-    ADD_FAILURE() << "no free officer record";
-    return NONE_ID;
-  }
-  OfficerState &s = *GetOfficerState(o);
-  std::memset(&s, 0, sizeof(s));
-  s.nextOfficer = NONE_ID;
-  s.stateFlags = OFFICER_STATUS_ORDINARY;
-  s.title = NO_TITLE;
-  s.city = 255;
-  s.force = 255;
-  s.war = static_cast<u8>(spec.war);
-  s.intelligence = static_cast<u8>(spec.intelligence);
-  s.politics = static_cast<u8>(spec.politics);
-  s.charisma = static_cast<u8>(spec.charisma);
-  s.fame = static_cast<u16>(spec.fame);
-  s.experience = static_cast<u16>(spec.experience);
-  s.soldiers = static_cast<u16>(spec.soldiers);
-  s.training = static_cast<u8>(spec.training);
-  s.morale = static_cast<u8>(spec.morale);
-  s.loyalty = static_cast<u8>(spec.loyalty);
-  OfficerProfile &p = *GetOfficerProfile(o);
-  std::memset(&p, 0, sizeof(p));
-  std::string name =
-      spec.name != nullptr ? Utf8ToGbk(spec.name) : "P" + std::to_string(o);
-  std::strncpy(p.name, name.c_str(), 8);
-  p.compatibility = static_cast<u8>(spec.compatibility);
-  p.birth = static_cast<u8>(spec.birth);
-  p.kinGroup = static_cast<u8>(spec.kinGroup);
-  p.skillPlan = static_cast<u8>(spec.skillPlan);
-  p.personId = static_cast<u16>(o);
-  p.parentId = NONE_ID;
-  ResetOfficerExtra(o);
-  return o;
+u32 WorldFixture::NewOfficer(const OfficerSpec& spec)
+{
+    u32 o = FindDeadOfficerSlot();
+    if (o == NONE_ID) {
+        ADD_FAILURE() << "no free officer record";
+        return NONE_ID;
+    }
+    OfficerState& s = *GetOfficerState(o);
+    std::memset(&s, 0, sizeof(s));
+    s.nextOfficer = NONE_ID;
+    s.stateFlags = OFFICER_STATUS_ORDINARY;
+    s.title = NO_TITLE;
+    s.city = 255;
+    s.force = 255;
+    s.war = static_cast<u8>(spec.war);
+    s.intelligence = static_cast<u8>(spec.intelligence);
+    s.politics = static_cast<u8>(spec.politics);
+    s.charisma = static_cast<u8>(spec.charisma);
+    s.fame = static_cast<u16>(spec.fame);
+    s.experience = static_cast<u16>(spec.experience);
+    s.soldiers = static_cast<u16>(spec.soldiers);
+    s.training = static_cast<u8>(spec.training);
+    s.morale = static_cast<u8>(spec.morale);
+    s.loyalty = static_cast<u8>(spec.loyalty);
+    OfficerProfile& p = *GetOfficerProfile(o);
+    std::memset(&p, 0, sizeof(p));
+    std::string name = spec.name != nullptr ? Utf8ToGbk(spec.name) : "P" + std::to_string(o);
+    std::strncpy(p.name, name.c_str(), 8);
+    p.compatibility = static_cast<u8>(spec.compatibility);
+    p.birth = static_cast<u8>(spec.birth);
+    p.kinGroup = static_cast<u8>(spec.kinGroup);
+    p.skillPlan = static_cast<u8>(spec.skillPlan);
+    p.personId = static_cast<u16>(o);
+    p.parentId = NONE_ID;
+    ResetOfficerExtra(o);
+    return o;
 }
 
-u32 WorldFixture::AddForce(u32 city, const OfficerSpec &ruler) {
-  u32 slot = 1;
-  while (slot <= MAX_FORCES && !IsForceSlotEmpty(slot)) {
-    ++slot;
-  }
-  if (slot > MAX_FORCES || !IsCityUnowned(city)) {
-    ADD_FAILURE() << "no empty force slot, or city " << city << " is owned";
-    return 255;
-  }
-  u32 o = NewOfficer(ruler);
-  MakeOfficerRuler(slot, o);
-  SetForceStoredFame(slot, 100);
-  SetForceGold(slot, 1000);
-  SetForceFood(slot, 1000);
-  SetForceCommandPoints(slot, 3);
-  AddServingOfficer(city, o);
-  return slot;
+u32 WorldFixture::AddForce(u32 city, const OfficerSpec& ruler)
+{
+    u32 slot = 1;
+    while (slot <= MAX_FORCES && !IsForceSlotEmpty(slot)) {
+        ++slot;
+    }
+    if (slot > MAX_FORCES || !IsCityUnowned(city)) {
+        ADD_FAILURE() << "no empty force slot, or city " << city << " is owned";
+        return 255;
+    }
+    u32 o = NewOfficer(ruler);
+    MakeOfficerRuler(slot, o);
+    SetForceStoredFame(slot, 100);
+    SetForceGold(slot, 1000);
+    SetForceFood(slot, 1000);
+    SetForceCommandPoints(slot, 3);
+    AddServingOfficer(city, o);
+    return slot;
 }
 
-u32 WorldFixture::AddOfficer(u32 force, u32 city, const OfficerSpec &spec) {
-  if (!IsCityUnowned(city) && GetCityOwner(city) != force) {
-    ADD_FAILURE() << "city " << city << " belongs to another force";
-    return NONE_ID;
-  }
-  u32 o = NewOfficer(spec);
-  SetOfficerForce(o, force);
-  SetOfficerStatus(o, IsOfficerTalented(o) ? OFFICER_STATUS_COUNSELLOR
-                                           : OFFICER_STATUS_ORDINARY);
-  AddServingOfficer(city, o);
-  return o;
+u32 WorldFixture::AddOfficer(u32 force, u32 city, const OfficerSpec& spec)
+{
+    if (!IsCityUnowned(city) && GetCityOwner(city) != force) {
+        ADD_FAILURE() << "city " << city << " belongs to another force";
+        return NONE_ID;
+    }
+    u32 o = NewOfficer(spec);
+    SetOfficerForce(o, force);
+    SetOfficerStatus(o, IsOfficerTalented(o) ? OFFICER_STATUS_COUNSELLOR : OFFICER_STATUS_ORDINARY);
+    AddServingOfficer(city, o);
+    return o;
 }
 
-u32 WorldFixture::AddFreeOfficer(u32 city, const OfficerSpec &spec) {
-  u32 o = NewOfficer(spec);
-  SetOfficerCity(o, city);
-  MakeOfficerFree(city, o);
-  return o;
+u32 WorldFixture::AddFreeOfficer(u32 city, const OfficerSpec& spec)
+{
+    u32 o = NewOfficer(spec);
+    SetOfficerCity(o, city);
+    MakeOfficerFree(city, o);
+    return o;
 }
 
-u32 WorldFixture::AddUndiscoveredOfficer(u32 city, const OfficerSpec &spec) {
-  u32 o = NewOfficer(spec);
-  SetOfficerCity(o, city);
-  MakeOfficerUndiscovered(city, o);
-  return o;
+u32 WorldFixture::AddUndiscoveredOfficer(u32 city, const OfficerSpec& spec)
+{
+    u32 o = NewOfficer(spec);
+    SetOfficerCity(o, city);
+    MakeOfficerUndiscovered(city, o);
+    return o;
 }
 
-u32 WorldFixture::AddTravellingOfficer(u32 force, u32 city,
-                                       const OfficerSpec &spec) {
-  u32 o = NewOfficer(spec);
-  SetOfficerForce(o, force);
-  MakeOfficerTravelling(city, o);
-  return o;
+u32 WorldFixture::AddTravellingOfficer(u32 force, u32 city, const OfficerSpec& spec)
+{
+    u32 o = NewOfficer(spec);
+    SetOfficerForce(o, force);
+    MakeOfficerTravelling(city, o);
+    return o;
 }
 
-void WorldFixture::GiveCity(u32 force, u32 city) {
-  if (!IsCityUnowned(city)) {
-    ADD_FAILURE() << "city " << city << " is owned already";
-    return;
-  }
-  ChangeCityOwner(city, force);
+void WorldFixture::GiveCity(u32 force, u32 city)
+{
+    if (!IsCityUnowned(city)) {
+        ADD_FAILURE() << "city " << city << " is owned already";
+        return;
+    }
+    ChangeCityOwner(city, force);
 }
 
-void WorldFixture::GiveItem(u32 officer, u32 item) {
-  TransferItem(item, officer);
-}
+void WorldFixture::GiveItem(u32 officer, u32 item) { TransferItem(item, officer); }
 
-void WorldFixture::Ally(u32 a, u32 b, u32 months) {
-  SetAllianceMonths(a, b, months);
-}
+void WorldFixture::Ally(u32 a, u32 b, u32 months) { SetAllianceMonths(a, b, months); }

@@ -1,57 +1,54 @@
 #pragma once
-// Builds small consistent worlds for tests in a few lines: forces with rulers,
-// cities with owners and officer lists, free, undiscovered and travelling
-// officers, items and alliances. Everything is placed through the game's own
-// personnel routines.
+// Builds small consistent worlds for tests in a few lines: forces with rulers, cities with
+// owners and officer lists, free, undiscovered and travelling officers, items and alliances.
+// Everything is placed through the game's own personnel routines.
 
 #include "platform/support.h"
 
 struct OfficerSpec {
-  const char *name = nullptr; // UTF-8; default "Pn" with the officer id
-  u32 war = 50;
-  u32 intelligence = 50;
-  u32 politics = 50;
-  u32 charisma = 50;
-  u32 fame = 0;
-  u32 experience = 0;
-  u32 soldiers = 0;
-  u32 training = 0;
-  u32 morale = 0;
-  u32 loyalty = 80;
-  u32 compatibility = 0;
-  u32 birth = 60; // year of birth - 100
-  u32 kinGroup = 0;
-  u32 skillPlan = 0;
+    const char* name = nullptr;  // UTF-8; default "Pn" with the officer id
+    u32 war = 50;
+    u32 intelligence = 50;
+    u32 politics = 50;
+    u32 charisma = 50;
+    u32 fame = 0;
+    u32 experience = 0;
+    u32 soldiers = 0;
+    u32 training = 0;
+    u32 morale = 0;
+    u32 loyalty = 80;
+    u32 compatibility = 0;
+    u32 birth = 60;  // year of birth - 100
+    u32 kinGroup = 0;
+    u32 skillPlan = 0;
 };
 
 class WorldFixture {
 public:
-  // A reset world in the historical mode (no fictional switch), year 190,
-  // spring, seed fixed.
-  WorldFixture();
-  // Fails the test when an id fault was reported that the test did not allow.
-  ~WorldFixture();
-  WorldFixture(const WorldFixture &) = delete;
-  WorldFixture &operator=(const WorldFixture &) = delete;
+    // A reset world in the historical mode (no fictional switch), year 190, spring, seed fixed.
+    WorldFixture();
+    // Fails the test when an id fault was reported that the test did not allow.
+    ~WorldFixture();
+    WorldFixture(const WorldFixture&) = delete;
+    WorldFixture& operator=(const WorldFixture&) = delete;
 
-  // A new force in the first empty slot, its ruler founding it in an unowned
-  // city.
-  u32 AddForce(u32 city, const OfficerSpec &ruler = {});
-  // A serving officer; an unowned city passes to the force.
-  u32 AddOfficer(u32 force, u32 city, const OfficerSpec &spec = {});
-  u32 AddFreeOfficer(u32 city, const OfficerSpec &spec = {});
-  u32 AddUndiscoveredOfficer(u32 city, const OfficerSpec &spec = {});
-  u32 AddTravellingOfficer(u32 force, u32 city, const OfficerSpec &spec = {});
-  // An unowned city passes to the force (without officers).
-  void GiveCity(u32 force, u32 city);
-  void GiveItem(u32 officer, u32 item);
-  void Ally(u32 a, u32 b, u32 months = 12);
+    // A new force in the first empty slot, its ruler founding it in an unowned city.
+    u32 AddForce(u32 city, const OfficerSpec& ruler = {});
+    // A serving officer; an unowned city passes to the force.
+    u32 AddOfficer(u32 force, u32 city, const OfficerSpec& spec = {});
+    u32 AddFreeOfficer(u32 city, const OfficerSpec& spec = {});
+    u32 AddUndiscoveredOfficer(u32 city, const OfficerSpec& spec = {});
+    u32 AddTravellingOfficer(u32 force, u32 city, const OfficerSpec& spec = {});
+    // An unowned city passes to the force (without officers).
+    void GiveCity(u32 force, u32 city);
+    void GiveItem(u32 officer, u32 item);
+    void Ally(u32 a, u32 b, u32 months = 12);
 
-  // Bad ids reach scratch records and are reported; tests of that allow them.
-  void AllowIdFaults() { allowIdFaults_ = true; }
-  static u32 IdFaultCount();
+    // Bad ids reach scratch records and are reported; tests of that allow them.
+    void AllowIdFaults() { allowIdFaults_ = true; }
+    static u32 IdFaultCount();
 
 private:
-  u32 NewOfficer(const OfficerSpec &spec);
-  bool allowIdFaults_ = false;
+    u32 NewOfficer(const OfficerSpec& spec);
+    bool allowIdFaults_ = false;
 };

@@ -1,5 +1,4 @@
-// The bytes of every world table a saved game holds, to compare a world before
-// and after.
+// The bytes of every world table a saved game holds, to compare a world before and after.
 #pragma once
 
 #include <cstdint>

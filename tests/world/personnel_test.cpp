@@ -22,455 +22,449 @@
 
 namespace {
 
-std::vector<u32> ServingList(u32 city) {
-  std::vector<u32> ids;
-  for (u32 o = GetCityFirstOfficer(city); o != NONE_ID;
-       o = GetOfficerState(o)->nextOfficer) {
-    ids.push_back(o);
-  }
-  return ids;
-}
-
-TEST(ServingList, GovernorsAndRulersTakeTheHead) {
-  WorldFixture world;
-  u32 f = world.AddForce(5);
-  u32 ruler = GetForceRuler(f);
-  world.GiveCity(f, 6);
-  u32 head6 = world.AddOfficer(f, 6);
-  u32 second6 = world.AddOfficer(f, 6);
-  EXPECT_TRUE(IsOfficerGovernor(head6));
-  EXPECT_FALSE(IsOfficerGovernor(second6));
-
-  // A governor entering a city headed by a governor goes to the tail without
-  // his mark.
-  u32 governor = world.AddOfficer(f, 9);
-  EXPECT_EQ(GetCityOwner(9),
-            f); // the first officer of an unowned city takes it
-  EXPECT_TRUE(IsOfficerGovernor(governor));
-  MoveOfficerToCity(governor, 6);
-  EXPECT_EQ(ServingList(6), (std::vector<u32>{head6, second6, governor}));
-  EXPECT_FALSE(IsOfficerGovernor(governor));
-  EXPECT_TRUE(IsCityUnowned(9) == false);
-
-  // Into a city whose head is no governor he goes to the head with his mark.
-  RemoveServingOfficer(6, governor);
-  SetOfficerGovernor(governor);
-  ClearOfficerGovernor(head6);
-  AddServingOfficer(6, governor);
-  EXPECT_EQ(ServingList(6), (std::vector<u32>{governor, head6, second6}));
-  EXPECT_TRUE(IsOfficerGovernor(governor));
-
-  // The ruler always heads the city he enters.
-  MoveOfficerToCity(ruler, 6);
-  EXPECT_EQ(ServingList(6),
-            (std::vector<u32>{ruler, governor, head6, second6}));
-  EXPECT_TRUE(IsOfficerGovernor(ruler));
-  EXPECT_FALSE(IsOfficerGovernor(governor));
-  EXPECT_TRUE(WorldInvariantsHold());
-}
-
-TEST(ServingList, RemovalPassesTheMarkOnUnlessKept) {
-  WorldFixture world;
-  u32 f = world.AddForce(5);
-  u32 ruler = GetForceRuler(f);
-  u32 a = world.AddOfficer(f, 5);
-  u32 b = world.AddOfficer(f, 5);
-  RemoveServingOfficer(5, ruler);
-  EXPECT_EQ(GetCityFirstOfficer(5), a);
-  EXPECT_TRUE(IsOfficerGovernor(a));
-  EXPECT_FALSE(IsOfficerGovernor(ruler));
-  EXPECT_EQ(GetOfficerState(ruler)->nextOfficer, NONE_ID);
-  EXPECT_EQ(GetOfficerState(a)->prevOfficer, 0);
-  RemoveServingOfficerKeepGovernor(5, a);
-  EXPECT_EQ(GetCityFirstOfficer(5), b);
-  EXPECT_FALSE(IsOfficerGovernor(b));
-  EXPECT_EQ(GetCityGovernor(5), b);
-  EXPECT_TRUE(IsOfficerGovernor(b));
-  // An officer not in the list leaves it alone.
-  GetOfficerState(a)->nextOfficer = 77;
-  RemoveOfficerFromList(GetCityOfficerListAddress(5), a);
-  EXPECT_EQ(GetOfficerState(a)->nextOfficer, 77);
-  EXPECT_EQ(ServingList(5), (std::vector<u32>{b}));
-}
-
-TEST(Personnel, FreeTravellingAndUndiscoveredMoves) {
-  WorldFixture world;
-  u32 f = world.AddForce(5);
-  world.GiveCity(f, 6);
-  u32 o = world.AddOfficer(f, 6,
-                           {.intelligence = 95,
-                            .politics = 85,
-                            .soldiers = 1000,
-                            .training = 60,
-                            .morale = 40});
-  SetOfficerTitle(o, 30);
-  SetOfficerSecretlySworn(o);
-  SetOfficerSecretForce(o, 3);
-  SetOfficerRebellious(o);
-  SetOfficerInjury(o, 3);
-  SetForceAdvisor(f, o);
-  DismissOfficer(o, 8);
-  EXPECT_TRUE(IsOfficerFree(o));
-  EXPECT_EQ(GetOfficerCity(o), 8u);
-  EXPECT_EQ(GetCityFirstFreeOfficer(8), o);
-  EXPECT_EQ(GetCityReserveSoldiers(6),
-            1000u); // his soldiers stay in the city he left
-  EXPECT_EQ(GetCityReserveTraining(6), 60u);
-  EXPECT_EQ(GetOfficerSoldiers(o), 0u);
-  EXPECT_EQ(GetForceAdvisor(f), NONE_ID);
-  EXPECT_EQ(GetOfficerTitle(o), NO_TITLE);
-  EXPECT_EQ(GetOfficerForce(o), 255u);
-  EXPECT_FALSE(IsOfficerSecretlySworn(o));
-  EXPECT_EQ(GetOfficerSecretForce(o), 255u);
-  EXPECT_FALSE(IsOfficerRebellious(o));
-  EXPECT_EQ(GetOfficerStamina(o), 100u);
-  EXPECT_EQ(GetOfficerInjury(o), 0u);
-  EXPECT_TRUE(HasOfficerManagerDuty(o, MANAGER_SPECIAL));
-  EXPECT_FALSE(HasOfficerManagerDuty(o, MANAGER_MILITARY));
-
-  EnlistFreeOfficer(o, 5);
-  EXPECT_EQ(GetOfficerStatus(o), OFFICER_STATUS_ORDINARY);
-  EXPECT_EQ(GetOfficerForce(o), f);
-  SendOfficerTravelling(o, 5);
-  EXPECT_TRUE(IsOfficerTravelling(o));
-  EXPECT_EQ(GetCityFirstTravellingOfficer(5), o);
-  MoveOfficerToCity(o, 20);
-  EXPECT_EQ(GetCityFirstTravellingOfficer(20), o);
-  SetOfficerLoyalty(o, 10);
-  ReturnTravellingOfficer(o, 6);
-  EXPECT_EQ(GetOfficerStatus(o), OFFICER_STATUS_COUNSELLOR); // talented
-  EXPECT_EQ(GetOfficerLoyalty(o), 100u);
-  EXPECT_EQ(ServingList(6), (std::vector<u32>{o}));
-  SendOfficerTravelling(o, 6);
-  SetOfficerTravelMonths(o, 5);
-  ReleaseTravellingOfficer(o);
-  EXPECT_TRUE(IsOfficerFree(o));
-  EXPECT_EQ(GetOfficerTravelMonths(o), 0u);
-  EXPECT_EQ(GetCityFirstFreeOfficer(6), o);
-
-  u32 hidden = world.AddUndiscoveredOfficer(30);
-  EXPECT_EQ(GetOfficerStatus(hidden), OFFICER_STATUS_UNDISCOVERED);
-  DiscoverOfficer(hidden);
-  EXPECT_TRUE(IsOfficerFree(hidden));
-  EXPECT_EQ(GetCityFirstFreeOfficer(30), hidden);
-  EXPECT_EQ(GetCityFirstUndiscoveredOfficer(30), NONE_ID);
-  EXPECT_TRUE(WorldInvariantsHold());
-}
-
-TEST(JoinLoyalty, ByTheWayOfJoining) {
-  WorldFixture world;
-  u32 f = world.AddForce(5, {.compatibility = 0});
-  u32 o = world.AddFreeOfficer(5, {.loyalty = 40, .compatibility = 50});
-  std::set<u32> seen;
-  for (i32 seed = 1; seed <= 60; ++seed) {
-    SeedRandom(seed);
-    u32 loyalty = ComputeJoinLoyalty(o, f, JOIN_FREE_OFFICER);
-    EXPECT_TRUE(loyalty >= 88 && loyalty <= 90) << loyalty;
-    seen.insert(loyalty);
-  }
-  EXPECT_EQ(seen.size(), 3u);
-  EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_IN_BATTLE), 95u);
-  EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_NEW_RULER), (40u - 25 + 100) / 2);
-  SeedRandom(3);
-  u32 draw = RandomBelow(10);
-  SeedRandom(3);
-  EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_CAPTIVE), 100u - 9 + draw);
-  EXPECT_EQ(ComputeJoinLoyalty(o, f, 2), 100u);
-  SetOfficerLoyalty(o, 0);
-  EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_IN_BATTLE), 99u);
-}
-
-TEST(JoinForce, PlantedAgentsComeHomeOrKeepTheirMark) {
-  WorldFixture world;
-  u32 five = world.AddForce(5);
-  u32 seven = world.AddForce(7);
-  u32 agent = world.AddFreeOfficer(5, {.loyalty = 30});
-  SetOfficerPlantedAgent(agent);
-  SetOfficerSecretForce(agent, five);
-  SetOfficerAgentMonths(agent, 4);
-  SetOfficerFormerForce(agent, seven);
-  JoinOfficerToForce(agent, five, 5, JOIN_FREE_OFFICER);
-  EXPECT_EQ(GetOfficerLoyalty(agent), 100u);
-  EXPECT_FALSE(IsOfficerPlantedAgent(agent));
-  EXPECT_EQ(GetOfficerSecretForce(agent), 255u);
-  EXPECT_EQ(GetOfficerAgentMonths(agent), 0u);
-  EXPECT_EQ(GetOfficerFormerForce(agent), 255u);
-  EXPECT_TRUE(HasOfficerActed(agent));
-
-  u32 other = world.AddFreeOfficer(7);
-  SetOfficerPlantedAgent(other);
-  SetOfficerSecretForce(other, five);
-  SetOfficerAgentMonths(other, 4);
-  JoinOfficerToForce(other, seven, 7, JOIN_FREE_OFFICER);
-  EXPECT_TRUE(IsOfficerPlantedAgent(other));
-  EXPECT_EQ(GetOfficerSecretForce(other), five);
-  EXPECT_EQ(GetOfficerAgentMonths(other), 0u);
-  EXPECT_EQ(GetOfficerForce(other), seven);
-  EXPECT_TRUE(WorldInvariantsHold());
-}
-
-TEST(JoinForce, SoldiersStayBehindUnlessHeGovernsUpToHisMaximum) {
-  WorldFixture world;
-  u32 a = world.AddForce(5);
-  u32 b = world.AddForce(8);
-  u32 plain =
-      world.AddOfficer(a, 5, {.soldiers = 4000, .training = 50, .morale = 30});
-  JoinOfficerToForce(plain, b, 8, JOIN_CHANGES_SIDES);
-  EXPECT_EQ(GetOfficerSoldiers(plain), 0u);
-  EXPECT_EQ(GetCityReserveSoldiers(5), 4000u);
-  EXPECT_EQ(GetCityReserveTraining(5), 50u);
-
-  // Alone in a new city he governs it and keeps soldiers up to his maximum
-  // (12,000 untitled).
-  world.GiveCity(b, 17);
-  u32 governor =
-      world.AddOfficer(a, 5, {.soldiers = 15000, .training = 90, .morale = 90});
-  SetOfficerTitle(governor, 3);
-  JoinOfficerToForce(governor, b, 17, JOIN_CHANGES_SIDES);
-  EXPECT_TRUE(IsOfficerGovernor(governor));
-  EXPECT_EQ(GetOfficerTitle(governor), NO_TITLE);
-  EXPECT_EQ(GetOfficerSoldiers(governor), 12000u);
-  EXPECT_EQ(GetCityReserveSoldiers(5), 7000u);
-  EXPECT_EQ(GetCityReserveTraining(5), (50u * 4000 + 90 * 3000) / 7000);
-
-  // A captive joins without entering a list; the excess goes to the city given.
-  u32 captive = world.AddOfficer(a, 5, {.soldiers = 13000});
-  RemoveServingOfficer(5, captive);
-  JoinOfficerToForce(captive, b, 8, JOIN_CAPTIVE);
-  EXPECT_EQ(GetOfficerCity(captive), 8u);
-  EXPECT_EQ(GetOfficerSoldiers(captive), 12000u);
-  EXPECT_EQ(GetCityReserveSoldiers(8), 1000u);
-  AddServingOfficer(8, captive);
-  EXPECT_TRUE(WorldInvariantsHold());
-}
-
-TEST(Skills, LearnedByExperienceAlongThePlan) {
-  WorldFixture world;
-  u32 f = world.AddForce(5);
-  u32 o = world.AddOfficer(f, 5, {.experience = 2500, .skillPlan = 0});
-  for (u32 slot = 0; slot < 6; ++slot) {
-    SetOfficerPlannedSkill(o, slot, 10 + slot);
-  }
-  LearnSkillsByExperience(o);
-  EXPECT_EQ(GetOfficerLearnedSkillCount(o), 2u);
-  EXPECT_EQ(GetOfficerSkillMask(o), (1u << 10) | (1u << 11));
-  EXPECT_TRUE(GetPendingCalls().empty()); // a computer's officer: nothing shown
-  SetOfficerExperience(o, 5200);
-  SetForcePlayerControlled(f);
-  UseFreeSetMessages();
-  HeadlessHarness harness;
-  harness.StartGraphics();
-  DialogWatch watch;
-  LearnSkillsByExperience(o);
-  EXPECT_EQ(GetOfficerLearnedSkillCount(o), 4u);
-  ASSERT_EQ(watch.Lines().size(), 2u);
-  EXPECT_EQ(watch.Utf8Lines()[0], "timed " + GbkToUtf8(GetOfficerName(o)) +
-                                      "勤于磨练，掌握了新的本领：伏兵。");
-  SetOfficerLearnedSkillCount(o, 6);
-  SetOfficerExperience(o, 60000);
-  LearnSkillsByExperience(o);
-  EXPECT_EQ(GetOfficerSkillMask(o), 0xFu << 10);
-}
-
-TEST(Titles, ReachableTitlesAreUniqueWithinAForce) {
-  WorldFixture world;
-  u32 f = world.AddForce(5);
-  u32 g = world.AddForce(8);
-  u32 a = world.AddOfficer(f, 5, {.fame = 3200});
-  u32 b = world.AddOfficer(f, 5, {.fame = 3100});
-  u32 c = world.AddOfficer(g, 8, {.fame = 3100});
-  EXPECT_EQ(FindReachableTitle(a, false), 39u);
-  SetOfficerTitle(a, 39);
-  EXPECT_EQ(FindReachableTitle(b, false), 40u);
-  EXPECT_EQ(FindReachableTitle(b, true), 39u);
-  EXPECT_EQ(FindReachableTitle(c, false), 39u); // held in another force only
-  SetOfficerTitle(b, 40);
-  u32 d = world.AddOfficer(f, 5, {.fame = 3000});
-  EXPECT_EQ(FindReachableTitle(d, false), 41u);
-  EXPECT_EQ(FindReachableTitle(world.AddOfficer(f, 5, {.fame = 299}), false),
-            NO_TITLE);
-
-  EXPECT_EQ(GetOfficerMaxSoldiers(a), 14400u);
-  EXPECT_EQ(GetOfficerMaxSoldiers(d), 12000u);
-  EXPECT_EQ(GetOfficerMaxSoldiers(GetForceRuler(f)), 20000u);
-  EXPECT_TRUE(CanOfficerHoldTitle(d));
-  EXPECT_TRUE(CanOfficerBePromoted(d));
-  EXPECT_FALSE(CanOfficerBePromoted(
-      a)); // his title is already the best his fame reaches
-  u32 counsellor = world.AddOfficer(
-      f, 5, {.intelligence = 95, .politics = 95, .fame = 9000});
-  EXPECT_FALSE(CanOfficerHoldTitle(counsellor));
-  EXPECT_EQ(GetOfficerMaxSoldiers(counsellor), 20000u);
-  u32 free = world.AddFreeOfficer(5, {.fame = 9000});
-  EXPECT_TRUE(CanOfficerHoldTitle(free));
-  EXPECT_FALSE(CanOfficerBePromoted(free));
-}
-
-TEST(Founding, MakeOfficerRulerSetsHostilityBothWays) {
-  WorldFixture world;
-  world.AddForce(5);
-  u32 founder = world.AddFreeOfficer(30);
-  SetForceArchEnemy(4, 9);
-  SetForceHostility(1, 4, 90);
-  RemoveFreeOfficer(30, founder);
-  MakeOfficerRuler(4, founder);
-  AddServingOfficer(30, founder);
-  EXPECT_EQ(GetForceRuler(4), founder);
-  EXPECT_EQ(GetOfficerStatus(founder), OFFICER_STATUS_RULER);
-  EXPECT_EQ(GetOfficerForce(founder), 4u);
-  EXPECT_EQ(GetOfficerState(founder)->dutiesAndCharacter & MANAGER_DUTIES_MASK,
-            RULER_DUTIES);
-  EXPECT_EQ(GetForceCount(), 2u);
-  for (u32 other = 1; other <= MAX_FORCES; ++other) {
-    EXPECT_EQ(GetForceHostility(4, other), 40u) << other;
-    EXPECT_EQ(GetForceHostility(other, 4), 40u) << other;
-  }
-  EXPECT_EQ(GetForceArchEnemy(4), 9u);   // 40 leaves arch-enemies alone
-  EXPECT_EQ(GetForceArchEnemy(1), 255u); // the slot was dissolved first
-  EXPECT_EQ(GetCityOwner(30), 4u);
-  EXPECT_TRUE(WorldInvariantsHold());
-}
-
-TEST(Death, KillOfficerSettlesListsItemsAndPosts) {
-  WorldFixture world;
-  HeadlessHarness harness;
-  harness.StartGraphics();
-  DialogWatch dialogs; // confirms the last force's message
-  u32 f = world.AddForce(5);
-  u32 ruler = GetForceRuler(f);
-  u32 advisor = world.AddOfficer(f, 5);
-  SetForceAdvisor(f, advisor);
-  world.GiveItem(advisor, 13);
-  u32 free = world.AddFreeOfficer(9);
-  world.GiveItem(free, 27);
-  KillOfficer(advisor);
-  EXPECT_TRUE(IsOfficerDead(advisor));
-  EXPECT_EQ(GetForceAdvisor(f), NONE_ID);
-  EXPECT_EQ(GetItemOwner(13), ruler);
-  KillOfficer(free);
-  EXPECT_EQ(GetItemOwner(27), NONE_ID);
-  EXPECT_EQ(GetCityFirstFreeOfficer(9), NONE_ID);
-  EXPECT_TRUE(WorldInvariantsHold());
-  // A lone ruler's death ends his force through the succession, and the last
-  // force's end ends the program.
-  bool ended = false;
-  try {
-    KillOfficer(ruler);
-  } catch (const headless::ExitRequest &) {
-    ended = true;
-  }
-  EXPECT_TRUE(ended);
-  EXPECT_TRUE(IsForceSlotEmpty(f));
-}
-
-TEST(Lookups, PersonIdsStatusesAndSortKeys) {
-  WorldFixture world;
-  u32 f = world.AddForce(5, {.kinGroup = 3});
-  u32 ruler = GetForceRuler(f);
-  u32 kin = world.AddOfficer(f, 5, {.kinGroup = 3});
-  u32 plain = world.AddOfficer(f, 5);
-  u32 governor = world.AddOfficer(f, 6);
-  GetOfficerProfile(plain)->personId = 495;
-  EXPECT_EQ(FindOfficerByPersonId(495), plain);
-  EXPECT_TRUE(IsSpecialPerson(plain));
-  EXPECT_TRUE(IsHistoricalOfficer(plain));
-  GetOfficerProfile(kin)->personId = 600;
-  EXPECT_FALSE(IsHistoricalOfficer(kin));
-  EXPECT_EQ(FindOfficerByPersonId(9999), NONE_ID);
-
-  EXPECT_EQ(GetOfficerDisplayStatus(governor), DISPLAY_STATUS_GOVERNOR);
-  EXPECT_EQ(std::string(GetOfficerStatusName(governor)), Utf8ToGbk("太守"));
-  EXPECT_EQ(GetOfficerStatusSortKey(ruler), 21u); // his own kinsman
-  EXPECT_EQ(GetOfficerStatusSortKey(kin), 13u);
-  EXPECT_EQ(GetOfficerStatusSortKey(plain), 12u);
-  EXPECT_EQ(GetOfficerStatusSortKey(governor), 18u);
-  SetForceEmperorTitle(f);
-  EXPECT_EQ(std::string(GetOfficerStatusName(ruler)), Utf8ToGbk("皇帝"));
-  EXPECT_EQ(GetOfficerStatusSortKey(ruler), 23u);
-
-  OfficerAbilities a = GetOfficerAbilities(plain, false);
-  EXPECT_EQ(a.war + a.intelligence + a.politics + a.charisma, 200u);
-  world.GiveItem(plain, ITEM_SEAL);
-  EXPECT_EQ(GetOfficerAbilityAverage(plain, false), 50u);
-  EXPECT_EQ(GetOfficerAbilityAverageWithItems(plain), 62u);
-  world.GiveItem(plain, 12);
-  EXPECT_EQ(GetOfficerBestAbility(plain, false), 50u);
-  EXPECT_EQ(GetOfficerBestAbilityWithItems(plain), 62u);
-}
-
-void SetRawName(u32 officer, std::initializer_list<u8> bytes) {
-  OfficerProfile *p = GetOfficerProfile(officer);
-  std::memset(p->name, 0, sizeof(p->name));
-  std::copy(bytes.begin(), bytes.end(), p->name);
-}
-
-TEST(Sorting, NamesCollateByTheSortCodeOfTheFirstDifference) {
-  WorldFixture world;
-  u32 a = world.AddFreeOfficer(1);
-  u32 b = world.AddFreeOfficer(1);
-  u32 c = world.AddFreeOfficer(1);
-  SetRawName(a, {0xB0, 0xA6, 0xC1, 0xA1}); // second byte A6: code 0x8392
-  SetRawName(b, {0xB0, 0xA7});             // second byte A7: code 0x8340
-  SetRawName(c,
-             {0xA7, 0xA1}); // first byte A7 (0x8340) sorts behind B0 (0x8300)
-  EXPECT_EQ(GetNameSortCode(0xA6, 0), 0x8392u);
-  EXPECT_EQ(GetNameSortCode(0xDD, 0), 0x8393u);
-  EXPECT_EQ(GetNameSortCode(0x41, 0), 0xFF41u);
-  EXPECT_EQ(GetNameSortCode(0, 0x41), 0u);
-  u32 list[] = {a, b, c, NONE_ID};
-  u32 tags[] = {1, 2, 3};
-  SortOfficerListByName(3, list, false, tags, nullptr);
-  EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{b, a, c}));
-  EXPECT_EQ(std::vector<u32>(tags, tags + 3), (std::vector<u32>{2, 1, 3}));
-  SortOfficerListByName(3, list, true, nullptr, nullptr);
-  EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{c, a, b}));
-
-  // An empty entry reads as ten blanks: before a Latin name, behind a GBK one.
-  SetRawName(a, {'A', 'b'});
-  u32 mixed[] = {a, NONE_ID, b};
-  SortOfficerListByName(3, mixed, false, nullptr, nullptr);
-  EXPECT_EQ(std::vector<u32>(mixed, mixed + 3),
-            (std::vector<u32>{b, NONE_ID, a}));
-}
-
-TEST(Sorting, ByKeyAndByAttribute) {
-  WorldFixture world;
-  u32 f = world.AddForce(5, {.war = 70});
-  u32 ruler = GetForceRuler(f);
-  u32 a = world.AddOfficer(f, 5, {.war = 90});
-  u32 b = world.AddOfficer(f, 5, {.war = 70});
-  u32 list[] = {ruler, a, b, NONE_ID};
-  SortOfficerListByAttribute(list, OFFICER_ATTRIBUTE_WAR, nullptr);
-  EXPECT_EQ(std::vector<u32>(list, list + 4),
-            (std::vector<u32>{a, ruler, b, NONE_ID}));
-  SortOfficerListByAttributeWithOrder(list, OFFICER_ATTRIBUTE_WAR, true,
-                                      nullptr);
-  EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{ruler, b, a}));
-  SortOfficerListByKey(list, GetOfficerStatusSortKey, nullptr);
-  EXPECT_EQ(list[0], ruler);
-}
-
-TEST(Sorting, ShuffleDrawsTwoNumbersPerTransposition) {
-  struct Case {
-    u32 n;
-    u32 transpositions;
-  };
-  for (const Case &c : {Case{10, 40}, Case{200, 600}, Case{1, 4}}) {
-    std::vector<u32> ids(c.n);
-    for (u32 i = 0; i < c.n; ++i) {
-      ids[i] = i;
+std::vector<u32> ServingList(u32 city)
+{
+    std::vector<u32> ids;
+    for (u32 o = GetCityFirstOfficer(city); o != NONE_ID; o = GetOfficerState(o)->nextOfficer) {
+        ids.push_back(o);
     }
-    SeedRandom(5);
-    ShuffleIdList(ids.data(), c.n);
-    i32 after = GetRandomSeed();
-    SeedRandom(5);
-    for (u32 i = 0; i < 2 * c.transpositions; ++i) {
-      RandomBelow(c.n);
-    }
-    EXPECT_EQ(GetRandomSeed(), after) << c.n;
-    EXPECT_TRUE(std::is_permutation(ids.begin(), ids.end(),
-                                    std::vector<u32>(ids).begin()));
-  }
+    return ids;
 }
 
-} // namespace
+TEST(ServingList, GovernorsAndRulersTakeTheHead)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5);
+    u32 ruler = GetForceRuler(f);
+    world.GiveCity(f, 6);
+    u32 head6 = world.AddOfficer(f, 6);
+    u32 second6 = world.AddOfficer(f, 6);
+    EXPECT_TRUE(IsOfficerGovernor(head6));
+    EXPECT_FALSE(IsOfficerGovernor(second6));
+
+    // A governor entering a city headed by a governor goes to the tail without his mark.
+    u32 governor = world.AddOfficer(f, 9);
+    EXPECT_EQ(GetCityOwner(9), f);  // the first officer of an unowned city takes it
+    EXPECT_TRUE(IsOfficerGovernor(governor));
+    MoveOfficerToCity(governor, 6);
+    EXPECT_EQ(ServingList(6), (std::vector<u32>{head6, second6, governor}));
+    EXPECT_FALSE(IsOfficerGovernor(governor));
+    EXPECT_TRUE(IsCityUnowned(9) == false);
+
+    // Into a city whose head is no governor he goes to the head with his mark.
+    RemoveServingOfficer(6, governor);
+    SetOfficerGovernor(governor);
+    ClearOfficerGovernor(head6);
+    AddServingOfficer(6, governor);
+    EXPECT_EQ(ServingList(6), (std::vector<u32>{governor, head6, second6}));
+    EXPECT_TRUE(IsOfficerGovernor(governor));
+
+    // The ruler always heads the city he enters.
+    MoveOfficerToCity(ruler, 6);
+    EXPECT_EQ(ServingList(6), (std::vector<u32>{ruler, governor, head6, second6}));
+    EXPECT_TRUE(IsOfficerGovernor(ruler));
+    EXPECT_FALSE(IsOfficerGovernor(governor));
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(ServingList, RemovalPassesTheMarkOnUnlessKept)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5);
+    u32 ruler = GetForceRuler(f);
+    u32 a = world.AddOfficer(f, 5);
+    u32 b = world.AddOfficer(f, 5);
+    RemoveServingOfficer(5, ruler);
+    EXPECT_EQ(GetCityFirstOfficer(5), a);
+    EXPECT_TRUE(IsOfficerGovernor(a));
+    EXPECT_FALSE(IsOfficerGovernor(ruler));
+    EXPECT_EQ(GetOfficerState(ruler)->nextOfficer, NONE_ID);
+    EXPECT_EQ(GetOfficerState(a)->prevOfficer, 0);
+    RemoveServingOfficerKeepGovernor(5, a);
+    EXPECT_EQ(GetCityFirstOfficer(5), b);
+    EXPECT_FALSE(IsOfficerGovernor(b));
+    EXPECT_EQ(GetCityGovernor(5), b);
+    EXPECT_TRUE(IsOfficerGovernor(b));
+    // An officer not in the list leaves it alone.
+    GetOfficerState(a)->nextOfficer = 77;
+    RemoveOfficerFromList(GetCityOfficerListAddress(5), a);
+    EXPECT_EQ(GetOfficerState(a)->nextOfficer, 77);
+    EXPECT_EQ(ServingList(5), (std::vector<u32>{b}));
+}
+
+TEST(Personnel, FreeTravellingAndUndiscoveredMoves)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5);
+    world.GiveCity(f, 6);
+    u32 o =
+        world.AddOfficer(f, 6, {.intelligence = 95, .politics = 85, .soldiers = 1000, .training = 60, .morale = 40});
+    SetOfficerTitle(o, 30);
+    SetOfficerSecretlySworn(o);
+    SetOfficerSecretForce(o, 3);
+    SetOfficerRebellious(o);
+    SetOfficerInjury(o, 3);
+    SetForceAdvisor(f, o);
+    DismissOfficer(o, 8);
+    EXPECT_TRUE(IsOfficerFree(o));
+    EXPECT_EQ(GetOfficerCity(o), 8u);
+    EXPECT_EQ(GetCityFirstFreeOfficer(8), o);
+    EXPECT_EQ(GetCityReserveSoldiers(6), 1000u);  // his soldiers stay in the city he left
+    EXPECT_EQ(GetCityReserveTraining(6), 60u);
+    EXPECT_EQ(GetOfficerSoldiers(o), 0u);
+    EXPECT_EQ(GetForceAdvisor(f), NONE_ID);
+    EXPECT_EQ(GetOfficerTitle(o), NO_TITLE);
+    EXPECT_EQ(GetOfficerForce(o), 255u);
+    EXPECT_FALSE(IsOfficerSecretlySworn(o));
+    EXPECT_EQ(GetOfficerSecretForce(o), 255u);
+    EXPECT_FALSE(IsOfficerRebellious(o));
+    EXPECT_EQ(GetOfficerStamina(o), 100u);
+    EXPECT_EQ(GetOfficerInjury(o), 0u);
+    EXPECT_TRUE(HasOfficerManagerDuty(o, MANAGER_SPECIAL));
+    EXPECT_FALSE(HasOfficerManagerDuty(o, MANAGER_MILITARY));
+
+    EnlistFreeOfficer(o, 5);
+    EXPECT_EQ(GetOfficerStatus(o), OFFICER_STATUS_ORDINARY);
+    EXPECT_EQ(GetOfficerForce(o), f);
+    SendOfficerTravelling(o, 5);
+    EXPECT_TRUE(IsOfficerTravelling(o));
+    EXPECT_EQ(GetCityFirstTravellingOfficer(5), o);
+    MoveOfficerToCity(o, 20);
+    EXPECT_EQ(GetCityFirstTravellingOfficer(20), o);
+    SetOfficerLoyalty(o, 10);
+    ReturnTravellingOfficer(o, 6);
+    EXPECT_EQ(GetOfficerStatus(o), OFFICER_STATUS_COUNSELLOR);  // talented
+    EXPECT_EQ(GetOfficerLoyalty(o), 100u);
+    EXPECT_EQ(ServingList(6), (std::vector<u32>{o}));
+    SendOfficerTravelling(o, 6);
+    SetOfficerTravelMonths(o, 5);
+    ReleaseTravellingOfficer(o);
+    EXPECT_TRUE(IsOfficerFree(o));
+    EXPECT_EQ(GetOfficerTravelMonths(o), 0u);
+    EXPECT_EQ(GetCityFirstFreeOfficer(6), o);
+
+    u32 hidden = world.AddUndiscoveredOfficer(30);
+    EXPECT_EQ(GetOfficerStatus(hidden), OFFICER_STATUS_UNDISCOVERED);
+    DiscoverOfficer(hidden);
+    EXPECT_TRUE(IsOfficerFree(hidden));
+    EXPECT_EQ(GetCityFirstFreeOfficer(30), hidden);
+    EXPECT_EQ(GetCityFirstUndiscoveredOfficer(30), NONE_ID);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(JoinLoyalty, ByTheWayOfJoining)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5, {.compatibility = 0});
+    u32 o = world.AddFreeOfficer(5, {.loyalty = 40, .compatibility = 50});
+    std::set<u32> seen;
+    for (i32 seed = 1; seed <= 60; ++seed) {
+        SeedRandom(seed);
+        u32 loyalty = ComputeJoinLoyalty(o, f, JOIN_FREE_OFFICER);
+        EXPECT_TRUE(loyalty >= 88 && loyalty <= 90) << loyalty;
+        seen.insert(loyalty);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_IN_BATTLE), 95u);
+    EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_NEW_RULER), (40u - 25 + 100) / 2);
+    SeedRandom(3);
+    u32 draw = RandomBelow(10);
+    SeedRandom(3);
+    EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_CAPTIVE), 100u - 9 + draw);
+    EXPECT_EQ(ComputeJoinLoyalty(o, f, 2), 100u);
+    SetOfficerLoyalty(o, 0);
+    EXPECT_EQ(ComputeJoinLoyalty(o, f, JOIN_IN_BATTLE), 99u);
+}
+
+TEST(JoinForce, PlantedAgentsComeHomeOrKeepTheirMark)
+{
+    WorldFixture world;
+    u32 five = world.AddForce(5);
+    u32 seven = world.AddForce(7);
+    u32 agent = world.AddFreeOfficer(5, {.loyalty = 30});
+    SetOfficerPlantedAgent(agent);
+    SetOfficerSecretForce(agent, five);
+    SetOfficerAgentMonths(agent, 4);
+    SetOfficerFormerForce(agent, seven);
+    JoinOfficerToForce(agent, five, 5, JOIN_FREE_OFFICER);
+    EXPECT_EQ(GetOfficerLoyalty(agent), 100u);
+    EXPECT_FALSE(IsOfficerPlantedAgent(agent));
+    EXPECT_EQ(GetOfficerSecretForce(agent), 255u);
+    EXPECT_EQ(GetOfficerAgentMonths(agent), 0u);
+    EXPECT_EQ(GetOfficerFormerForce(agent), 255u);
+    EXPECT_TRUE(HasOfficerActed(agent));
+
+    u32 other = world.AddFreeOfficer(7);
+    SetOfficerPlantedAgent(other);
+    SetOfficerSecretForce(other, five);
+    SetOfficerAgentMonths(other, 4);
+    JoinOfficerToForce(other, seven, 7, JOIN_FREE_OFFICER);
+    EXPECT_TRUE(IsOfficerPlantedAgent(other));
+    EXPECT_EQ(GetOfficerSecretForce(other), five);
+    EXPECT_EQ(GetOfficerAgentMonths(other), 0u);
+    EXPECT_EQ(GetOfficerForce(other), seven);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(JoinForce, SoldiersStayBehindUnlessHeGovernsUpToHisMaximum)
+{
+    WorldFixture world;
+    u32 a = world.AddForce(5);
+    u32 b = world.AddForce(8);
+    u32 plain = world.AddOfficer(a, 5, {.soldiers = 4000, .training = 50, .morale = 30});
+    JoinOfficerToForce(plain, b, 8, JOIN_CHANGES_SIDES);
+    EXPECT_EQ(GetOfficerSoldiers(plain), 0u);
+    EXPECT_EQ(GetCityReserveSoldiers(5), 4000u);
+    EXPECT_EQ(GetCityReserveTraining(5), 50u);
+
+    // Alone in a new city he governs it and keeps soldiers up to his maximum (12,000 untitled).
+    world.GiveCity(b, 17);
+    u32 governor = world.AddOfficer(a, 5, {.soldiers = 15000, .training = 90, .morale = 90});
+    SetOfficerTitle(governor, 3);
+    JoinOfficerToForce(governor, b, 17, JOIN_CHANGES_SIDES);
+    EXPECT_TRUE(IsOfficerGovernor(governor));
+    EXPECT_EQ(GetOfficerTitle(governor), NO_TITLE);
+    EXPECT_EQ(GetOfficerSoldiers(governor), 12000u);
+    EXPECT_EQ(GetCityReserveSoldiers(5), 7000u);
+    EXPECT_EQ(GetCityReserveTraining(5), (50u * 4000 + 90 * 3000) / 7000);
+
+    // A captive joins without entering a list; the excess goes to the city given.
+    u32 captive = world.AddOfficer(a, 5, {.soldiers = 13000});
+    RemoveServingOfficer(5, captive);
+    JoinOfficerToForce(captive, b, 8, JOIN_CAPTIVE);
+    EXPECT_EQ(GetOfficerCity(captive), 8u);
+    EXPECT_EQ(GetOfficerSoldiers(captive), 12000u);
+    EXPECT_EQ(GetCityReserveSoldiers(8), 1000u);
+    AddServingOfficer(8, captive);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(Skills, LearnedByExperienceAlongThePlan)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5);
+    u32 o = world.AddOfficer(f, 5, {.experience = 2500, .skillPlan = 0});
+    for (u32 slot = 0; slot < 6; ++slot) {
+        SetOfficerPlannedSkill(o, slot, 10 + slot);
+    }
+    LearnSkillsByExperience(o);
+    EXPECT_EQ(GetOfficerLearnedSkillCount(o), 2u);
+    EXPECT_EQ(GetOfficerSkillMask(o), (1u << 10) | (1u << 11));
+    EXPECT_TRUE(GetPendingCalls().empty());  // a computer's officer: nothing shown
+    SetOfficerExperience(o, 5200);
+    SetForcePlayerControlled(f);
+    UseFreeSetMessages();
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch watch;
+    LearnSkillsByExperience(o);
+    EXPECT_EQ(GetOfficerLearnedSkillCount(o), 4u);
+    ASSERT_EQ(watch.Lines().size(), 2u);
+    EXPECT_EQ(watch.Utf8Lines()[0], "timed " + GbkToUtf8(GetOfficerName(o)) + "勤于磨练，掌握了新的本领：伏兵。");
+    SetOfficerLearnedSkillCount(o, 6);
+    SetOfficerExperience(o, 60000);
+    LearnSkillsByExperience(o);
+    EXPECT_EQ(GetOfficerSkillMask(o), 0xFu << 10);
+}
+
+TEST(Titles, ReachableTitlesAreUniqueWithinAForce)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5);
+    u32 g = world.AddForce(8);
+    u32 a = world.AddOfficer(f, 5, {.fame = 3200});
+    u32 b = world.AddOfficer(f, 5, {.fame = 3100});
+    u32 c = world.AddOfficer(g, 8, {.fame = 3100});
+    EXPECT_EQ(FindReachableTitle(a, false), 39u);
+    SetOfficerTitle(a, 39);
+    EXPECT_EQ(FindReachableTitle(b, false), 40u);
+    EXPECT_EQ(FindReachableTitle(b, true), 39u);
+    EXPECT_EQ(FindReachableTitle(c, false), 39u);  // held in another force only
+    SetOfficerTitle(b, 40);
+    u32 d = world.AddOfficer(f, 5, {.fame = 3000});
+    EXPECT_EQ(FindReachableTitle(d, false), 41u);
+    EXPECT_EQ(FindReachableTitle(world.AddOfficer(f, 5, {.fame = 299}), false), NO_TITLE);
+
+    EXPECT_EQ(GetOfficerMaxSoldiers(a), 14400u);
+    EXPECT_EQ(GetOfficerMaxSoldiers(d), 12000u);
+    EXPECT_EQ(GetOfficerMaxSoldiers(GetForceRuler(f)), 20000u);
+    EXPECT_TRUE(CanOfficerHoldTitle(d));
+    EXPECT_TRUE(CanOfficerBePromoted(d));
+    EXPECT_FALSE(CanOfficerBePromoted(a));  // his title is already the best his fame reaches
+    u32 counsellor = world.AddOfficer(f, 5, {.intelligence = 95, .politics = 95, .fame = 9000});
+    EXPECT_FALSE(CanOfficerHoldTitle(counsellor));
+    EXPECT_EQ(GetOfficerMaxSoldiers(counsellor), 20000u);
+    u32 free = world.AddFreeOfficer(5, {.fame = 9000});
+    EXPECT_TRUE(CanOfficerHoldTitle(free));
+    EXPECT_FALSE(CanOfficerBePromoted(free));
+}
+
+TEST(Founding, MakeOfficerRulerSetsHostilityBothWays)
+{
+    WorldFixture world;
+    world.AddForce(5);
+    u32 founder = world.AddFreeOfficer(30);
+    SetForceArchEnemy(4, 9);
+    SetForceHostility(1, 4, 90);
+    RemoveFreeOfficer(30, founder);
+    MakeOfficerRuler(4, founder);
+    AddServingOfficer(30, founder);
+    EXPECT_EQ(GetForceRuler(4), founder);
+    EXPECT_EQ(GetOfficerStatus(founder), OFFICER_STATUS_RULER);
+    EXPECT_EQ(GetOfficerForce(founder), 4u);
+    EXPECT_EQ(GetOfficerState(founder)->dutiesAndCharacter & MANAGER_DUTIES_MASK, RULER_DUTIES);
+    EXPECT_EQ(GetForceCount(), 2u);
+    for (u32 other = 1; other <= MAX_FORCES; ++other) {
+        EXPECT_EQ(GetForceHostility(4, other), 40u) << other;
+        EXPECT_EQ(GetForceHostility(other, 4), 40u) << other;
+    }
+    EXPECT_EQ(GetForceArchEnemy(4), 9u);  // 40 leaves arch-enemies alone
+    EXPECT_EQ(GetForceArchEnemy(1), 255u);  // the slot was dissolved first
+    EXPECT_EQ(GetCityOwner(30), 4u);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(Death, KillOfficerSettlesListsItemsAndPosts)
+{
+    WorldFixture world;
+    HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch dialogs;  // confirms the last force's message
+    u32 f = world.AddForce(5);
+    u32 ruler = GetForceRuler(f);
+    u32 advisor = world.AddOfficer(f, 5);
+    SetForceAdvisor(f, advisor);
+    world.GiveItem(advisor, 13);
+    u32 free = world.AddFreeOfficer(9);
+    world.GiveItem(free, 27);
+    KillOfficer(advisor);
+    EXPECT_TRUE(IsOfficerDead(advisor));
+    EXPECT_EQ(GetForceAdvisor(f), NONE_ID);
+    EXPECT_EQ(GetItemOwner(13), ruler);
+    KillOfficer(free);
+    EXPECT_EQ(GetItemOwner(27), NONE_ID);
+    EXPECT_EQ(GetCityFirstFreeOfficer(9), NONE_ID);
+    EXPECT_TRUE(WorldInvariantsHold());
+    // A lone ruler's death ends his force through the succession, and the last force's end
+    // ends the program.
+    bool ended = false;
+    try {
+        KillOfficer(ruler);
+    } catch (const headless::ExitRequest&) {
+        ended = true;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(IsForceSlotEmpty(f));
+}
+
+TEST(Lookups, PersonIdsStatusesAndSortKeys)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5, {.kinGroup = 3});
+    u32 ruler = GetForceRuler(f);
+    u32 kin = world.AddOfficer(f, 5, {.kinGroup = 3});
+    u32 plain = world.AddOfficer(f, 5);
+    u32 governor = world.AddOfficer(f, 6);
+    GetOfficerProfile(plain)->personId = 495;
+    EXPECT_EQ(FindOfficerByPersonId(495), plain);
+    EXPECT_TRUE(IsSpecialPerson(plain));
+    EXPECT_TRUE(IsHistoricalOfficer(plain));
+    GetOfficerProfile(kin)->personId = 600;
+    EXPECT_FALSE(IsHistoricalOfficer(kin));
+    EXPECT_EQ(FindOfficerByPersonId(9999), NONE_ID);
+
+    EXPECT_EQ(GetOfficerDisplayStatus(governor), DISPLAY_STATUS_GOVERNOR);
+    EXPECT_EQ(std::string(GetOfficerStatusName(governor)), Utf8ToGbk("太守"));
+    EXPECT_EQ(GetOfficerStatusSortKey(ruler), 21u);  // his own kinsman
+    EXPECT_EQ(GetOfficerStatusSortKey(kin), 13u);
+    EXPECT_EQ(GetOfficerStatusSortKey(plain), 12u);
+    EXPECT_EQ(GetOfficerStatusSortKey(governor), 18u);
+    SetForceEmperorTitle(f);
+    EXPECT_EQ(std::string(GetOfficerStatusName(ruler)), Utf8ToGbk("皇帝"));
+    EXPECT_EQ(GetOfficerStatusSortKey(ruler), 23u);
+
+    OfficerAbilities a = GetOfficerAbilities(plain, false);
+    EXPECT_EQ(a.war + a.intelligence + a.politics + a.charisma, 200u);
+    world.GiveItem(plain, ITEM_SEAL);
+    EXPECT_EQ(GetOfficerAbilityAverage(plain, false), 50u);
+    EXPECT_EQ(GetOfficerAbilityAverageWithItems(plain), 62u);
+    world.GiveItem(plain, 12);
+    EXPECT_EQ(GetOfficerBestAbility(plain, false), 50u);
+    EXPECT_EQ(GetOfficerBestAbilityWithItems(plain), 62u);
+}
+
+void SetRawName(u32 officer, std::initializer_list<u8> bytes)
+{
+    OfficerProfile* p = GetOfficerProfile(officer);
+    std::memset(p->name, 0, sizeof(p->name));
+    std::copy(bytes.begin(), bytes.end(), p->name);
+}
+
+TEST(Sorting, NamesCollateByTheSortCodeOfTheFirstDifference)
+{
+    WorldFixture world;
+    u32 a = world.AddFreeOfficer(1);
+    u32 b = world.AddFreeOfficer(1);
+    u32 c = world.AddFreeOfficer(1);
+    SetRawName(a, {0xB0, 0xA6, 0xC1, 0xA1});  // second byte A6: code 0x8392
+    SetRawName(b, {0xB0, 0xA7});  // second byte A7: code 0x8340
+    SetRawName(c, {0xA7, 0xA1});  // first byte A7 (0x8340) sorts behind B0 (0x8300)
+    EXPECT_EQ(GetNameSortCode(0xA6, 0), 0x8392u);
+    EXPECT_EQ(GetNameSortCode(0xDD, 0), 0x8393u);
+    EXPECT_EQ(GetNameSortCode(0x41, 0), 0xFF41u);
+    EXPECT_EQ(GetNameSortCode(0, 0x41), 0u);
+    u32 list[] = {a, b, c, NONE_ID};
+    u32 tags[] = {1, 2, 3};
+    SortOfficerListByName(3, list, false, tags, nullptr);
+    EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{b, a, c}));
+    EXPECT_EQ(std::vector<u32>(tags, tags + 3), (std::vector<u32>{2, 1, 3}));
+    SortOfficerListByName(3, list, true, nullptr, nullptr);
+    EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{c, a, b}));
+
+    // An empty entry reads as ten blanks: before a Latin name, behind a GBK one.
+    SetRawName(a, {'A', 'b'});
+    u32 mixed[] = {a, NONE_ID, b};
+    SortOfficerListByName(3, mixed, false, nullptr, nullptr);
+    EXPECT_EQ(std::vector<u32>(mixed, mixed + 3), (std::vector<u32>{b, NONE_ID, a}));
+}
+
+TEST(Sorting, ByKeyAndByAttribute)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5, {.war = 70});
+    u32 ruler = GetForceRuler(f);
+    u32 a = world.AddOfficer(f, 5, {.war = 90});
+    u32 b = world.AddOfficer(f, 5, {.war = 70});
+    u32 list[] = {ruler, a, b, NONE_ID};
+    SortOfficerListByAttribute(list, OFFICER_ATTRIBUTE_WAR, nullptr);
+    EXPECT_EQ(std::vector<u32>(list, list + 4), (std::vector<u32>{a, ruler, b, NONE_ID}));
+    SortOfficerListByAttributeWithOrder(list, OFFICER_ATTRIBUTE_WAR, true, nullptr);
+    EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{ruler, b, a}));
+    SortOfficerListByKey(list, GetOfficerStatusSortKey, nullptr);
+    EXPECT_EQ(list[0], ruler);
+}
+
+TEST(Sorting, ShuffleDrawsTwoNumbersPerTransposition)
+{
+    struct Case {
+        u32 n;
+        u32 transpositions;
+    };
+    for (const Case& c : {Case{10, 40}, Case{200, 600}, Case{1, 4}}) {
+        std::vector<u32> ids(c.n);
+        for (u32 i = 0; i < c.n; ++i) {
+            ids[i] = i;
+        }
+        SeedRandom(5);
+        ShuffleIdList(ids.data(), c.n);
+        i32 after = GetRandomSeed();
+        SeedRandom(5);
+        for (u32 i = 0; i < 2 * c.transpositions; ++i) {
+            RandomBelow(c.n);
+        }
+        EXPECT_EQ(GetRandomSeed(), after) << c.n;
+        EXPECT_TRUE(std::is_permutation(ids.begin(), ids.end(), std::vector<u32>(ids).begin()));
+    }
+}
+
+}  // namespace

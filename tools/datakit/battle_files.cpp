@@ -10,132 +10,120 @@ namespace {
 
 constexpr uint8_t NO_ZONE = 255;
 constexpr uint8_t TERRAIN_CASTLE = 7;
-constexpr int CASTLE_X = 11, CASTLE_Y = 10; // top-left of the 3 x 3 castle
+constexpr int CASTLE_X = 11, CASTLE_Y = 10;  // top-left of the 3 x 3 castle
 
-size_t Cell(int x, int y) {
-  return static_cast<size_t>(y) * BATTLE_GRID_WIDTH + static_cast<size_t>(x);
-}
+size_t Cell(int x, int y) { return static_cast<size_t>(y) * BATTLE_GRID_WIDTH + static_cast<size_t>(x); }
 
-bool InCastle(int x, int y) {
-  return x >= CASTLE_X && x < CASTLE_X + 3 && y >= CASTLE_Y && y < CASTLE_Y + 3;
-}
+bool InCastle(int x, int y) { return x >= CASTLE_X && x < CASTLE_X + 3 && y >= CASTLE_Y && y < CASTLE_Y + 3; }
 
-// A 16 x 16 terrain quarter tile for kind k (0..8): a ground colour with a
-// texture.
-std::vector<uint8_t> TerrainTile(int kind, int quarter) {
-  static const uint8_t GROUND[9] = {0, 12, 4, 2, 7, 9, 5, 6, 8};
-  static const uint8_t DETAIL[9] = {0, 4, 12, 6, 2, 13, 9, 15, 6};
-  Raster r(16, 16, GROUND[kind]);
-  for (int i = 0; i < 10; ++i) {
-    uint32_t h = HashCoords(kind * 4 + quarter, i, 0xBA771E00u);
-    r.Set(static_cast<int>(h % 16), static_cast<int>((h >> 8) % 16),
-          DETAIL[kind]);
-  }
-  if (kind == TERRAIN_CASTLE) {
-    r.FrameRect(0, 0, 16, 16, 8);
-    r.FillRect(0, 7, 16, 1, 8);
-  }
-  return EncodeTilePlanes(r.Pixels());
-}
-
-} // namespace
-
-std::vector<uint8_t> BattleFieldZones() {
-  std::vector<uint8_t> zones(BATTLE_GRID_CELLS, NO_ZONE);
-  for (int y = 0; y < BATTLE_GRID_HEIGHT; ++y)
-    for (int x = 0; x < BATTLE_GRID_WIDTH; ++x) {
-      uint8_t z = NO_ZONE;
-      if (std::abs(x - (CASTLE_X + 1)) <= 3 &&
-          std::abs(y - (CASTLE_Y + 1)) <= 3) {
-        z = InCastle(x, y) ? 10 : 6; // the defenders; castle cells rank highest
-      } else if (y <= 1 && x >= 6 && x <= 18) {
-        z = 0;
-      } else if (x >= 23 && y >= 6 && y <= 17) {
-        z = 1;
-      } else if (y >= 22 && x >= 6 && x <= 18) {
-        z = 2;
-      } else if (x <= 1 && y >= 6 && y <= 17) {
-        z = 3;
-      } else if (x >= 21 && y <= 3) {
-        z = 4;
-      } else if (x <= 3 && y >= 20) {
-        z = 5;
-      }
-      zones[Cell(x, y)] = z;
+// A 16 x 16 terrain quarter tile for kind k (0..8): a ground colour with a texture.
+std::vector<uint8_t> TerrainTile(int kind, int quarter)
+{
+    static const uint8_t GROUND[9] = {0, 12, 4, 2, 7, 9, 5, 6, 8};
+    static const uint8_t DETAIL[9] = {0, 4, 12, 6, 2, 13, 9, 15, 6};
+    Raster r(16, 16, GROUND[kind]);
+    for (int i = 0; i < 10; ++i) {
+        uint32_t h = HashCoords(kind * 4 + quarter, i, 0xBA771E00u);
+        r.Set(static_cast<int>(h % 16), static_cast<int>((h >> 8) % 16), DETAIL[kind]);
     }
-  return zones;
-}
-
-std::vector<uint8_t> BattleFieldTerrain() {
-  std::vector<uint8_t> terrain(BATTLE_GRID_CELLS);
-  for (int y = 0; y < BATTLE_GRID_HEIGHT; ++y)
-    for (int x = 0; x < BATTLE_GRID_WIDTH; ++x) {
-      uint8_t kind = (HashCoords(x, y, 0xF1E1D000u) % 4 == 0) ? 2 : 1;
-      if (InCastle(x, y))
-        kind = TERRAIN_CASTLE;
-      terrain[Cell(x, y)] = kind;
+    if (kind == TERRAIN_CASTLE) {
+        r.FrameRect(0, 0, 16, 16, 8);
+        r.FillRect(0, 7, 16, 1, 8);
     }
-  return terrain;
+    return EncodeTilePlanes(r.Pixels());
 }
 
-std::vector<uint8_t> BuildBattleMapFile() {
-  std::vector<uint8_t> terrain = BattleFieldTerrain();
-  // The picture: base layer quarter (qx, qy) shows tile 4 x kind + quarter; no
-  // overlays.
-  std::vector<uint8_t> picture(BATTLE_MAP_PICTURE_SIZE, 255);
-  for (int qy = 0; qy < 2 * BATTLE_GRID_HEIGHT; ++qy)
-    for (int qx = 0; qx < 2 * BATTLE_GRID_WIDTH; ++qx)
-      picture[static_cast<size_t>(qy) * 50 + static_cast<size_t>(qx)] =
-          static_cast<uint8_t>(4 * terrain[Cell(qx / 2, qy / 2)] +
-                               (qy % 2) * 2 + qx % 2);
-  std::vector<std::vector<uint8_t>> entries;
-  for (int m = 0; m < 47; ++m)
-    entries.push_back(picture);
-  for (int m = 0; m < 47; ++m)
-    entries.push_back(BattleFieldZones());
-  for (int m = 0; m < 47; ++m)
-    entries.push_back(terrain);
-  std::vector<uint8_t> out;
-  if (!BuildPackFile(entries, &out))
-    return {};
-  return out;
+}  // namespace
+
+std::vector<uint8_t> BattleFieldZones()
+{
+    std::vector<uint8_t> zones(BATTLE_GRID_CELLS, NO_ZONE);
+    for (int y = 0; y < BATTLE_GRID_HEIGHT; ++y)
+        for (int x = 0; x < BATTLE_GRID_WIDTH; ++x) {
+            uint8_t z = NO_ZONE;
+            if (std::abs(x - (CASTLE_X + 1)) <= 3 && std::abs(y - (CASTLE_Y + 1)) <= 3) {
+                z = InCastle(x, y) ? 10 : 6;  // the defenders; castle cells rank highest
+            } else if (y <= 1 && x >= 6 && x <= 18) {
+                z = 0;
+            } else if (x >= 23 && y >= 6 && y <= 17) {
+                z = 1;
+            } else if (y >= 22 && x >= 6 && x <= 18) {
+                z = 2;
+            } else if (x <= 1 && y >= 6 && y <= 17) {
+                z = 3;
+            } else if (x >= 21 && y <= 3) {
+                z = 4;
+            } else if (x <= 3 && y >= 20) {
+                z = 5;
+            }
+            zones[Cell(x, y)] = z;
+        }
+    return zones;
 }
 
-std::vector<uint8_t> BuildBattleTileFile() {
-  std::vector<uint8_t> tiles(BATTLE_TILE_ENTRY_SIZE,
-                             0); // the overlay layers stay clear
-  for (int kind = 0; kind < 9; ++kind)
-    for (int q = 0; q < 4; ++q) {
-      std::vector<uint8_t> tile = TerrainTile(kind, q);
-      std::copy(tile.begin(), tile.end(), tiles.begin() + (4 * kind + q) * 128);
+std::vector<uint8_t> BattleFieldTerrain()
+{
+    std::vector<uint8_t> terrain(BATTLE_GRID_CELLS);
+    for (int y = 0; y < BATTLE_GRID_HEIGHT; ++y)
+        for (int x = 0; x < BATTLE_GRID_WIDTH; ++x) {
+            uint8_t kind = (HashCoords(x, y, 0xF1E1D000u) % 4 == 0) ? 2 : 1;
+            if (InCastle(x, y)) kind = TERRAIN_CASTLE;
+            terrain[Cell(x, y)] = kind;
+        }
+    return terrain;
+}
+
+std::vector<uint8_t> BuildBattleMapFile()
+{
+    std::vector<uint8_t> terrain = BattleFieldTerrain();
+    // The picture: base layer quarter (qx, qy) shows tile 4 x kind + quarter; no overlays.
+    std::vector<uint8_t> picture(BATTLE_MAP_PICTURE_SIZE, 255);
+    for (int qy = 0; qy < 2 * BATTLE_GRID_HEIGHT; ++qy)
+        for (int qx = 0; qx < 2 * BATTLE_GRID_WIDTH; ++qx)
+            picture[static_cast<size_t>(qy) * 50 + static_cast<size_t>(qx)] =
+                static_cast<uint8_t>(4 * terrain[Cell(qx / 2, qy / 2)] + (qy % 2) * 2 + qx % 2);
+    std::vector<std::vector<uint8_t>> entries;
+    for (int m = 0; m < 47; ++m) entries.push_back(picture);
+    for (int m = 0; m < 47; ++m) entries.push_back(BattleFieldZones());
+    for (int m = 0; m < 47; ++m) entries.push_back(terrain);
+    std::vector<uint8_t> out;
+    if (!BuildPackFile(entries, &out)) return {};
+    return out;
+}
+
+std::vector<uint8_t> BuildBattleTileFile()
+{
+    std::vector<uint8_t> tiles(BATTLE_TILE_ENTRY_SIZE, 0);  // the overlay layers stay clear
+    for (int kind = 0; kind < 9; ++kind)
+        for (int q = 0; q < 4; ++q) {
+            std::vector<uint8_t> tile = TerrainTile(kind, q);
+            std::copy(tile.begin(), tile.end(), tiles.begin() + (4 * kind + q) * 128);
+        }
+    std::vector<uint8_t> out;
+    if (!BuildPackFile({tiles}, &out)) return {};
+    return out;
+}
+
+std::vector<uint8_t> BuildBattleAnimationFile()
+{
+    // Frames of 64 x 64 (2,048 bytes) as flat rings, then the duel slash frames to the end.
+    std::vector<uint8_t> out;
+    out.reserve(BATTLE_ANIMATION_FILE_SIZE);
+    for (int f = 0; out.size() + 2048 <= 19456; ++f) {
+        Raster r(64, 64);
+        r.FillEllipse(32, 32, 8 + 3 * (f % 8), 8 + 3 * (f % 8), static_cast<uint8_t>(9 + f % 7));
+        r.FillEllipse(32, 32, 4 + 3 * (f % 8), 4 + 3 * (f % 8), 0);
+        std::vector<uint8_t> frame = EncodePlanarImage(r.Pixels(), 64, 64, 4);
+        out.insert(out.end(), frame.begin(), frame.end());
     }
-  std::vector<uint8_t> out;
-  if (!BuildPackFile({tiles}, &out))
-    return {};
-  return out;
-}
-
-std::vector<uint8_t> BuildBattleAnimationFile() {
-  // Frames of 64 x 64 (2,048 bytes) as flat rings, then the duel slash frames
-  // to the end.
-  std::vector<uint8_t> out;
-  out.reserve(BATTLE_ANIMATION_FILE_SIZE);
-  for (int f = 0; out.size() + 2048 <= 19456; ++f) {
-    Raster r(64, 64);
-    r.FillEllipse(32, 32, 8 + 3 * (f % 8), 8 + 3 * (f % 8),
-                  static_cast<uint8_t>(9 + f % 7));
-    r.FillEllipse(32, 32, 4 + 3 * (f % 8), 4 + 3 * (f % 8), 0);
-    std::vector<uint8_t> frame = EncodePlanarImage(r.Pixels(), 64, 64, 4);
-    out.insert(out.end(), frame.begin(), frame.end());
-  }
-  out.resize(19456, 0);
-  for (int f = 0; out.size() < BATTLE_ANIMATION_FILE_SIZE; ++f) {
-    Raster r(32, 48);
-    r.Line(2 + f, 46, 30 - f, 2, 15);
-    r.Line(3 + f, 46, 31 - f, 2, 14);
-    std::vector<uint8_t> frame = EncodePlanarImage(r.Pixels(), 32, 48, 4);
-    out.insert(out.end(), frame.begin(), frame.end());
-  }
-  out.resize(BATTLE_ANIMATION_FILE_SIZE);
-  return out;
+    out.resize(19456, 0);
+    for (int f = 0; out.size() < BATTLE_ANIMATION_FILE_SIZE; ++f) {
+        Raster r(32, 48);
+        r.Line(2 + f, 46, 30 - f, 2, 15);
+        r.Line(3 + f, 46, 31 - f, 2, 14);
+        std::vector<uint8_t> frame = EncodePlanarImage(r.Pixels(), 32, 48, 4);
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    out.resize(BATTLE_ANIMATION_FILE_SIZE);
+    return out;
 }

@@ -1,6 +1,6 @@
-// The battle files the start-up opens, with plain content until the battle
-// screens that read them are built: the battle maps (HEXMAP.HN), the terrain
-// tiles (HEXGRP.HN) and the battle animation frames (HANIME.HN).
+// The battle files the start-up opens, with plain content until the battle screens that read
+// them are built: the battle maps (HEXMAP.HN), the terrain tiles (HEXGRP.HN) and the battle
+// animation frames (HANIME.HN).
 #pragma once
 
 #include <cstdint>
@@ -8,19 +8,15 @@
 
 constexpr int BATTLE_GRID_WIDTH = 25;
 constexpr int BATTLE_GRID_HEIGHT = 24;
-constexpr uint32_t BATTLE_GRID_CELLS =
-    BATTLE_GRID_WIDTH * BATTLE_GRID_HEIGHT; // 600
-constexpr uint32_t BATTLE_MAP_PICTURE_SIZE =
-    3 * 2400; // three layers of 50 x 48 quarter tiles
-constexpr uint32_t BATTLE_MAP_ENTRIES =
-    141; // pictures, zones, terrain of 47 cities
-constexpr uint32_t BATTLE_TILE_ENTRY_SIZE = 49536;     // HEXGRP.HN entry 0
-constexpr uint32_t BATTLE_ANIMATION_FILE_SIZE = 27136; // HANIME.HN
+constexpr uint32_t BATTLE_GRID_CELLS = BATTLE_GRID_WIDTH * BATTLE_GRID_HEIGHT;  // 600
+constexpr uint32_t BATTLE_MAP_PICTURE_SIZE = 3 * 2400;  // three layers of 50 x 48 quarter tiles
+constexpr uint32_t BATTLE_MAP_ENTRIES = 141;  // pictures, zones, terrain of 47 cities
+constexpr uint32_t BATTLE_TILE_ENTRY_SIZE = 49536;  // HEXGRP.HN entry 0
+constexpr uint32_t BATTLE_ANIMATION_FILE_SIZE = 27136;  // HANIME.HN
 
-// Pack entry m: the picture of city m + 1's battlefield; m + 47 its zones; m +
-// 94 its terrain. Every city gets the same flat field: a 3 x 3 castle in the
-// middle with the defenders' zone round it, and the approach zones 0..5 along
-// the edges.
+// Pack entry m: the picture of city m + 1's battlefield; m + 47 its zones; m + 94 its terrain.
+// Every city gets the same flat field: a 3 x 3 castle in the middle with the defenders' zone
+// round it, and the approach zones 0..5 along the edges.
 std::vector<uint8_t> BuildBattleMapFile();
 std::vector<uint8_t> BuildBattleTileFile();
 std::vector<uint8_t> BuildBattleAnimationFile();

@@ -1,7 +1,6 @@
-// Music and wave effects through SDL_mixer. The mixer's "finished" callbacks
-// run on the audio thread (or inside a halt on ours); they only queue a notice,
-// and a halt we asked for queues none: the playing device is taken out of its
-// slot before the halt.
+// Music and wave effects through SDL_mixer. The mixer's "finished" callbacks run on the audio
+// thread (or inside a halt on ours); they only queue a notice, and a halt we asked for queues
+// none: the playing device is taken out of its slot before the halt.
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -30,17 +29,17 @@ std::atomic<int> g_playingCd{0};
 std::atomic<int> g_playingWave{0};
 
 struct CdDevice {
-  int id = 0;
-  Mix_Music *music = nullptr;
-  std::string path;
+    int id = 0;
+    Mix_Music* music = nullptr;
+    std::string path;
 };
 CdDevice g_cd;
 
 struct WaveDevice {
-  Mix_Chunk *chunk = nullptr;
+    Mix_Chunk* chunk = nullptr;
 };
 std::map<int, WaveDevice> g_waves;
-int g_waveChannelOwner = 0; // the wave device that last played on the channel
+int g_waveChannelOwner = 0;  // the wave device that last played on the channel
 
 // Movie sound, filled by the game's thread and drained by the mixer's thread.
 std::mutex g_movieSoundLock;
@@ -48,223 +47,214 @@ std::vector<std::int16_t> g_movieSound;
 std::size_t g_movieSoundRead = 0;
 std::atomic<std::uint64_t> g_movieSoundMixed{0};
 
-void OnMusicFinished() {
-  int device = g_playingCd.exchange(0);
-  if (device != 0)
-    HostPostMediaNotice(false, device);
+void OnMusicFinished()
+{
+    int device = g_playingCd.exchange(0);
+    if (device != 0) HostPostMediaNotice(false, device);
 }
 
-void OnChannelFinished(int channel) {
-  if (channel != WAVE_CHANNEL)
-    return;
-  int device = g_playingWave.exchange(0);
-  if (device != 0)
-    HostPostMediaNotice(false, device);
+void OnChannelFinished(int channel)
+{
+    if (channel != WAVE_CHANNEL) return;
+    int device = g_playingWave.exchange(0);
+    if (device != 0) HostPostMediaNotice(false, device);
 }
 
-void MixMovieSound(void * /*unused*/, Uint8 *stream, int length) {
-  std::lock_guard<std::mutex> lock(g_movieSoundLock);
-  std::size_t available = g_movieSound.size() - g_movieSoundRead;
-  std::size_t count = std::min(available, static_cast<std::size_t>(length) / 2);
-  auto *out = reinterpret_cast<std::int16_t *>(stream);
-  const std::int16_t *in = g_movieSound.data() + g_movieSoundRead;
-  for (std::size_t i = 0; i < count; ++i) {
-    int mixed = out[i] + in[i];
-    out[i] = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
-  }
-  g_movieSoundRead += count;
-  g_movieSoundMixed += count;
-  if (g_movieSoundRead == g_movieSound.size()) {
-    g_movieSound.clear();
-    g_movieSoundRead = 0;
-  }
+void MixMovieSound(void* /*unused*/, Uint8* stream, int length)
+{
+    std::lock_guard<std::mutex> lock(g_movieSoundLock);
+    std::size_t available = g_movieSound.size() - g_movieSoundRead;
+    std::size_t count = std::min(available, static_cast<std::size_t>(length) / 2);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    const std::int16_t* in = g_movieSound.data() + g_movieSoundRead;
+    for (std::size_t i = 0; i < count; ++i) {
+        int mixed = out[i] + in[i];
+        out[i] = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
+    }
+    g_movieSoundRead += count;
+    g_movieSoundMixed += count;
+    if (g_movieSoundRead == g_movieSound.size()) {
+        g_movieSound.clear();
+        g_movieSoundRead = 0;
+    }
 }
 
-void StopCdNow() {
-  g_playingCd.store(0);
-  Mix_HaltMusic();
+void StopCdNow()
+{
+    g_playingCd.store(0);
+    Mix_HaltMusic();
 }
 
-void StopWaveNow(int device) {
-  if (g_waveChannelOwner != device)
-    return;
-  g_playingWave.store(0);
-  Mix_HaltChannel(WAVE_CHANNEL);
+void StopWaveNow(int device)
+{
+    if (g_waveChannelOwner != device) return;
+    g_playingWave.store(0);
+    Mix_HaltChannel(WAVE_CHANNEL);
 }
 
-} // namespace
+}  // namespace
 
-// --- Audio output
-// -----------------------------------------------------------------------------
+// --- Audio output -----------------------------------------------------------------------------
 
-bool SdlMediaOpenAudio() {
-  if (g_audioState != AudioState::Closed)
-    return g_audioState == AudioState::Open;
-  g_audioState = AudioState::Unavailable;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-    return false;
-  Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
-  // No format changes allowed: SDL converts for the device, so the movie sound
-  // can assume ours.
-  if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, 2, 1024, nullptr, 0) !=
-      0) {
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  Mix_AllocateChannels(4);
-  Mix_HookMusicFinished(OnMusicFinished);
-  Mix_ChannelFinished(OnChannelFinished);
-  Mix_SetPostMix(MixMovieSound, nullptr);
-  g_audioState = AudioState::Open;
-  return true;
+bool SdlMediaOpenAudio()
+{
+    if (g_audioState != AudioState::Closed) return g_audioState == AudioState::Open;
+    g_audioState = AudioState::Unavailable;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
+    // No format changes allowed: SDL converts for the device, so the movie sound can assume ours.
+    if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(4);
+    Mix_HookMusicFinished(OnMusicFinished);
+    Mix_ChannelFinished(OnChannelFinished);
+    Mix_SetPostMix(MixMovieSound, nullptr);
+    g_audioState = AudioState::Open;
+    return true;
 }
 
-void SdlMediaCloseAudio() {
-  if (g_audioState == AudioState::Open) {
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HookMusicFinished(nullptr);
-    Mix_ChannelFinished(nullptr);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  g_audioState = AudioState::Closed;
-  SdlMovieClearSound();
+void SdlMediaCloseAudio()
+{
+    if (g_audioState == AudioState::Open) {
+        Mix_SetPostMix(nullptr, nullptr);
+        Mix_HookMusicFinished(nullptr);
+        Mix_ChannelFinished(nullptr);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    g_audioState = AudioState::Closed;
+    SdlMovieClearSound();
 }
 
 int SdlMediaNextDevice() { return g_nextDevice++; }
 
 int SdlMediaSampleRate() { return SAMPLE_RATE; }
 
-void SdlMovieQueueSound(const std::int16_t *samples, std::size_t count) {
-  if (g_audioState != AudioState::Open)
-    return;
-  std::lock_guard<std::mutex> lock(g_movieSoundLock);
-  if (g_movieSound.size() - g_movieSoundRead + count > MOVIE_SOUND_LIMIT)
-    return;
-  g_movieSound.insert(g_movieSound.end(), samples, samples + count);
+void SdlMovieQueueSound(const std::int16_t* samples, std::size_t count)
+{
+    if (g_audioState != AudioState::Open) return;
+    std::lock_guard<std::mutex> lock(g_movieSoundLock);
+    if (g_movieSound.size() - g_movieSoundRead + count > MOVIE_SOUND_LIMIT) return;
+    g_movieSound.insert(g_movieSound.end(), samples, samples + count);
 }
 
 std::uint64_t SdlMovieSoundMixed() { return g_movieSoundMixed.load(); }
 
-void SdlMovieClearSound() {
-  std::lock_guard<std::mutex> lock(g_movieSoundLock);
-  g_movieSound.clear();
-  g_movieSoundRead = 0;
+void SdlMovieClearSound()
+{
+    std::lock_guard<std::mutex> lock(g_movieSoundLock);
+    g_movieSound.clear();
+    g_movieSoundRead = 0;
 }
 
-// --- CD music
-// ---------------------------------------------------------------------------------
+// --- CD music ---------------------------------------------------------------------------------
 
-int HostOpenCdDevice() {
-  if (g_cd.id != 0 || !SdlMediaOpenAudio())
-    return 0;
-  g_cd.id = SdlMediaNextDevice();
-  return g_cd.id;
+int HostOpenCdDevice()
+{
+    if (g_cd.id != 0 || !SdlMediaOpenAudio()) return 0;
+    g_cd.id = SdlMediaNextDevice();
+    return g_cd.id;
 }
 
-bool HostCloseCdDevice(int device) {
-  if (device == 0 || device != g_cd.id)
-    return false;
-  StopCdNow();
-  if (g_cd.music != nullptr)
-    Mix_FreeMusic(g_cd.music);
-  g_cd = CdDevice{};
-  return true;
+bool HostCloseCdDevice(int device)
+{
+    if (device == 0 || device != g_cd.id) return false;
+    StopCdNow();
+    if (g_cd.music != nullptr) Mix_FreeMusic(g_cd.music);
+    g_cd = CdDevice{};
+    return true;
 }
 
-bool HostPlayCdFile(int device, const char *path) {
-  if (device == 0 || device != g_cd.id || path == nullptr)
-    return false;
-  StopCdNow();
-  if (g_cd.music == nullptr || g_cd.path != path) {
-    if (g_cd.music != nullptr)
-      Mix_FreeMusic(g_cd.music);
-    g_cd.music = Mix_LoadMUS(path);
-    g_cd.path = g_cd.music != nullptr ? path : "";
-    if (g_cd.music == nullptr)
-      return false;
-  }
-  g_playingCd.store(device);
-  if (Mix_PlayMusic(g_cd.music, 0) != 0) {
-    g_playingCd.store(0);
-    return false;
-  }
-  return true;
+bool HostPlayCdFile(int device, const char* path)
+{
+    if (device == 0 || device != g_cd.id || path == nullptr) return false;
+    StopCdNow();
+    if (g_cd.music == nullptr || g_cd.path != path) {
+        if (g_cd.music != nullptr) Mix_FreeMusic(g_cd.music);
+        g_cd.music = Mix_LoadMUS(path);
+        g_cd.path = g_cd.music != nullptr ? path : "";
+        if (g_cd.music == nullptr) return false;
+    }
+    g_playingCd.store(device);
+    if (Mix_PlayMusic(g_cd.music, 0) != 0) {
+        g_playingCd.store(0);
+        return false;
+    }
+    return true;
 }
 
-bool HostIsCdPlaying(int device) {
-  return device != 0 && device == g_cd.id && g_playingCd.load() == device &&
-         Mix_PlayingMusic();
+bool HostIsCdPlaying(int device)
+{
+    return device != 0 && device == g_cd.id && g_playingCd.load() == device && Mix_PlayingMusic();
 }
 
-bool HostStopCd(int device) {
-  if (device == 0 || device != g_cd.id)
-    return false;
-  StopCdNow();
-  return true;
+bool HostStopCd(int device)
+{
+    if (device == 0 || device != g_cd.id) return false;
+    StopCdNow();
+    return true;
 }
 
-// --- Wave effects
-// -----------------------------------------------------------------------------
+// --- Wave effects -----------------------------------------------------------------------------
 
-int HostOpenWave(const char *path) {
-  if (path == nullptr || !SdlMediaOpenAudio())
-    return 0;
-  Mix_Chunk *chunk = Mix_LoadWAV(path);
-  if (chunk == nullptr)
-    return 0;
-  int device = SdlMediaNextDevice();
-  g_waves[device].chunk = chunk;
-  return device;
+int HostOpenWave(const char* path)
+{
+    if (path == nullptr || !SdlMediaOpenAudio()) return 0;
+    Mix_Chunk* chunk = Mix_LoadWAV(path);
+    if (chunk == nullptr) return 0;
+    int device = SdlMediaNextDevice();
+    g_waves[device].chunk = chunk;
+    return device;
 }
 
-bool HostPlayWave(int device) {
-  auto it = g_waves.find(device);
-  if (it == g_waves.end())
-    return false;
-  StopWaveNow(g_waveChannelOwner);
-  g_waveChannelOwner = device;
-  g_playingWave.store(device);
-  if (Mix_PlayChannel(WAVE_CHANNEL, it->second.chunk, 0) < 0) {
-    g_playingWave.store(0);
-    return false;
-  }
-  return true;
+bool HostPlayWave(int device)
+{
+    auto it = g_waves.find(device);
+    if (it == g_waves.end()) return false;
+    StopWaveNow(g_waveChannelOwner);
+    g_waveChannelOwner = device;
+    g_playingWave.store(device);
+    if (Mix_PlayChannel(WAVE_CHANNEL, it->second.chunk, 0) < 0) {
+        g_playingWave.store(0);
+        return false;
+    }
+    return true;
 }
 
-bool HostIsWavePlaying(int device) {
-  return g_waves.count(device) != 0 && g_waveChannelOwner == device &&
-         g_playingWave.load() == device && Mix_Playing(WAVE_CHANNEL);
+bool HostIsWavePlaying(int device)
+{
+    return g_waves.count(device) != 0 && g_waveChannelOwner == device && g_playingWave.load() == device &&
+           Mix_Playing(WAVE_CHANNEL);
 }
 
-bool HostStopWave(int device) {
-  if (g_waves.count(device) == 0)
-    return false;
-  StopWaveNow(device);
-  return true;
+bool HostStopWave(int device)
+{
+    if (g_waves.count(device) == 0) return false;
+    StopWaveNow(device);
+    return true;
 }
 
-bool HostCloseWave(int device) {
-  auto it = g_waves.find(device);
-  if (it == g_waves.end())
-    return false;
-  StopWaveNow(device);
-  if (g_waveChannelOwner == device)
-    g_waveChannelOwner = 0;
-  Mix_FreeChunk(it->second.chunk);
-  g_waves.erase(it);
-  return true;
+bool HostCloseWave(int device)
+{
+    auto it = g_waves.find(device);
+    if (it == g_waves.end()) return false;
+    StopWaveNow(device);
+    if (g_waveChannelOwner == device) g_waveChannelOwner = 0;
+    Mix_FreeChunk(it->second.chunk);
+    g_waves.erase(it);
+    return true;
 }
 
-// --- Backend
-// ----------------------------------------------------------------------------------
+// --- Backend ----------------------------------------------------------------------------------
 
-void HostShutdownMedia() {
-  SdlMovieCloseAll();
-  HostCloseCdDevice(g_cd.id);
-  while (!g_waves.empty())
-    HostCloseWave(g_waves.begin()->first);
-  SdlMediaCloseAudio();
+void HostShutdownMedia()
+{
+    SdlMovieCloseAll();
+    HostCloseCdDevice(g_cd.id);
+    while (!g_waves.empty()) HostCloseWave(g_waves.begin()->first);
+    SdlMediaCloseAudio();
 }

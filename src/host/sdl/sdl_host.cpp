@@ -1,5 +1,4 @@
-// The SDL backend: the game's window, its picture, input, time, boxes and
-// settings.
+// The SDL backend: the game's window, its picture, input, time, boxes and settings.
 #include <SDL.h>
 
 #include <algorithm>
@@ -22,584 +21,507 @@
 
 namespace {
 
-// Idle poll interval when the game waits without a deadline; events end it
-// early.
+// Idle poll interval when the game waits without a deadline; events end it early.
 constexpr uint32_t POLL_IDLE_MS = 5;
-// A picture that changed is put on the screen at the latest this long after,
-// even while the game keeps drawing without polling.
+// A picture that changed is put on the screen at the latest this long after, even while the game
+// keeps drawing without polling.
 constexpr uint32_t RENDER_INTERVAL_MS = 16;
 // Room left for the window frame when choosing the scale.
 constexpr int FRAME_ALLOWANCE = 40;
 
 struct Backend {
-  bool videoTried = false, videoUp = false;
-  SDL_Window *window = nullptr;
-  SDL_Renderer *renderer = nullptr;
-  SDL_Texture *texture = nullptr;
-  int width = 0, height = 0; // logical size of the window
-  int textureWidth = 0, textureHeight = 0;
-  bool shown = false, fullscreen = false;
-  bool needsRender = false;
-  uint32_t lastRender = 0;
-  HostRgb palette[256] = {};
-  bool paletteValid = false;
-  uint32_t lut[256] = {};
-  std::vector<uint32_t>
-      shadow; // the frame converted, uploaded at the next render
-  SDL_Rect dirty{0, 0, 0, 0};
-  std::vector<SDL_Cursor *> cursors; // handle - 1
-  std::deque<HostEvent> expanded;    // the further bytes of a typed character
-  Uint32 wakeEvent = 0;
-  void (*presentHook)() = nullptr;
+    bool videoTried = false, videoUp = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // logical size of the window
+    int textureWidth = 0, textureHeight = 0;
+    bool shown = false, fullscreen = false;
+    bool needsRender = false;
+    uint32_t lastRender = 0;
+    HostRgb palette[256] = {};
+    bool paletteValid = false;
+    uint32_t lut[256] = {};
+    std::vector<uint32_t> shadow;  // the frame converted, uploaded at the next render
+    SDL_Rect dirty{0, 0, 0, 0};
+    std::vector<SDL_Cursor*> cursors;  // handle - 1
+    std::deque<HostEvent> expanded;  // the further bytes of a typed character
+    Uint32 wakeEvent = 0;
+    void (*presentHook)() = nullptr;
 };
 
 Backend g_backend;
 
-uint32_t Now() {
-  static const auto start = std::chrono::steady_clock::now();
-  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count());
+uint32_t Now()
+{
+    static const auto start = std::chrono::steady_clock::now();
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
-std::string Utf8(const char *gbk) {
-  return gbk ? GbkToUtf8(gbk) : std::string();
+std::string Utf8(const char* gbk) { return gbk ? GbkToUtf8(gbk) : std::string(); }
+
+int ScaleFor(int width, int height)
+{
+    const HostSize usable = HostUsableDisplaySize();
+    if (width <= 0 || height <= 0 || usable.width <= 0) return 1;
+    return std::max(1, std::min(usable.width / width, (usable.height - FRAME_ALLOWANCE) / height));
 }
 
-int ScaleFor(int width, int height) {
-  const HostSize usable = HostUsableDisplaySize();
-  if (width <= 0 || height <= 0 || usable.width <= 0)
-    return 1;
-  return std::max(1, std::min(usable.width / width,
-                              (usable.height - FRAME_ALLOWANCE) / height));
-}
-
-// Logical pixel under a window position, with floor division so the left and
-// top bars are outside too.
-void WindowToLogical(int wx, int wy, int *x, int *y) {
-  const Backend &b = g_backend;
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(b.window, &ww, &wh);
-  SDL_GetRendererOutputSize(b.renderer, &ow, &oh);
-  const SDL_Rect r = SdlHostFrameRect();
-  if (r.w <= 0 || r.h <= 0 || ww <= 0 || wh <= 0) {
-    *x = *y = -1;
-    return;
-  }
-  const int64_t px = int64_t(wx) * ow / ww - r.x,
-                py = int64_t(wy) * oh / wh - r.y;
-  auto floorDiv = [](int64_t a, int64_t d) {
-    return a >= 0 ? a / d : -((-a + d - 1) / d);
-  };
-  *x = int(floorDiv(px * b.width, r.w));
-  *y = int(floorDiv(py * b.height, r.h));
-}
-
-void Render() {
-  Backend &b = g_backend;
-  if (!b.renderer)
-    return;
-  SdlHostDrawFrame();
-  SDL_RenderPresent(b.renderer);
-  if (b.presentHook)
-    b.presentHook();
-  if (!b.shown) {
-    SDL_ShowWindow(b.window);
-    b.shown = true;
-  }
-  b.needsRender = false;
-  b.lastRender = Now();
-}
-
-void RenderIfNeeded() {
-  if (g_backend.needsRender)
-    Render();
-}
-
-HostEvent MouseEvent(HostEventKind kind, int wx, int wy, uint32_t code) {
-  HostEvent e;
-  e.kind = kind;
-  WindowToLogical(wx, wy, &e.x, &e.y);
-  e.code = code;
-  return e;
-}
-
-uint32_t ButtonCode(Uint8 button) {
-  return button == SDL_BUTTON_LEFT
-             ? HOST_BUTTON_LEFT
-             : (button == SDL_BUTTON_RIGHT ? HOST_BUTTON_RIGHT : 0u);
-}
-
-void ToggleFullscreen() {
-  Backend &b = g_backend;
-  b.fullscreen = !b.fullscreen;
-  SDL_SetWindowFullscreen(b.window,
-                          b.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  b.needsRender = true;
-}
-
-// One SDL event into at most one game event (typed text may leave more bytes in
-// `expanded`).
-bool Translate(const SDL_Event &sdl, HostEvent *out) {
-  Backend &b = g_backend;
-  switch (sdl.type) {
-  case SDL_QUIT:
-    out->kind = HOST_EVENT_CLOSE;
-    return true;
-  case SDL_WINDOWEVENT:
-    switch (sdl.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      out->kind = HOST_EVENT_CLOSE;
-      return true;
-    case SDL_WINDOWEVENT_EXPOSED:
-      b.needsRender = true;
-      out->kind = HOST_EVENT_EXPOSED;
-      return true;
-    case SDL_WINDOWEVENT_MINIMIZED:
-      out->kind = HOST_EVENT_MINIMIZED;
-      return true;
-    case SDL_WINDOWEVENT_RESTORED:
-      out->kind = HOST_EVENT_RESTORED;
-      return true;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      b.needsRender = true;
-      return false;
-    default:
-      return false;
+// Logical pixel under a window position, with floor division so the left and top bars are
+// outside too.
+void WindowToLogical(int wx, int wy, int* x, int* y)
+{
+    const Backend& b = g_backend;
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(b.window, &ww, &wh);
+    SDL_GetRendererOutputSize(b.renderer, &ow, &oh);
+    const SDL_Rect r = SdlHostFrameRect();
+    if (r.w <= 0 || r.h <= 0 || ww <= 0 || wh <= 0) {
+        *x = *y = -1;
+        return;
     }
-  case SDL_MOUSEMOTION:
-    *out = MouseEvent(HOST_EVENT_MOUSE_MOVE, sdl.motion.x, sdl.motion.y, 0);
-    return true;
-  case SDL_MOUSEBUTTONDOWN:
-  case SDL_MOUSEBUTTONUP: {
-    const uint32_t code = ButtonCode(sdl.button.button);
-    if (code == 0)
-      return false;
-    *out = MouseEvent(sdl.type == SDL_MOUSEBUTTONDOWN ? HOST_EVENT_BUTTON_DOWN
-                                                      : HOST_EVENT_BUTTON_UP,
-                      sdl.button.x, sdl.button.y, code);
-    return true;
-  }
-  case SDL_KEYDOWN: {
-    const SdlKeyAction action =
-        MapSdlKeyDown(sdl.key.keysym.sym, sdl.key.keysym.mod);
-    if (action.kind == SdlKeyAction::TOGGLE_FULLSCREEN) {
-      if (!sdl.key.repeat)
-        ToggleFullscreen();
-      return false;
+    const int64_t px = int64_t(wx) * ow / ww - r.x, py = int64_t(wy) * oh / wh - r.y;
+    auto floorDiv = [](int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); };
+    *x = int(floorDiv(px * b.width, r.w));
+    *y = int(floorDiv(py * b.height, r.h));
+}
+
+void Render()
+{
+    Backend& b = g_backend;
+    if (!b.renderer) return;
+    SdlHostDrawFrame();
+    SDL_RenderPresent(b.renderer);
+    if (b.presentHook) b.presentHook();
+    if (!b.shown) {
+        SDL_ShowWindow(b.window);
+        b.shown = true;
     }
-    if (action.kind == SdlKeyAction::MENU_COMMAND) {
-      if (sdl.key.repeat)
+    b.needsRender = false;
+    b.lastRender = Now();
+}
+
+void RenderIfNeeded()
+{
+    if (g_backend.needsRender) Render();
+}
+
+HostEvent MouseEvent(HostEventKind kind, int wx, int wy, uint32_t code)
+{
+    HostEvent e;
+    e.kind = kind;
+    WindowToLogical(wx, wy, &e.x, &e.y);
+    e.code = code;
+    return e;
+}
+
+uint32_t ButtonCode(Uint8 button)
+{
+    return button == SDL_BUTTON_LEFT ? HOST_BUTTON_LEFT : (button == SDL_BUTTON_RIGHT ? HOST_BUTTON_RIGHT : 0u);
+}
+
+void ToggleFullscreen()
+{
+    Backend& b = g_backend;
+    b.fullscreen = !b.fullscreen;
+    SDL_SetWindowFullscreen(b.window, b.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    b.needsRender = true;
+}
+
+// One SDL event into at most one game event (typed text may leave more bytes in `expanded`).
+bool Translate(const SDL_Event& sdl, HostEvent* out)
+{
+    Backend& b = g_backend;
+    switch (sdl.type) {
+        case SDL_QUIT: out->kind = HOST_EVENT_CLOSE; return true;
+        case SDL_WINDOWEVENT:
+            switch (sdl.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: out->kind = HOST_EVENT_CLOSE; return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    b.needsRender = true;
+                    out->kind = HOST_EVENT_EXPOSED;
+                    return true;
+                case SDL_WINDOWEVENT_MINIMIZED: out->kind = HOST_EVENT_MINIMIZED; return true;
+                case SDL_WINDOWEVENT_RESTORED: out->kind = HOST_EVENT_RESTORED; return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: b.needsRender = true; return false;
+                default: return false;
+            }
+        case SDL_MOUSEMOTION: *out = MouseEvent(HOST_EVENT_MOUSE_MOVE, sdl.motion.x, sdl.motion.y, 0); return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const uint32_t code = ButtonCode(sdl.button.button);
+            if (code == 0) return false;
+            *out = MouseEvent(sdl.type == SDL_MOUSEBUTTONDOWN ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP,
+                              sdl.button.x, sdl.button.y, code);
+            return true;
+        }
+        case SDL_KEYDOWN: {
+            const SdlKeyAction action = MapSdlKeyDown(sdl.key.keysym.sym, sdl.key.keysym.mod);
+            if (action.kind == SdlKeyAction::TOGGLE_FULLSCREEN) {
+                if (!sdl.key.repeat) ToggleFullscreen();
+                return false;
+            }
+            if (action.kind == SdlKeyAction::MENU_COMMAND) {
+                if (sdl.key.repeat) return false;
+                out->kind = HOST_EVENT_MENU_COMMAND;
+                out->code = action.code;
+                return true;
+            }
+            if (action.kind != SdlKeyAction::KEY) return false;
+            out->kind = HOST_EVENT_KEY;
+            out->code = action.code;
+            return true;
+        }
+        case SDL_TEXTINPUT: {
+            if (SdlTextSuppressed(uint16_t(SDL_GetModState()))) return false;
+            const std::string gbk = Utf8ToGbk(sdl.text.text);
+            for (unsigned char c : gbk) {
+                HostEvent e;
+                e.kind = HOST_EVENT_KEY;
+                e.code = c;
+                b.expanded.push_back(e);
+            }
+            if (b.expanded.empty()) return false;
+            *out = b.expanded.front();
+            b.expanded.pop_front();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+// ---- Backend-internal ---------------------------------------------------------------------------
+
+bool SdlHostStartVideo()
+{
+    Backend& b = g_backend;
+    if (b.videoTried) return b.videoUp;
+    b.videoTried = true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "heshuan: no display: %s\n", SDL_GetError());
         return false;
-      out->kind = HOST_EVENT_MENU_COMMAND;
-      out->code = action.code;
-      return true;
     }
-    if (action.kind != SdlKeyAction::KEY)
-      return false;
-    out->kind = HOST_EVENT_KEY;
-    out->code = action.code;
+    b.wakeEvent = SDL_RegisterEvents(1);
+    b.videoUp = true;
     return true;
-  }
-  case SDL_TEXTINPUT: {
-    if (SdlTextSuppressed(uint16_t(SDL_GetModState())))
-      return false;
-    const std::string gbk = Utf8ToGbk(sdl.text.text);
-    for (unsigned char c : gbk) {
-      HostEvent e;
-      e.kind = HOST_EVENT_KEY;
-      e.code = c;
-      b.expanded.push_back(e);
-    }
-    if (b.expanded.empty())
-      return false;
-    *out = b.expanded.front();
-    b.expanded.pop_front();
-    return true;
-  }
-  default:
-    return false;
-  }
 }
 
-} // namespace
-
-// ---- Backend-internal
-// ---------------------------------------------------------------------------
-
-bool SdlHostStartVideo() {
-  Backend &b = g_backend;
-  if (b.videoTried)
-    return b.videoUp;
-  b.videoTried = true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "heshuan: no display: %s\n", SDL_GetError());
-    return false;
-  }
-  b.wakeEvent = SDL_RegisterEvents(1);
-  b.videoUp = true;
-  return true;
-}
-
-SDL_Window *SdlHostWindow() { return g_backend.window; }
-SDL_Renderer *SdlHostRenderer() { return g_backend.renderer; }
+SDL_Window* SdlHostWindow() { return g_backend.window; }
+SDL_Renderer* SdlHostRenderer() { return g_backend.renderer; }
 void SdlHostSetPresentHook(void (*hook)()) { g_backend.presentHook = hook; }
 
-SDL_Rect SdlHostFrameRect() {
-  const Backend &b = g_backend;
-  int ow = 0, oh = 0;
-  if (!b.renderer || b.width <= 0 || b.height <= 0 ||
-      SDL_GetRendererOutputSize(b.renderer, &ow, &oh) != 0)
-    return {0, 0, 0, 0};
-  const int scale = std::min(ow / b.width, oh / b.height);
-  int w, h;
-  if (scale >= 1) {
-    w = b.width * scale;
-    h = b.height * scale;
-  } else { // smaller than one to one: shrink, keeping the aspect ratio
-    w = std::min(ow, int(int64_t(oh) * b.width / b.height));
-    h = int(int64_t(w) * b.height / b.width);
-  }
-  return {(ow - w) / 2, (oh - h) / 2, w, h};
+SDL_Rect SdlHostFrameRect()
+{
+    const Backend& b = g_backend;
+    int ow = 0, oh = 0;
+    if (!b.renderer || b.width <= 0 || b.height <= 0 || SDL_GetRendererOutputSize(b.renderer, &ow, &oh) != 0)
+        return {0, 0, 0, 0};
+    const int scale = std::min(ow / b.width, oh / b.height);
+    int w, h;
+    if (scale >= 1) {
+        w = b.width * scale;
+        h = b.height * scale;
+    } else {  // smaller than one to one: shrink, keeping the aspect ratio
+        w = std::min(ow, int(int64_t(oh) * b.width / b.height));
+        h = int(int64_t(w) * b.height / b.width);
+    }
+    return {(ow - w) / 2, (oh - h) / 2, w, h};
 }
 
-void SdlHostDrawFrame() {
-  Backend &b = g_backend;
-  if (!b.renderer)
-    return;
-  if (b.texture && b.dirty.w > 0 && b.dirty.h > 0) {
-    SDL_UpdateTexture(b.texture, &b.dirty,
-                      b.shadow.data() + ptrdiff_t(b.dirty.y) * b.textureWidth +
-                          b.dirty.x,
-                      b.textureWidth * 4);
-    b.dirty = {0, 0, 0, 0};
-  }
-  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(b.renderer);
-  if (b.texture) {
-    const SDL_Rect dest = SdlHostFrameRect();
-    SDL_RenderCopy(b.renderer, b.texture, nullptr, &dest);
-  }
+void SdlHostDrawFrame()
+{
+    Backend& b = g_backend;
+    if (!b.renderer) return;
+    if (b.texture && b.dirty.w > 0 && b.dirty.h > 0) {
+        SDL_UpdateTexture(b.texture, &b.dirty, b.shadow.data() + ptrdiff_t(b.dirty.y) * b.textureWidth + b.dirty.x,
+                          b.textureWidth * 4);
+        b.dirty = {0, 0, 0, 0};
+    }
+    SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(b.renderer);
+    if (b.texture) {
+        const SDL_Rect dest = SdlHostFrameRect();
+        SDL_RenderCopy(b.renderer, b.texture, nullptr, &dest);
+    }
 }
 
-// ---- Display
-// ------------------------------------------------------------------------------------
+// ---- Display ------------------------------------------------------------------------------------
 
-HostSize HostUsableDisplaySize() {
-  if (!SdlHostStartVideo())
+HostSize HostUsableDisplaySize()
+{
+    if (!SdlHostStartVideo()) return {0, 0};
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) return {r.w, r.h};
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return {mode.w, mode.h};
     return {0, 0};
-  SDL_Rect r;
-  if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
-    return {r.w, r.h};
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
-    return {mode.w, mode.h};
-  return {0, 0};
 }
 
-bool HostOpenWindow(const char *titleGbk, int width, int height) {
-  Backend &b = g_backend;
-  if (!SdlHostStartVideo())
-    return false;
-  const std::string title = Utf8(titleGbk);
-  if (b.window) {
-    SDL_SetWindowTitle(b.window, title.c_str());
-    HostSetWindowSize(width, height, HOST_PLACE_KEEP);
+bool HostOpenWindow(const char* titleGbk, int width, int height)
+{
+    Backend& b = g_backend;
+    if (!SdlHostStartVideo()) return false;
+    const std::string title = Utf8(titleGbk);
+    if (b.window) {
+        SDL_SetWindowTitle(b.window, title.c_str());
+        HostSetWindowSize(width, height, HOST_PLACE_KEEP);
+        return true;
+    }
+    const int scale = ScaleFor(width, height);
+    b.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                                height * scale, SDL_WINDOW_HIDDEN);
+    if (!b.window) {
+        std::fprintf(stderr, "heshuan: cannot open the window: %s\n", SDL_GetError());
+        return false;
+    }
+    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!b.renderer) {
+        std::fprintf(stderr, "heshuan: cannot draw in the window: %s\n", SDL_GetError());
+        SDL_DestroyWindow(b.window);
+        b.window = nullptr;
+        return false;
+    }
+    b.width = width;
+    b.height = height;
     return true;
-  }
-  const int scale = ScaleFor(width, height);
-  b.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, width * scale,
-                              height * scale, SDL_WINDOW_HIDDEN);
-  if (!b.window) {
-    std::fprintf(stderr, "heshuan: cannot open the window: %s\n",
-                 SDL_GetError());
-    return false;
-  }
-  b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!b.renderer)
-    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!b.renderer) {
-    std::fprintf(stderr, "heshuan: cannot draw in the window: %s\n",
-                 SDL_GetError());
-    SDL_DestroyWindow(b.window);
-    b.window = nullptr;
-    return false;
-  }
-  b.width = width;
-  b.height = height;
-  return true;
 }
 
-void HostSetWindowSize(int width, int height, HostPlacement placement) {
-  Backend &b = g_backend;
-  if (!b.window || width <= 0 || height <= 0)
-    return;
-  b.width = width;
-  b.height = height;
-  b.needsRender = true;
-  if (b.fullscreen)
-    return;
-  const int scale = ScaleFor(width, height);
-  SDL_SetWindowSize(b.window, width * scale, height * scale);
-  if (placement == HOST_PLACE_CENTRE) {
-    SDL_SetWindowPosition(b.window, SDL_WINDOWPOS_CENTERED,
-                          SDL_WINDOWPOS_CENTERED);
-  } else if (placement == HOST_PLACE_INSIDE) {
-    SDL_Rect area;
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0)
-      return;
-    int x, y;
-    SDL_GetWindowPosition(b.window, &x, &y);
-    x = std::max(area.x, std::min(x, area.x + area.w - width * scale));
-    y = std::max(area.y, std::min(y, area.y + area.h - height * scale));
-    SDL_SetWindowPosition(b.window, x, y);
-  }
+void HostSetWindowSize(int width, int height, HostPlacement placement)
+{
+    Backend& b = g_backend;
+    if (!b.window || width <= 0 || height <= 0) return;
+    b.width = width;
+    b.height = height;
+    b.needsRender = true;
+    if (b.fullscreen) return;
+    const int scale = ScaleFor(width, height);
+    SDL_SetWindowSize(b.window, width * scale, height * scale);
+    if (placement == HOST_PLACE_CENTRE) {
+        SDL_SetWindowPosition(b.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else if (placement == HOST_PLACE_INSIDE) {
+        SDL_Rect area;
+        if (SDL_GetDisplayUsableBounds(0, &area) != 0) return;
+        int x, y;
+        SDL_GetWindowPosition(b.window, &x, &y);
+        x = std::max(area.x, std::min(x, area.x + area.w - width * scale));
+        y = std::max(area.y, std::min(y, area.y + area.h - height * scale));
+        SDL_SetWindowPosition(b.window, x, y);
+    }
 }
 
-void HostPresent(const HostFrame &frame, int x, int y, int w, int h) {
-  Backend &b = g_backend;
-  if (!b.renderer || frame.width <= 0 || frame.height <= 0)
-    return;
-  if (!b.texture || b.textureWidth != frame.width ||
-      b.textureHeight != frame.height) {
-    if (b.texture)
-      SDL_DestroyTexture(b.texture);
-    // No alpha: the copy to the window is a plain copy, never a blend.
-    b.texture = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGB888,
-                                  SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                  frame.height);
-    if (!b.texture)
-      return;
-    SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
-    b.textureWidth = frame.width;
-    b.textureHeight = frame.height;
-    b.shadow.assign(size_t(frame.width) * size_t(frame.height), 0xFF000000u);
-    b.dirty = {0, 0, 0, 0};
-    b.paletteValid = false;
-  }
-  if (!b.paletteValid ||
-      std::memcmp(b.palette, frame.palette, sizeof b.palette) != 0) {
-    std::memcpy(b.palette, frame.palette, sizeof b.palette);
-    for (int n = 0; n < 256; ++n)
-      b.lut[n] = 0xFF000000u | uint32_t(b.palette[n].r) << 16 |
-                 uint32_t(b.palette[n].g) << 8 | b.palette[n].b;
-    b.paletteValid = true;
-    x = 0, y = 0, w = frame.width,
-    h = frame.height; // a new palette changes every pixel
-  }
-  for (int row = 0; row < h; ++row) {
-    const uint8_t *src = frame.pixels + ptrdiff_t(y + row) * frame.rowStep + x;
-    uint32_t *dst = b.shadow.data() + ptrdiff_t(y + row) * frame.width + x;
-    for (int col = 0; col < w; ++col)
-      dst[col] = b.lut[src[col]];
-  }
-  if (b.dirty.w <= 0 || b.dirty.h <= 0) {
-    b.dirty = {x, y, w, h};
-  } else {
-    const int x2 = std::max(b.dirty.x + b.dirty.w, x + w),
-              y2 = std::max(b.dirty.y + b.dirty.h, y + h);
-    b.dirty.x = std::min(b.dirty.x, x);
-    b.dirty.y = std::min(b.dirty.y, y);
-    b.dirty.w = x2 - b.dirty.x;
-    b.dirty.h = y2 - b.dirty.y;
-  }
-  b.needsRender = true;
-  if (Now() - b.lastRender >= RENDER_INTERVAL_MS)
-    Render();
+void HostPresent(const HostFrame& frame, int x, int y, int w, int h)
+{
+    Backend& b = g_backend;
+    if (!b.renderer || frame.width <= 0 || frame.height <= 0) return;
+    if (!b.texture || b.textureWidth != frame.width || b.textureHeight != frame.height) {
+        if (b.texture) SDL_DestroyTexture(b.texture);
+        // No alpha: the copy to the window is a plain copy, never a blend.
+        b.texture = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                      frame.height);
+        if (!b.texture) return;
+        SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
+        b.textureWidth = frame.width;
+        b.textureHeight = frame.height;
+        b.shadow.assign(size_t(frame.width) * size_t(frame.height), 0xFF000000u);
+        b.dirty = {0, 0, 0, 0};
+        b.paletteValid = false;
+    }
+    if (!b.paletteValid || std::memcmp(b.palette, frame.palette, sizeof b.palette) != 0) {
+        std::memcpy(b.palette, frame.palette, sizeof b.palette);
+        for (int n = 0; n < 256; ++n)
+            b.lut[n] = 0xFF000000u | uint32_t(b.palette[n].r) << 16 | uint32_t(b.palette[n].g) << 8 | b.palette[n].b;
+        b.paletteValid = true;
+        x = 0, y = 0, w = frame.width, h = frame.height;  // a new palette changes every pixel
+    }
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* src = frame.pixels + ptrdiff_t(y + row) * frame.rowStep + x;
+        uint32_t* dst = b.shadow.data() + ptrdiff_t(y + row) * frame.width + x;
+        for (int col = 0; col < w; ++col) dst[col] = b.lut[src[col]];
+    }
+    if (b.dirty.w <= 0 || b.dirty.h <= 0) {
+        b.dirty = {x, y, w, h};
+    } else {
+        const int x2 = std::max(b.dirty.x + b.dirty.w, x + w), y2 = std::max(b.dirty.y + b.dirty.h, y + h);
+        b.dirty.x = std::min(b.dirty.x, x);
+        b.dirty.y = std::min(b.dirty.y, y);
+        b.dirty.w = x2 - b.dirty.x;
+        b.dirty.h = y2 - b.dirty.y;
+    }
+    b.needsRender = true;
+    if (Now() - b.lastRender >= RENDER_INTERVAL_MS) Render();
 }
 
-HostCursor HostLoadCursor(int resourceId) {
-  Backend &b = g_backend;
-  CursorPicture picture;
-  if (!SdlHostStartVideo() || !FindCursorPicture(resourceId, &picture))
-    return 0;
-  SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      picture.argb.data(), picture.width, picture.height, 32, picture.width * 4,
-      SDL_PIXELFORMAT_ARGB8888);
-  if (!surface)
-    return 0;
-  SDL_Cursor *cursor =
-      SDL_CreateColorCursor(surface, picture.hotX, picture.hotY);
-  SDL_FreeSurface(surface);
-  if (!cursor)
-    return 0;
-  b.cursors.push_back(cursor);
-  return HostCursor(b.cursors.size());
+HostCursor HostLoadCursor(int resourceId)
+{
+    Backend& b = g_backend;
+    CursorPicture picture;
+    if (!SdlHostStartVideo() || !FindCursorPicture(resourceId, &picture)) return 0;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.argb.data(), picture.width, picture.height, 32,
+                                                              picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return 0;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, picture.hotX, picture.hotY);
+    SDL_FreeSurface(surface);
+    if (!cursor) return 0;
+    b.cursors.push_back(cursor);
+    return HostCursor(b.cursors.size());
 }
 
-void HostSetCursor(HostCursor cursor) {
-  Backend &b = g_backend;
-  if (cursor == 0 || cursor > b.cursors.size() || !b.cursors[cursor - 1])
-    return;
-  if (SDL_GetCursor() != b.cursors[cursor - 1])
-    SDL_SetCursor(b.cursors[cursor - 1]);
+void HostSetCursor(HostCursor cursor)
+{
+    Backend& b = g_backend;
+    if (cursor == 0 || cursor > b.cursors.size() || !b.cursors[cursor - 1]) return;
+    if (SDL_GetCursor() != b.cursors[cursor - 1]) SDL_SetCursor(b.cursors[cursor - 1]);
 }
 
-void HostDestroyCursor(HostCursor cursor) {
-  Backend &b = g_backend;
-  if (cursor == 0 || cursor > b.cursors.size() || !b.cursors[cursor - 1])
-    return;
-  if (SDL_GetCursor() == b.cursors[cursor - 1])
-    SDL_SetCursor(SDL_GetDefaultCursor());
-  SDL_FreeCursor(b.cursors[cursor - 1]);
-  b.cursors[cursor - 1] = nullptr;
+void HostDestroyCursor(HostCursor cursor)
+{
+    Backend& b = g_backend;
+    if (cursor == 0 || cursor > b.cursors.size() || !b.cursors[cursor - 1]) return;
+    if (SDL_GetCursor() == b.cursors[cursor - 1]) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(b.cursors[cursor - 1]);
+    b.cursors[cursor - 1] = nullptr;
 }
 
-// ---- Input
-// ----------------------------------------------------------------------------------------
+// ---- Input ----------------------------------------------------------------------------------------
 
-bool HostPollEvent(HostEvent *event) {
-  Backend &b = g_backend;
-  if (!b.expanded.empty()) {
-    *event = b.expanded.front();
-    b.expanded.pop_front();
-    return true;
-  }
-  if (TakePostedEvent(event))
-    return true;
-  if (!b.videoUp)
-    return false;
-  if (b.needsRender && Now() - b.lastRender >= RENDER_INTERVAL_MS)
-    Render();
-  SDL_Event sdl;
-  if (!SDL_PollEvent(&sdl))
-    return false;
-  *event = HostEvent{};
-  return Translate(sdl, event);
+bool HostPollEvent(HostEvent* event)
+{
+    Backend& b = g_backend;
+    if (!b.expanded.empty()) {
+        *event = b.expanded.front();
+        b.expanded.pop_front();
+        return true;
+    }
+    if (TakePostedEvent(event)) return true;
+    if (!b.videoUp) return false;
+    if (b.needsRender && Now() - b.lastRender >= RENDER_INTERVAL_MS) Render();
+    SDL_Event sdl;
+    if (!SDL_PollEvent(&sdl)) return false;
+    *event = HostEvent{};
+    return Translate(sdl, event);
 }
 
-void HostPostEvent(const HostEvent &event) {
-  PushPostedEvent(event);
-  if (g_backend.videoUp) {
-    SDL_Event wake;
-    SDL_zero(wake);
-    wake.type = g_backend.wakeEvent;
-    SDL_PushEvent(&wake);
-  }
+void HostPostEvent(const HostEvent& event)
+{
+    PushPostedEvent(event);
+    if (g_backend.videoUp) {
+        SDL_Event wake;
+        SDL_zero(wake);
+        wake.type = g_backend.wakeEvent;
+        SDL_PushEvent(&wake);
+    }
 }
 
-void HostGetPointer(int *x, int *y) {
-  Backend &b = g_backend;
-  *x = *y = -1;
-  if (!b.window)
-    return;
-  int wx, wy;
-  const Uint32 buttons = SDL_GetMouseState(&wx, &wy);
-  // While a button is held the pointer is captured and still reported beyond
-  // the window.
-  if (SDL_GetMouseFocus() != b.window && buttons == 0)
-    return;
-  WindowToLogical(wx, wy, x, y);
+void HostGetPointer(int* x, int* y)
+{
+    Backend& b = g_backend;
+    *x = *y = -1;
+    if (!b.window) return;
+    int wx, wy;
+    const Uint32 buttons = SDL_GetMouseState(&wx, &wy);
+    // While a button is held the pointer is captured and still reported beyond the window.
+    if (SDL_GetMouseFocus() != b.window && buttons == 0) return;
+    WindowToLogical(wx, wy, x, y);
 }
 
-// ---- Time
-// -----------------------------------------------------------------------------------------
+// ---- Time -----------------------------------------------------------------------------------------
 
 uint32_t HostMilliseconds() { return Now(); }
 
-void HostIdle(uint32_t untilMs) {
-  RenderIfNeeded();
-  if (HasPostedEvent() || !g_backend.expanded.empty())
-    return;
-  uint32_t wait = POLL_IDLE_MS;
-  if (untilMs != 0) {
+void HostIdle(uint32_t untilMs)
+{
+    RenderIfNeeded();
+    if (HasPostedEvent() || !g_backend.expanded.empty()) return;
+    uint32_t wait = POLL_IDLE_MS;
+    if (untilMs != 0) {
+        const int32_t left = int32_t(untilMs - Now());
+        if (left <= 0) return;
+        wait = std::min<uint32_t>(uint32_t(left), 100);
+    }
+    if (g_backend.videoUp)
+        SDL_WaitEventTimeout(nullptr, int(wait));
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+}
+
+void HostSleepUntil(uint32_t untilMs)
+{
+    RenderIfNeeded();
     const int32_t left = int32_t(untilMs - Now());
-    if (left <= 0)
-      return;
-    wait = std::min<uint32_t>(uint32_t(left), 100);
-  }
-  if (g_backend.videoUp)
-    SDL_WaitEventTimeout(nullptr, int(wait));
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
 }
 
-void HostSleepUntil(uint32_t untilMs) {
-  RenderIfNeeded();
-  const int32_t left = int32_t(untilMs - Now());
-  if (left > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(left));
+// ---- Boxes, help, settings, exit --------------------------------------------------------------
+
+HostBoxChoice HostMessageBox(const char* textGbk, const char* titleGbk, HostBoxButtons buttons, HostBoxIcon icon)
+{
+    const std::string text = Utf8(textGbk), title = Utf8(titleGbk);
+    const HostBoxChoice fallback = buttons == HOST_BOX_OK ? HOST_CHOICE_OK : HOST_CHOICE_CANCEL;
+    SDL_MessageBoxButtonData data[2];
+    int count = 0;
+    if (buttons == HOST_BOX_RETRY_CANCEL)
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_CHOICE_RETRY, "重试"};
+    else
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_CHOICE_OK, "确定"};
+    if (buttons != HOST_BOX_OK)
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, HOST_CHOICE_CANCEL, "取消"};
+    else
+        data[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    SDL_MessageBoxData box;
+    SDL_zero(box);
+    box.flags = icon == HOST_ICON_WARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+    box.window = g_backend.window;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = count;
+    box.buttons = data;
+    int chosen = -1;
+    if (!SdlHostStartVideo() || SDL_ShowMessageBox(&box, &chosen) != 0) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        return fallback;
+    }
+    if (chosen == HOST_CHOICE_OK || chosen == HOST_CHOICE_RETRY || chosen == HOST_CHOICE_CANCEL)
+        return HostBoxChoice(chosen);
+    return buttons == HOST_BOX_OK ? HOST_CHOICE_OK : HOST_CHOICE_CANCEL;  // the box was closed
 }
 
-// ---- Boxes, help, settings, exit
-// --------------------------------------------------------------
-
-HostBoxChoice HostMessageBox(const char *textGbk, const char *titleGbk,
-                             HostBoxButtons buttons, HostBoxIcon icon) {
-  const std::string text = Utf8(textGbk), title = Utf8(titleGbk);
-  const HostBoxChoice fallback =
-      buttons == HOST_BOX_OK ? HOST_CHOICE_OK : HOST_CHOICE_CANCEL;
-  SDL_MessageBoxButtonData data[2];
-  int count = 0;
-  if (buttons == HOST_BOX_RETRY_CANCEL)
-    data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_CHOICE_RETRY,
-                     "重试"};
-  else
-    data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_CHOICE_OK,
-                     "确定"};
-  if (buttons != HOST_BOX_OK)
-    data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                     HOST_CHOICE_CANCEL, "取消"};
-  else
-    data[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-  SDL_MessageBoxData box;
-  SDL_zero(box);
-  box.flags = icon == HOST_ICON_WARNING ? SDL_MESSAGEBOX_WARNING
-                                        : SDL_MESSAGEBOX_INFORMATION;
-  box.window = g_backend.window;
-  box.title = title.c_str();
-  box.message = text.c_str();
-  box.numbuttons = count;
-  box.buttons = data;
-  int chosen = -1;
-  if (!SdlHostStartVideo() || SDL_ShowMessageBox(&box, &chosen) != 0) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    return fallback;
-  }
-  if (chosen == HOST_CHOICE_OK || chosen == HOST_CHOICE_RETRY ||
-      chosen == HOST_CHOICE_CANCEL)
-    return HostBoxChoice(chosen);
-  return buttons == HOST_BOX_OK ? HOST_CHOICE_OK
-                                : HOST_CHOICE_CANCEL; // the box was closed
-}
-
-bool HostShowHelp(const char *, HostHelpCommand command, int32_t) {
-  return command == HOST_HELP_QUIT;
-}
+bool HostShowHelp(const char*, HostHelpCommand command, int32_t) { return command == HOST_HELP_QUIT; }
 
 bool HostSettingsOpen() { return !SettingsFilePath().empty(); }
 
-bool HostSettingsRead(const char *name, uint32_t *value) {
-  const std::string path = SettingsFilePath();
-  return !path.empty() && ReadSettingsValue(path, name, value);
+bool HostSettingsRead(const char* name, uint32_t* value)
+{
+    const std::string path = SettingsFilePath();
+    return !path.empty() && ReadSettingsValue(path, name, value);
 }
 
-bool HostSettingsWrite(const char *name, uint32_t value) {
-  const std::string path = SettingsFilePath();
-  return !path.empty() && WriteSettingsValue(path, name, value);
+bool HostSettingsWrite(const char* name, uint32_t value)
+{
+    const std::string path = SettingsFilePath();
+    return !path.empty() && WriteSettingsValue(path, name, value);
 }
 
-void HostExitProcess(int code) {
-  Backend &b = g_backend;
-  HostShutdownMedia();
-  for (SDL_Cursor *c : b.cursors)
-    if (c)
-      SDL_FreeCursor(c);
-  b.cursors.clear();
-  if (b.texture)
-    SDL_DestroyTexture(b.texture);
-  if (b.renderer)
-    SDL_DestroyRenderer(b.renderer);
-  if (b.window)
-    SDL_DestroyWindow(b.window);
-  b.texture = nullptr;
-  b.renderer = nullptr;
-  b.window = nullptr;
-  SDL_Quit();
-  std::fflush(nullptr);
-  std::exit(code);
+void HostExitProcess(int code)
+{
+    Backend& b = g_backend;
+    HostShutdownMedia();
+    for (SDL_Cursor* c : b.cursors)
+        if (c) SDL_FreeCursor(c);
+    b.cursors.clear();
+    if (b.texture) SDL_DestroyTexture(b.texture);
+    if (b.renderer) SDL_DestroyRenderer(b.renderer);
+    if (b.window) SDL_DestroyWindow(b.window);
+    b.texture = nullptr;
+    b.renderer = nullptr;
+    b.window = nullptr;
+    SDL_Quit();
+    std::fflush(nullptr);
+    std::exit(code);
 }

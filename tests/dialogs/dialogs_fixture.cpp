@@ -1,0 +1,52 @@
+#include "dialogs_fixture.h"
+
+#include "datakit/interface_pictures.h"
+#include "flow/startup.h"
+#include "host/glyphs.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/draw.h"
+#include "platform/graphics.h"
+#include "platform/memory.h"
+#include "platform/surface.h"
+#include "support/toolkit_fixture.h"
+#include "world/faces.h"
+#include "world/game_state.h"
+
+void DialogTest::SetUp()
+{
+    harness_.StartGraphics(640, 480);
+    ResetGameState();
+    ResetToolkit();
+    g_windowManager.advanceRandom = 0;
+    ResetDrawState();
+    ResetGraphicsContext();
+    InitGraphicsContext();
+    ResetCanvasModule();
+    HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+    ASSERT_EQ(AllocMemoryBlock(&g_packMem, PACK_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    ASSERT_EQ(AllocMemoryBlock(&g_graphMem, GRAPH_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    ASSERT_EQ(AllocMemoryBlock(&g_faceCacheMem, FACE_CACHE_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    ResetFaces();
+    // The free set's button and interface pictures, in their files and in "GraphMem".
+    ASSERT_TRUE(WriteTestFile(dirs_.DataPath("BTNGRP.HN"), BuildButtonPictureFile()));
+    ASSERT_TRUE(WriteTestFile(dirs_.DataPath("GRAPH.HN"), BuildGraphPictureFile()));
+    LoadButtonAndGraphImages();
+    LoadStandardPalette();
+}
+
+void DialogTest::TearDown()
+{
+    ResetFaces();
+    ResetToolkit();
+    ResetGameState();
+    ResetMemory();
+    HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+}
+
+uint8_t DialogTest::Pixel(int x, int y) { return *GetRowAddress(x, y); }
+
+::testing::AssertionResult DialogTest::ScreenMatches(const std::string& golden)
+{
+    return MatchesGolden(HeadlessHarness::CaptureScreen(), golden);
+}

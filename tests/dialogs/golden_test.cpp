@@ -1,0 +1,153 @@
+// Golden pictures of the dialogs, faces and pictures on the free data set's pictures, in the
+// real font and at twice the size, so that a person can read them. They are compared only with
+// the fonts they were made with; the pictures are left in dialogs_2x/ either way.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datakit/event_pictures.h"
+#include "datakit/face_pictures.h"
+#include "datakit/item_pictures.h"
+#include "datakit/number_pad_pictures.h"
+#include "host/glyphs.h"
+#include "platform/gbk.h"
+#include "platform/input.h"
+#include "support/golden.h"
+#include "support/toolkit_fixture.h"
+#include "toolkit/message_box.h"
+#include "toolkit/number_input.h"
+#include "toolkit/popup_menu.h"
+#include "dialogs_fixture.h"
+#include "dialogs_city_list.h"
+#include "world/faces.h"
+
+namespace {
+
+class DialogGoldenTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+        if (std::string(HostWideGlyphFontFile()).empty()) GTEST_SKIP() << "no CJK bitmap font installed";
+        ASSERT_TRUE(WriteTestFile(dirs_.DataPath("KAODATA.HN"), BuildFaceFile({})));
+        ASSERT_TRUE(WriteTestFile(dirs_.DataPath("ITEM.HN"), BuildItemFile()));
+        ASSERT_TRUE(WriteTestFile(dirs_.DataPath("ESTL.HN"), BuildEventPictureFile()));
+        ASSERT_TRUE(WriteTestFile(dirs_.DataPath("CALC.HN"), BuildNumberPadFile()));
+    }
+
+    // The area of the screen shown now, doubled, written beside the tests and compared.
+    void Expect2x(const std::string& name, const Rect& area)
+    {
+        IndexedImage shot = HeadlessHarness::CaptureScreen();
+        IndexedImage doubled;
+        doubled.palette = shot.palette;
+        doubled.width = 2 * area.size.x;
+        doubled.height = 2 * area.size.y;
+        doubled.pixels.resize(static_cast<size_t>(doubled.width * doubled.height));
+        for (int y = 0; y < doubled.height; ++y)
+            for (int x = 0; x < doubled.width; ++x)
+                doubled.pixels[static_cast<size_t>(y * doubled.width + x)] =
+                    shot.pixels[static_cast<size_t>((area.pos.y + y / 2) * shot.width + area.pos.x + x / 2)];
+        WriteIndexedPng(TestArtifactPath("dialogs_2x", name + ".png"), doubled);
+        std::string wide = HostWideGlyphFontFile(), narrow = HostNarrowGlyphFontFile();
+        bool madeWith =
+            wide.find("wenquanyi_12pt.pcf") != std::string::npos && narrow.find("unifont.otf") != std::string::npos;
+        if (!madeWith && !std::getenv("HESHUAN_UPDATE_GOLDEN")) {
+            std::printf("%s: made with WenQuanYi 12pt and Unifont, not compared\n", name.c_str());
+            return;
+        }
+        EXPECT_TRUE(MatchesGolden(doubled, name));
+    }
+    // Once the condition holds and the dialog waits: the picture, then a right click.
+    void ShootThenCancel(std::function<bool()> open, const std::string& name, std::function<Rect()> area)
+    {
+        headless::When(std::move(open));
+        headless::IdlePolls(10);
+        headless::Do([this, name, area] {
+            Expect2x(name, area());
+            ScriptHeldClick(2, 2, 4, HOST_BUTTON_RIGHT);
+        });
+    }
+};
+
+TEST_F(DialogGoldenTest, AQuestion)
+{
+    headless::SetPointer(320, 240);
+    ShootThenCancel(IsMessageBoxOpen, "message_box_2x", [] { return g_messageBox.GetScreenRect(); });
+    EXPECT_EQ(AskYesNo(Utf8ToGbk("敌军压境，\n是否出兵迎击？").c_str()), 0);
+}
+
+TEST_F(DialogGoldenTest, AMenu)
+{
+    std::vector<std::string> texts = {"内政", "军事", "外交", "人事", "计略"};
+    std::vector<std::string> gbk;
+    std::vector<const char*> items;
+    for (const std::string& t : texts) gbk.push_back(Utf8ToGbk(t));
+    for (const std::string& t : gbk) items.push_back(t.c_str());
+    ShootThenCancel([] { return dynamic_cast<PopupMenuWindow*>(g_windowManager.front) != nullptr; }, "menu_2x",
+                    [] { return g_windowManager.front->GetScreenRect(); });
+    EXPECT_EQ(ShowMenuAt(200, 120, 5, items.data(), 1, 10, 0), NO_EVENT_ID);
+}
+
+TEST_F(DialogGoldenTest, TheNumberPad)
+{
+    BuildNumberInputBox();
+    headless::When([] { return (g_numberInput.flags & WINDOW_OPEN) != 0; });
+    headless::IdlePolls(10);
+    headless::Do([this] {
+        Point o = g_numberInput.GetScreenOrigin();
+        for (u32 id : {513u, 514u, 515u, NUMBER_KEY_00}) {
+            for (BitmapButton* b : g_numberInput.buttons)
+                if (b->id == id) ScriptHeldClick(o.x + b->rect.pos.x + 16, o.y + b->rect.pos.y + 10);
+            headless::IdlePolls(3);
+        }
+        ShootThenCancel([] { return g_numberInput.value == 12300; }, "number_pad_2x",
+                        [] { return g_numberInput.GetScreenRect(); });
+    });
+    EXPECT_EQ(InputNumber(100, 20000, Utf8ToGbk("要出动多少士兵？").c_str(), 0, 1), NO_EVENT_ID);
+}
+
+TEST_F(DialogGoldenTest, TheCityList)
+{
+    CityList list;
+    ListState state = CityListState({{24, 40}, {536, 368}}, LIST_DETAILED);
+    list.InitListWindow(&state, CITY_BRIEF_COLUMNS, CITY_DETAILED_COLUMNS, CITY_COUNT, 5, 0, 1,
+                        Utf8ToGbk("城市一览").c_str());
+    list.Open();
+    ShootThenCancel([&] { return (list.flags & WINDOW_OPEN) != 0; }, "list_2x", [&] { return list.GetScreenRect(); });
+    EXPECT_EQ(RunModalLoop(), NO_EVENT_ID);
+    list.TeardownListWindow();
+    list.Close();
+}
+
+TEST_F(DialogGoldenTest, SpeechWindowsWithFacesAndBalloons)
+{
+    PanelWindow left, right;
+    OpenFaceSpeech(&left, 48, 40, 12, Utf8ToGbk("主公，粮草已经备齐，\n三军随时可以出发。\n请下令吧！").c_str(),
+                   Utf8ToGbk("岑远舟").c_str(), FACE_ON_LEFT);
+    OpenFaceSpeech(&right, 224, 200, 501, Utf8ToGbk("此去路远，望君珍重。").c_str(), Utf8ToGbk("黛萝").c_str(),
+                   FACE_ON_RIGHT);
+    Expect2x("speech_2x", {{40, 32}, {560, 304}});
+    right.Close();
+    left.Close();
+}
+
+TEST_F(DialogGoldenTest, AnEventPictureWithItsText)
+{
+    ShootThenCancel(IsMessageBoxOpen, "event_picture_2x", [] { return Rect{{200, 64}, {240, 272}}; });
+    ShowEventPicture(5, Utf8ToGbk("今年风调雨顺，五谷丰登。").c_str(), 0xFFFF, 1);
+}
+
+TEST_F(DialogGoldenTest, AnItemPicture)
+{
+    PanelWindow* item = OpenScriptItemWindow(272, 192, 14);
+    Expect2x("item_picture_2x", {{264, 184}, {112, 112}});
+    CloseScriptWindow(item);
+}
+
+}  // namespace
