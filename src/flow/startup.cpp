@@ -36,7 +36,6 @@
 #include "toolkit/view.h"
 #endif
 
-Rect g_gameAreaRect{{0, 0}, {640, 400}};
 Point g_speakerPositions[2] = {};
 u32 g_faceSize = FACE_PICTURE_BYTES;
 u32 g_mapStride = MAP_STRIP_BYTES;

@@ -17,6 +17,7 @@
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/support.h"
+#include "platform/text_layout.h"
 
 #include "toolkit/list_window.h"
 
@@ -40,8 +41,7 @@ constexpr i32 BANNER_CANVAS_X = 32, BANNER_CANVAS_Y = 32, BANNER_CANVAS_W = 128,
 constexpr int EXIT_POOL_FAILURE = 2;  // a memory pool could not be had; no message
 constexpr int EXIT_BAD_DATA_FILE = 3;  // a data file is missing, short or damaged
 
-// The geometry of the screen (g_screenRect lives in platform/text_layout.h).
-extern Rect g_gameAreaRect;  // 640 x min(screen height, 400), centred
+// The geometry of the screen (g_screenRect and g_gameAreaRect live in platform/text_layout.h).
 extern Point g_speakerPositions[2];  // the two face windows of a conversation
 extern u32 g_faceSize;
 extern u32 g_mapStride;

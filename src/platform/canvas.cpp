@@ -10,8 +10,6 @@
 #include "platform/input.h"
 #include "platform/surface.h"
 
-#include "world/game_state.h"
-
 using GC = GraphicsContext;
 
 const std::array<std::array<uint8_t, NARROW_GLYPH_BYTES>, 10> CANVAS_DIGIT_GLYPHS = {{
@@ -530,6 +528,10 @@ bool Canvas::PutCanvasCompressedImage(int x, int y, int w, int h, const uint8_t*
     return PutCompressedImage(x, y, w, h, data + CANVAS_PICTURE_PALETTE_BYTES, size - CANVAS_PICTURE_PALETTE_BYTES);
 }
 
+u32 g_canvasSeason = 0;
+
+void SetCanvasSeason(u32 season) { g_canvasSeason = season; }
+
 void Canvas::DrawCanvasBackground(int x, int y, int w, int h, uint32_t style, int back, int tile)
 {
     DeferCanvasUpdate(0);
@@ -543,7 +545,7 @@ void Canvas::DrawCanvasBackground(int x, int y, int w, int h, uint32_t style, in
     UsePlaneMode(3);
     SetFillStyle(static_cast<int>((style >> 8) & 0xFF), static_cast<int>(style & 15), backColour);
     // Only four tiles exist in the pool; a larger index would read past them.
-    int index = tile == 0 ? static_cast<int>(GetSeason()) : tile - 1;
+    int index = tile == 0 ? static_cast<int>(g_canvasSeason) : tile - 1;
     index = std::clamp(index, 0, SEASON_TILE_COUNT - 1);
     const uint8_t* bits =
         ImageInBlock(&g_graphMem, static_cast<i32>(SEASON_TILE_OFFSET + SEASON_TILE_BYTES * index), SEASON_TILE_BYTES);

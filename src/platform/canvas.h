@@ -32,6 +32,10 @@ constexpr uint32_t SEASON_TILE_OFFSET = 60080;  // in "GraphMem"
 constexpr uint32_t SEASON_TILE_BYTES = 1024;  // 128 x 64, one bit a pixel
 constexpr int SEASON_TILE_COUNT = 4;
 constexpr int SHADE_CODE = 0x1A;
+
+// The season whose tile a background of tile 0 shows; the game state hands it down.
+extern u32 g_canvasSeason;
+void SetCanvasSeason(u32 season);
 constexpr int OVERLAY_CELL = 8;
 
 // The fields start as InitCanvas sets them.

@@ -4,8 +4,7 @@
 // runs, and the GBK bytes are kept for the rest of the run (the pointer stays valid until exit).
 
 #include <cstddef>
-#include <string>
-#include <string_view>
+#include "host/gbk_text.h"
 
 // A string literal carried as a template argument, so that each literal gets its own storage.
 template <std::size_t N>
@@ -29,8 +28,3 @@ const char* operator""_gbk()
     static const char* const converted = InternGbkLiteral(S.chars, S.Length());
     return converted;
 }
-
-// Whole-text conversions for tests and tools. A character that has no form in the other
-// encoding, or a malformed byte, becomes one '?', and the rest of the text is still converted.
-std::string Utf8ToGbk(std::string_view utf8);
-std::string GbkToUtf8(std::string_view gbk);

@@ -2,8 +2,6 @@
 
 #include "platform/surface.h"
 
-#include "world/game_state.h"
-
 KeyQueue g_keyQueue;
 uint32_t g_buttonState = 0;
 int g_frameCounter = 0;
@@ -227,7 +225,11 @@ int WaitMessagePauseAtSpeed(int n, int speed)
     return WaitTenthsOrClick(n * speed * 4);
 }
 
-int WaitMessagePause(int n) { return WaitMessagePauseAtSpeed(n, int(GetMessageSpeed())); }
+uint32_t g_messagePauseSpeed = 0;
+
+void SetMessagePauseSpeed(uint32_t speed) { g_messagePauseSpeed = speed; }
+
+int WaitMessagePause(int n) { return WaitMessagePauseAtSpeed(n, static_cast<int>(g_messagePauseSpeed)); }
 
 void SetCloseCallback(CloseCallback callback) { g_closeCallback = callback; }
 CloseCallback GetCloseCallback() { return g_closeCallback; }

@@ -75,7 +75,10 @@ void WaitForClickOrKey();
 int PollClickOrKey();
 int WaitTenthsOrClick(int tenths);
 int WaitTenthsOrClick2(int tenths);
-// WaitTenthsOrClick(n x speed x 4); WaitMessagePause uses the game state's message speed.
+// WaitTenthsOrClick(n x speed x 4); WaitMessagePause uses the message speed the game state
+// handed down.
+extern uint32_t g_messagePauseSpeed;
+void SetMessagePauseSpeed(uint32_t speed);
 int WaitMessagePause(int n);
 int WaitMessagePauseAtSpeed(int n, int speed);
 

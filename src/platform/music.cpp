@@ -4,7 +4,6 @@
 
 #include "host/host.h"
 #include "platform/files.h"
-#include "world/game_state.h"
 
 const u8 MUSIC_TRACKS[MUSIC_COUNT] = {
     3, 8, 9, 4, 6, 5, 10, 13, 20, 12, 19, 18, 14, 7, 21, 17, 20, 2, 15, 16, 2, 11,
@@ -155,11 +154,17 @@ void OnMciNotify(u32 flags, i32 device)
     }
 }
 
+bool g_soundEnabled = false;
+bool g_musicEnabled = false;
+
+void SetSoundEnabled(bool enabled) { g_soundEnabled = enabled; }
+void SetMusicEnabled(bool enabled) { g_musicEnabled = enabled; }
+
 // --- Players --------------------------------------------------------------------------------
 
 int PlayMusic(u32 n)
 {
-    if (!TestOptionFlag(OPTION_MUSIC)) return 0;
+    if (!g_musicEnabled) return 0;
     if (n >= MUSIC_COUNT) return 0;
     u32 current = g_musicPlayer.currentMusic;
     // The same track goes on playing; once it has ended (or was never started) it plays again.
@@ -182,16 +187,13 @@ void SetMusicLooping(i32 flag)
     if (g_musicPlayer.currentMusic != NO_MUSIC) g_cdLooping = flag;
 }
 
-int IsMusicPlaying()
-{
-    return TestOptionFlag(OPTION_MUSIC) && g_musicPlayer.currentMusic != NO_MUSIC && IsCdPlaying() ? 1 : 0;
-}
+int IsMusicPlaying() { return g_musicEnabled && g_musicPlayer.currentMusic != NO_MUSIC && IsCdPlaying() ? 1 : 0; }
 
 static bool HasCurrentEffect() { return g_wavePlayer.currentEffect < WAVE_EFFECT_COUNT; }
 
 int PlaySoundEffect(u32 n, u32 /*reserved*/)
 {
-    if (!TestOptionFlag(OPTION_SOUND) || n >= WAVE_EFFECT_COUNT) return 0;
+    if (!g_soundEnabled || n >= WAVE_EFFECT_COUNT) return 0;
     if (IsSoundEffectPlaying()) StopSoundEffect();
     if (!PlayWave(WAVE_FILES[n], 0, 0)) return 0;
     g_wavePlayer.currentEffect = n;

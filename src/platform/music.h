@@ -64,6 +64,13 @@ struct WavePlayer {
 extern CdMusicPlayer g_musicPlayer;
 extern WavePlayer g_wavePlayer;
 
+// The player's sound and music options, handed down by the game state; while one is off its
+// players start nothing.
+extern bool g_soundEnabled;
+extern bool g_musicEnabled;
+void SetSoundEnabled(bool enabled);
+void SetMusicEnabled(bool enabled);
+
 int PlayMusic(u32 n);
 void StopMusic();
 void SetMusicLooping(i32 flag);

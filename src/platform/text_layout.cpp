@@ -137,6 +137,7 @@ u32 SubtractFloorZero(u32 a, u32 b) { return a > b ? a - b : 0; }
 // ---- Screen modes ---------------------------------------------------------------------------
 
 Rect g_screenRect{{0, 0}, {640, 480}};
+Rect g_gameAreaRect{{0, 0}, {640, 400}};
 
 void ResetScreenRect() { SetRectXYWH(g_screenRect, 0, 0, 640, 480); }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "flow/startup.h"
 #include "platform/canvas.h"
 #include "platform/input.h"
 #include "platform/text_layout.h"

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/canvas.h"
+#include "platform/input.h"
+#include "platform/music.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/id_faults.h"
@@ -56,15 +59,28 @@ void ResetGameState()
     g_worldHeader.officerCount = 148;
     g_worldHeader.appearingOfficerCount = 352;
     g_worldHeader.forceCount = 14;
+    ApplyGameSettings();
+}
+
+void ApplyGameSettings()
+{
+    SetSoundEnabled(TestOptionFlag(OPTION_SOUND));
+    SetMusicEnabled(TestOptionFlag(OPTION_MUSIC));
+    SetMessagePauseSpeed(g_gameState.messageSpeed);
+    SetCanvasSeason(g_worldHeader.season);
 }
 
 // ---- options, state, set-up -----------------------------------------------------------------
 
 u32 GetOptionFlags() { return g_gameState.optionFlags; }
-void StoreOptionFlags(u32 word) { g_gameState.optionFlags = static_cast<u16>(word); }
+void StoreOptionFlags(u32 word)
+{
+    g_gameState.optionFlags = static_cast<u16>(word);
+    ApplyGameSettings();
+}
 bool TestOptionFlag(u32 mask) { return (g_gameState.optionFlags & mask) != 0; }
-void SetOptionFlags(u32 mask) { g_gameState.optionFlags = static_cast<u16>(g_gameState.optionFlags | mask); }
-void ClearOptionFlags(u32 mask) { g_gameState.optionFlags = static_cast<u16>(g_gameState.optionFlags & ~mask); }
+void SetOptionFlags(u32 mask) { StoreOptionFlags(g_gameState.optionFlags | mask); }
+void ClearOptionFlags(u32 mask) { StoreOptionFlags(g_gameState.optionFlags & ~mask); }
 u32 GetOptionField() { return GetWordField(g_gameState.optionFlags, OPTION_FIELD_MASK); }
 void StoreOptionField(u32 value)
 {
@@ -94,7 +110,11 @@ void ClearSetupFlags(u32 mask) { g_gameState.setupFlags = static_cast<u16>(g_gam
 u32 GetNextAppearingOfficer() { return g_gameState.nextAppearingOfficer; }
 void AdvanceNextAppearingOfficer() { ++g_gameState.nextAppearingOfficer; }
 u32 GetMessageSpeed() { return g_gameState.messageSpeed; }
-void SetMessageSpeed(u32 speed) { g_gameState.messageSpeed = static_cast<u8>(speed); }
+void SetMessageSpeed(u32 speed)
+{
+    g_gameState.messageSpeed = static_cast<u8>(speed);
+    ApplyGameSettings();
+}
 u32 GetScenarioNumber() { return g_gameState.scenarioNumber; }
 void SetScenarioNumber(u32 scenario) { g_gameState.scenarioNumber = static_cast<u8>(scenario); }
 
@@ -227,6 +247,7 @@ u32 GetSeason() { return g_worldHeader.season; }
 u32 AdvanceSeason()
 {
     g_worldHeader.season = static_cast<u8>((g_worldHeader.season + 1) % 4);
+    ApplyGameSettings();
     return g_worldHeader.season;
 }
 u32 GetScenarioOfficerCount() { return g_worldHeader.officerCount; }
@@ -354,7 +375,12 @@ bool DecodeWorldHeaderBlock(const u8* image, std::size_t size, WorldHeaderBlock&
     return true;
 }
 
-bool LoadGameStateBlock(const u8* image, std::size_t size) { return DecodeGameStateBlock(image, size, g_gameState); }
+bool LoadGameStateBlock(const u8* image, std::size_t size)
+{
+    const bool loaded = DecodeGameStateBlock(image, size, g_gameState);
+    ApplyGameSettings();
+    return loaded;
+}
 
 bool ReadGameStateBlock(DiskFile* file)
 {
@@ -381,5 +407,7 @@ bool WriteWorldHeaderBlock(DiskFile* file)
 }
 bool LoadWorldHeaderBlock(const u8* image, std::size_t size)
 {
-    return DecodeWorldHeaderBlock(image, size, g_worldHeader);
+    const bool loaded = DecodeWorldHeaderBlock(image, size, g_worldHeader);
+    ApplyGameSettings();
+    return loaded;
 }

@@ -105,6 +105,10 @@ void ResetGameState();
 
 u32 GetOptionFlags();
 void StoreOptionFlags(u32 word);
+// The platform keeps its own copy of the sound, music and message-speed options and of the
+// season the panels are tiled with; every setter here hands them on, and so must anything that
+// writes the blocks as a whole.
+void ApplyGameSettings();
 bool TestOptionFlag(u32 mask);
 void SetOptionFlags(u32 mask);
 void ClearOptionFlags(u32 mask);

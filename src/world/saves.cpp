@@ -143,6 +143,7 @@ void InstallWorld(const SlotContent& c)
     std::memcpy(g_officerProfiles, c.officerProfiles, sizeof c.officerProfiles);
     std::memcpy(g_officerExtras, c.officerExtras, sizeof c.officerExtras);
     std::memcpy(g_itemOwners, c.itemOwners, sizeof c.itemOwners);
+    ApplyGameSettings();
 }
 
 // The turn order: forces 1..21 each at most once, ended by 255 (with all 21 listed, the end

@@ -72,7 +72,7 @@ TEST_F(MessageBoxTest, ARightClickAnswersNo)
 
 TEST_F(MessageBoxTest, ATimedNoticeEndsOnItsTimeOrOnAClick)
 {
-    g_gameState.messageSpeed = 1;  // 2 tenths x speed 1 x 4: 800 ms
+    SetMessageSpeed(1);  // 2 tenths x speed 1 x 4: 800 ms
     uint32_t start = headless::Now();
     ShowMessageTimed("timed", MESSAGE_BOX_NO_SOUND, 2, MESSAGE_BOX_CENTRED);
     EXPECT_GE(headless::Now() - start, 800u);

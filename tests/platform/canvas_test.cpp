@@ -69,7 +69,7 @@ protected:
 TEST_F(CanvasTest, PauseCodePausesOnceAndTakesNoRoom)
 {
     TextCanvas(16, 8);
-    g_gameState.messageSpeed = 1;  // a pause of one unit: 4 tenths of a second
+    SetMessagePauseSpeed(1);  // a pause of one unit: 4 tenths of a second
     uint32_t start = headless::Now();
     canvas.PrintCanvasTextAt(0, 0, "AB\x1aWC");
     EXPECT_GE(headless::Now() - start, 400u);
@@ -179,7 +179,7 @@ TEST_F(CanvasTest, BackgroundTilesAlignToTheCanvasCornerAndStayInTheFourTiles)
     EXPECT_EQ(Pixel(36, 21), 16);  // outside the canvas
     EXPECT_EQ(canvas.backColour, 0);  // the colours come back
     // Tile 0 is the current season's.
-    g_worldHeader.season = SEASON_AUTUMN;
+    SetCanvasSeason(SEASON_AUTUMN);
     canvas.DrawCanvasBackground(0, 0, 200, 150, 0x000E, 1, 3);
     Bytes autumn = Area(37, 21, 200, 150);
     canvas.DrawCanvasBackground(0, 0, 200, 150, 0x000E, 1, 0);
@@ -328,7 +328,7 @@ TEST_F(OverlayTest, SpriteMovingOverTheBackgroundGolden)
 TEST_F(CanvasTest, FramesBackgroundsAndFaceFrameGolden)
 {
     LoadSeasonTiles();
-    g_worldHeader.season = SEASON_SPRING;
+    SetCanvasSeason(SEASON_SPRING);
     canvas.SetCanvasBounds(0, 0, 320, 240);
     canvas.ClearCanvas(0x0007);
     for (int s = 0; s < CANVAS_FRAME_STYLES; ++s) canvas.DrawCanvasFrame(8 + (s % 7) * 40, 8 + (s / 7) * 40, 32, 32, s);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/canvas.h"
+#include "platform/input.h"
+#include "platform/music.h"
 #include "support/world_fixture.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -35,6 +38,37 @@ TEST(GameState, InitialBlocksHoldTheProgramsValues)
     EXPECT_EQ(GetScenarioOfficerCount(), 148u);
     EXPECT_EQ(GetAppearingOfficerCount(), 352u);
     EXPECT_EQ(GetForceCount(), 14u);
+}
+
+// The platform keeps its own copy of the sound, music and speed options and the season: each way
+// the game state changes hands them down, a whole block read from a file included.
+TEST(GameState, OptionsAndSeasonReachThePlatformWhereverTheyChange)
+{
+    auto expectPlatform = [](bool sound, bool music, u32 speed, u32 season) {
+        EXPECT_EQ(g_soundEnabled, sound);
+        EXPECT_EQ(g_musicEnabled, music);
+        EXPECT_EQ(g_messagePauseSpeed, speed);
+        EXPECT_EQ(g_canvasSeason, season);
+    };
+    ResetGameState();
+    expectPlatform(true, true, 3, SEASON_WINTER);
+    ClearOptionFlags(OPTION_MUSIC);
+    expectPlatform(true, false, 3, SEASON_WINTER);
+    StoreOptionFlags(OPTION_MUSIC);
+    expectPlatform(false, true, 3, SEASON_WINTER);
+    SetOptionFlags(OPTION_SOUND);
+    SetMessageSpeed(5);
+    AdvanceSeason();
+    expectPlatform(true, true, 5, SEASON_SPRING);
+
+    std::vector<u8> state(GAME_STATE_BLOCK_SIZE), header(WORLD_HEADER_BLOCK_SIZE);
+    ASSERT_TRUE(EncodeGameStateBlock(g_gameState, state.data(), state.size()));
+    ASSERT_TRUE(EncodeWorldHeaderBlock(g_worldHeader, header.data(), header.size()));
+    ResetGameState();
+    ASSERT_TRUE(LoadGameStateBlock(state.data(), state.size()));
+    ASSERT_TRUE(LoadWorldHeaderBlock(header.data(), header.size()));
+    expectPlatform(true, true, 5, SEASON_SPRING);
+    ResetGameState();
 }
 
 // Each field written through its accessor lands at its offset, little-endian, and reads back.

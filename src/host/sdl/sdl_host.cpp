@@ -17,7 +17,7 @@
 #include "host/sdl/sdl_internal.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/settings_file.h"
-#include "platform/gbk.h"
+#include "host/gbk_text.h"
 
 namespace {
 
