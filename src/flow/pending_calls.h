@@ -11,4 +11,4 @@
 #include "toolkit/message_box.h"
 #include "toolkit/modal.h"
 #include "toolkit/popup_menu.h"
-#include "world/faces.h"
+#include "screens/faces.h"

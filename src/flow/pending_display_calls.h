@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/support.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 #include "world/forces.h"
 
 // Centres the map on the city and plays the effect (0 events, 1 plots and fire, 2 war).

@@ -11,7 +11,7 @@
 
 #include "toolkit/message_box.h"
 #include "toolkit/popup_menu.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 
 // The officer chooser, annexation and the officer randomisers have no header yet.
 u32 SelectOneOfficer(u32* officers, u32 columnMask, u32 flags, u32 sortColumn, const char* title);

@@ -29,7 +29,7 @@
 #include "war/startup_calls.h"
 #include "world/cities.h"
 #include "world/game_state.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 #include "world/messages.h"
 #include "world/world.h"
 #if __has_include("toolkit/view.h")

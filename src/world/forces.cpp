@@ -9,7 +9,6 @@
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/items.h"
-#include "world/message_calls.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
 #include "world/personnel.h"

@@ -11,7 +11,6 @@
 #include "world/id_faults.h"
 #include "world/id_sort.h"
 #include "world/items.h"
-#include "world/message_calls.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
 

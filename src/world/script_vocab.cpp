@@ -13,7 +13,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "toolkit/message_box.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 #include "world/pending_script_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"

@@ -15,7 +15,7 @@
 #include "platform/pack.h"
 #include "support/golden.h"
 #include "support/temp_dirs.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/memory.h"
 #include "platform/surface.h"
 #include "support/toolkit_fixture.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 #include "world/game_state.h"
 
 void DialogTest::SetUp()

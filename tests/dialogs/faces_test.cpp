@@ -17,7 +17,7 @@
 #include "support/temp_dirs.h"
 #include "support/toolkit_fixture.h"
 #include "dialogs_fixture.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 
 namespace {
 

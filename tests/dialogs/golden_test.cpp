@@ -23,7 +23,7 @@
 #include "toolkit/popup_menu.h"
 #include "dialogs_fixture.h"
 #include "dialogs_city_list.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 
 namespace {
 

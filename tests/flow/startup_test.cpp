@@ -20,7 +20,7 @@
 #include "support/dialog_watch.h"
 #include "toolkit/message_box.h"
 #include "toolkit/number_input.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 #include "world/game_state.h"
 #include "world/messages.h"
 

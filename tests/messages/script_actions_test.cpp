@@ -20,7 +20,7 @@
 #include "support/dialog_watch.h"
 #include "support/toolkit_fixture.h"
 #include "toolkit/message_box.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 #include "world/script_vocab.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/gbk.h"
 #include "toolkit/message_box.h"
 #include "toolkit/popup_menu.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 
 struct DialogWatch::State {
     std::deque<int> answers;

@@ -1,8 +1,7 @@
 // The world's notices, formatted by the message engine and shown in the message box.
-#include "world/message_calls.h"
-
-#include "world/messages.h"
 #include "toolkit/message_box.h"
+#include "world/messages.h"
+#include "world/outside_calls.h"
 
 namespace {
 constexpr u32 NONE_ID = 0xFFFF;

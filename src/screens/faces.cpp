@@ -1,4 +1,4 @@
-#include "world/faces.h"
+#include "screens/faces.h"
 
 #include <algorithm>
 #include <cstring>
