@@ -12,17 +12,20 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "toolkit/message_box.h"
-#include "screens/faces.h"
 #include "world/pending_script_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/saves.h"
+#include "world/script_presentation.h"
 
 PanelWindow* g_messageWindowSlots[MESSAGE_WINDOW_SLOTS];
 uint32_t g_scriptSavedMusic = SCRIPT_NO_MUSIC;
 
 namespace {
+
+ScriptPresenter* g_scriptPresenter = nullptr;
+
+ScriptPresenter& Presenter() { return g_scriptPresenter != nullptr ? *g_scriptPresenter : GameScriptWindows(); }
 
 constexpr uint32_t NONE_ID = 0xFFFF;
 constexpr uint32_t NONE_BYTE_ID = 255;
@@ -33,8 +36,6 @@ constexpr uint32_t EVENT_PICTURE_SLOT = 2;
 constexpr uint32_t ITEM_PICTURE_SLOT = 0;
 constexpr int32_t ITEM_WINDOW_SIZE = 96;
 constexpr uint32_t CENTRED = 0xFFFF;
-constexpr uint32_t NO_SOUND = 0xFFFF;
-constexpr uint32_t STANDARD_PAUSE = 2;
 // A pause from the message file is cut here, well past any real one, so that the wait's
 // arithmetic cannot overflow.
 constexpr uint32_t MAX_SCRIPT_PAUSE = 1000;
@@ -219,7 +220,7 @@ void CloseSlot(uint32_t slot)
 {
     PanelWindow** window = Slot(slot);
     if (window == nullptr || *window == nullptr) return;
-    CloseScriptWindow(*window);
+    Presenter().Close(*window);
     *window = nullptr;
 }
 
@@ -316,7 +317,7 @@ uint32_t CallMessageBuiltin(uint32_t code)
 {
     const char* layout = GetMessageBuiltinArgs(code);
     if (layout == nullptr) return 0;
-    if (code == BUILTIN_ASK) return Flag(AskYesNo(FormatNestedMessage()) != 0);
+    if (code == BUILTIN_ASK) return Flag(Presenter().Ask(FormatNestedMessage()));
     uint32_t args[2] = {};
     for (uint32_t i = 0; layout[i] != '\0' && i < 2; ++i) {
         args[i] = layout[i] == 'e' ? EvaluateMessageExpression(nullptr) : ReadIdArgument();
@@ -362,44 +363,43 @@ void ExecuteMessageAction()
             g_scriptSavedMusic = SCRIPT_NO_MUSIC;
             break;
         case ACTION_PAUSE: WaitMessagePause(static_cast<int>(std::min(v[0], MAX_SCRIPT_PAUSE))); break;
-        case ACTION_NOTICE: ShowMessageTimed(ops.text, NO_SOUND, STANDARD_PAUSE, CENTRED); break;
-        case ACTION_CONFIRM: ShowMessageWithOk(ops.text, NO_SOUND, CENTRED); break;
-        case ACTION_SAY_AT: OfficerSaysAt(GameAreaX(v[0]), GameAreaY(v[1]), v[2], ops.text); break;
-        case ACTION_SAY: OfficerSays(v[0], ops.text); break;
+        case ACTION_NOTICE: Presenter().Notice(ops.text, CENTRED); break;
+        case ACTION_CONFIRM: Presenter().Confirm(ops.text); break;
+        case ACTION_SAY_AT: Presenter().SayAt(GameAreaX(v[0]), GameAreaY(v[1]), v[2], ops.text); break;
+        case ACTION_SAY: Presenter().Say(v[0], ops.text); break;
         case ACTION_CLEAR_TEXT:
-            if (PanelWindow** w = Slot(v[0]); w != nullptr && *w != nullptr) ClearScriptWindowText(*w);
+            if (PanelWindow** w = Slot(v[0]); w != nullptr && *w != nullptr) Presenter().ClearText(*w);
             break;
         case ACTION_OPEN_SPEECH:
-            if (Slot(v[0]) != nullptr) FillSlot(v[0], [&] { return OpenScriptSpeechWindow(CENTRED, CENTRED, v[1]); });
+            if (Slot(v[0]) != nullptr) FillSlot(v[0], [&] { return Presenter().OpenSpeech(CENTRED, CENTRED, v[1]); });
             break;
         case ACTION_OPEN_SPEECH_AT:
             if (Slot(v[0]) != nullptr)
-                FillSlot(v[0], [&] { return OpenScriptSpeechWindow(GameAreaX(v[1]), GameAreaY(v[2]), v[3]); });
+                FillSlot(v[0], [&] { return Presenter().OpenSpeech(GameAreaX(v[1]), GameAreaY(v[2]), v[3]); });
             break;
         case ACTION_SPEAK:
-            if (PanelWindow** w = Slot(v[0]); w != nullptr && *w != nullptr) {
-                ClearScriptWindowText(*w);
-                DrawScriptWindowBalloon(*w, ops.text);
-            }
+            if (PanelWindow** w = Slot(v[0]); w != nullptr && *w != nullptr) Presenter().Speak(*w, ops.text);
             break;
         case ACTION_CLOSE_WINDOW: CloseSlot(v[0]); break;
         case ACTION_SET_FLAG:
             if (v[0] < EVENT_FLAG_COUNT) SetEventFlag(v[0]);
             break;
-        case ACTION_SHOW_PICTURE: FillSlot(EVENT_PICTURE_SLOT, [&] { return OpenScriptEventPicture(v[0]); }); break;
+        case ACTION_SHOW_PICTURE: FillSlot(EVENT_PICTURE_SLOT, [&] { return Presenter().OpenPicture(v[0]); }); break;
         case ACTION_CLOSE_PICTURE: CloseSlot(EVENT_PICTURE_SLOT); break;
-        case ACTION_NOTICE_AT: ShowMessageTimed(ops.text, NO_SOUND, STANDARD_PAUSE, GameAreaY(v[0])); break;
+        case ACTION_NOTICE_AT: Presenter().Notice(ops.text, GameAreaY(v[0])); break;
         case ACTION_SHOW_ITEM: {
             Rect screen = g_screenRect;
             int32_t x = ((screen.size.x - ITEM_WINDOW_SIZE) / 2 + 7) / 8 * 8;
             int32_t y = ((screen.size.y - ITEM_WINDOW_SIZE) / 2 + 7) / 8 * 8;
-            FillSlot(ITEM_PICTURE_SLOT, [&] { return OpenScriptItemWindow(x, y, v[0]); });
+            FillSlot(ITEM_PICTURE_SLOT, [&] { return Presenter().OpenItem(x, y, v[0]); });
             break;
         }
         case ACTION_CLOSE_ITEM: CloseSlot(ITEM_PICTURE_SLOT); break;
         default: break;
     }
 }
+
+void SetScriptPresenter(ScriptPresenter* presenter) { g_scriptPresenter = presenter; }
 
 void ResetScriptVocab()
 {

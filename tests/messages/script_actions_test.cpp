@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "message_fixture.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "platform/music.h"
 #include "world/game_state.h"
 #include "support/headless_harness.h"
@@ -21,6 +25,7 @@
 #include "support/toolkit_fixture.h"
 #include "toolkit/message_box.h"
 #include "screens/faces.h"
+#include "world/script_presentation.h"
 #include "world/script_vocab.h"
 
 namespace {
@@ -189,6 +194,90 @@ TEST_F(ScriptActionTest, UnknownSubOperationDoesNothing)
 {
     DialogWatch watch;
     Script("{action 3}{action 200}");
+    EXPECT_TRUE(watch.Lines().empty());
+    EXPECT_TRUE(WindowOrder().empty());
+}
+
+// The scripts reach their windows only through the presenter: a recording one sees every call in
+// order, with the positions moved into the game area, and the slots hold what it opened.
+TEST_F(ScriptActionTest, APresenterSeesEveryWindowCallInOrder)
+{
+    class Recorder final : public ScriptPresenter {
+    public:
+        std::vector<std::string> calls;
+        PanelWindow windows[3];
+        uint32_t opened = 0;
+
+        void Notice(const char* text, uint32_t y) override { Log("notice " + GbkToUtf8(text), {y}); }
+        void Confirm(const char* text) override { Log("confirm " + GbkToUtf8(text), {}); }
+        bool Ask(const char* text) override
+        {
+            Log("ask " + GbkToUtf8(text), {});
+            return true;
+        }
+        void SayAt(uint32_t x, uint32_t y, uint32_t officer, const char* text) override
+        {
+            Log("say_at " + GbkToUtf8(text), {x, y, officer});
+        }
+        void Say(uint32_t officer, const char* text) override { Log("say " + GbkToUtf8(text), {officer}); }
+        PanelWindow* OpenSpeech(uint32_t x, uint32_t y, uint32_t officer) override
+        {
+            Log("open_speech", {x, y, officer});
+            return &windows[opened++];
+        }
+        void ClearText(PanelWindow* window) override { Log("clear", {Index(window)}); }
+        void Speak(PanelWindow* window, const char* text) override { Log("speak " + GbkToUtf8(text), {Index(window)}); }
+        PanelWindow* OpenPicture(uint32_t picture) override
+        {
+            Log("picture", {picture});
+            return &windows[opened++];
+        }
+        PanelWindow* OpenItem(int32_t x, int32_t y, uint32_t item) override
+        {
+            Log("item", {uint32_t(x), uint32_t(y), item});
+            return &windows[opened++];
+        }
+        void Close(PanelWindow* window) override { Log("close", {Index(window)}); }
+
+    private:
+        uint32_t Index(const PanelWindow* window) const { return uint32_t(window - windows); }
+        void Log(std::string call, std::initializer_list<uint32_t> values)
+        {
+            for (uint32_t v : values) call += " " + std::to_string(v);
+            calls.push_back(call);
+        }
+    } recorder;
+
+    DialogWatch watch;
+    SetScriptPresenter(&recorder);
+    Script(
+        "{notice 3000}{notice_at 3000, 100}{confirm 3000}{say_at 3000, 16, %24, %7}{say 3000, 5}"
+        "{open_speech_at 3, %8, %16, %9}{speak 3000, 3}{clear_text 3}{clear_text 1}{show_picture 12}"
+        "{show_item 4}");
+    EXPECT_EQ(Slot(3), &recorder.windows[0]);
+    EXPECT_EQ(Slot(2), &recorder.windows[1]);
+    EXPECT_EQ(Slot(0), &recorder.windows[2]);
+    EXPECT_EQ(RunMessageScript(3002), 1u);
+    ResetScriptVocab();
+    SetScriptPresenter(nullptr);
+
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{
+                                  "notice " + HELLO + " 65535",
+                                  "notice " + HELLO + " 140",
+                                  "confirm " + HELLO,
+                                  "say_at " + HELLO + " 16 64 7",
+                                  "say " + HELLO + " 5",
+                                  "open_speech 8 56 9",
+                                  "speak " + HELLO + " 0",
+                                  "clear 0",
+                                  "picture 12",
+                                  "item 272 192 4",
+                                  "ask " + HELLO,
+                                  "close 2",
+                                  "close 1",
+                                  "close 0",
+                              }));
+    // Nothing reached the game's own windows.
     EXPECT_TRUE(watch.Lines().empty());
     EXPECT_TRUE(WindowOrder().empty());
 }
