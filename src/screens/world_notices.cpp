@@ -1,4 +1,6 @@
 // The world's notices, formatted by the message engine and shown in the message box.
+#include "screens/world_notices.h"
+
 #include "toolkit/message_box.h"
 #include "world/messages.h"
 #include "world/outside_calls.h"
@@ -18,3 +20,6 @@ void ShowWorldMessageTimed(u32 number, u32 officer, const char* text, u32 sound,
 }
 
 void ShowWorldNoticeWithOk(const char* text) { ShowMessageWithOk(text, NONE_ID, CENTRED); }
+
+void ShowFailureMessageNumber(u32 number) { ShowFailureMessage(FormatMessageText(number)); }
+void ShowSuccessMessageNumber(u32 number) { ShowSuccessMessage(FormatMessageText(number)); }

@@ -7,7 +7,6 @@
 #include "platform/input.h"
 #include "platform/music.h"
 #include "platform/text_layout.h"
-#include "world/messages.h"
 
 MessageBoxWindow g_messageBox;
 
@@ -188,8 +187,6 @@ void ShowSuccessMessage(const char* text)
 {
     ShowMessageTimed(text, SUCCESS_SOUND, STANDARD_PAUSE, MESSAGE_BOX_CENTRED);
 }
-void ShowFailureMessageNumber(u32 number) { ShowFailureMessage(FormatMessageText(number)); }
-void ShowSuccessMessageNumber(u32 number) { ShowSuccessMessage(FormatMessageText(number)); }
 
 int AskYesNo(const char* text)
 {

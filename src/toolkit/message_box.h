@@ -53,8 +53,6 @@ void ResetMessageBox();
 
 void ShowMessageWithOk(const char* text, u32 sound, u32 y);
 void ShowMessageTimed(const char* text, u32 sound, u32 tenths, u32 y);
-void ShowFailureMessageNumber(u32 number);
-void ShowSuccessMessageNumber(u32 number);
 void ShowFailureMessage(const char* text);
 void ShowSuccessMessage(const char* text);
 // 1 when "可" was pressed.
