@@ -30,8 +30,6 @@ void ResetPendingDisplayCalls() { g_calls.clear(); }
 
 // ---- strategy screens, yearly goals, tournament ---------------------------------------------
 
-PENDING void PlayCityEffect(u32 city, u32 kind) { Record("PlayCityEffect", "", city, kind); }
-
 namespace {
 u32 GovernorWeight(u32 officer)
 {

@@ -11,9 +11,8 @@
 #include "platform/support.h"
 #include "screens/faces.h"
 #include "world/forces.h"
+#include "strategy/map_drawing.h"
 
-// Centres the map on the city and plays the effect (0 events, 1 plots and fire, 2 war).
-void PlayCityEffect(u32 city, u32 kind);
 // The governor chosen for a city (the person picks in his own cities), 0xFFFF when none.
 u32 ChooseCityGovernor(u32 city);
 // Each returns 1 when it changed the goal; the caller stores it back.

@@ -1,41 +1,25 @@
 #pragma once
 // The main screen and the computer rulers as the turn engine and the ending call them. The
-// bodies in entry_points.cpp are empty until the main map screen, the map drawing, the command
-// dispatch, the choosers, the information screens and the computer rulers fill them.
+// bodies of the choosers, the information screens and the computer rulers are empty until
+// those units fill them.
 
 #include "platform/support.h"
 
-// Main map screen and command bar.
-extern i32 g_mapCursorTracking;  // nonzero while the map follows the pointer for edge scrolling
-void ShowMainMapWindow();
-void HideMainMapWindow();
-bool IsMainMapWindowOpen();
-void CollapseMainMapWindow();  // the main map window becomes its icon
-bool IsMainMapCollapsed();  // the icon is shown instead of the main map window
-void HideMainMapIcon();
-void UpdateMainMapCursor();
-void DrawStatusPanel();
-void DrawPanelButtons(u32 pressed);
-// Shutdown: the buttons of the command bar, the map icon and the speech box.
-void DestroyCommandBar();
-void DestroyMainMapIconButton();
+// The main map screen, the map drawing and the command dispatch.
+#include "strategy/commands.h"
+#include "strategy/main_map_screen.h"
+#include "strategy/main_map_state.h"
+#include "strategy/map_drawing.h"
+
 void DestroySpeechBoxButtons();
-
-// Strategy map drawing.
-extern i32 g_turnBannerShown;
-void DrawTurnBanner(u32 part);
-void DrawTurnBannerCity(u32 city);
-void SetSeasonMapPalette();  // with the map drawing; a stand-in of the drawing routines until then
-void RedrawMainMapArea(i32 x, i32 y, i32 w, i32 h);
-void ResetMainMapScroll();
-u32 ScrollMainMapToCity(u32 city, u32 scroll);
-
-// Command dispatch: code - 256; nonzero when the command was carried out.
-u32 ExecuteMainCommand(u32 n);
 
 // Choosers and information screens.
 u32 SelectRulers(u32 referenceForce, u32* forces, u32 markLimit, u32 columnMask, u32 flags, const char* title);
 void ShowCityInfoWindow(u32 city);
+// Single choice without an initial sort: the officer, or 0xFFFF when cancelled.
+u32 SelectOneOfficerUnsorted(u32* officers, u32 columnMask, u32 flags, const char* title);
+void ShowOfficerInfo(u32 officer);
+void ShowYearlyGoalWindow(u32 force);
 
 // Computer rulers.
 void AssessMilitarySituation();

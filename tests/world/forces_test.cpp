@@ -6,6 +6,7 @@
 #include "platform/gbk.h"
 #include "support/free_messages.h"
 #include "support/headless_harness.h"
+#include "support/map_picture.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -276,6 +277,8 @@ TEST(ForceDissolution, DissolveForceClearsTheSlotAndEveryTie)
     SetForceYearlyGoal(g, goal);
     SetForceStoredFame(f, 432);
     SetForceGold(f, 999);
+    MapPictureFixture map;
+    EXPECT_FALSE(MapPictureFixture::ShowsBareGround(13));
 
     DissolveForce(f);
     EXPECT_TRUE(IsForceSlotEmpty(f));
@@ -283,7 +286,9 @@ TEST(ForceDissolution, DissolveForceClearsTheSlotAndEveryTie)
     EXPECT_EQ(GetForceGold(f), 0u);
     EXPECT_TRUE(IsCityUnowned(13));
     EXPECT_TRUE(IsCityUnowned(14));
-    EXPECT_EQ(CountCalls("RedrawCityMarker"), 2u);
+    // Their castles are gone from the map picture.
+    EXPECT_TRUE(MapPictureFixture::ShowsBareGround(13));
+    EXPECT_TRUE(MapPictureFixture::ShowsBareGround(14));
     EXPECT_TRUE(IsOfficerFree(traveller));
     EXPECT_FALSE(IsOfficerPlantedAgent(agent));
     EXPECT_EQ(GetOfficerSecretForce(agent), 255u);
@@ -307,7 +312,7 @@ TEST(ForceElimination, ComputerForceGoesQuietly)
     DismissOfficer(GetForceRuler(f), 13);
     EXPECT_EQ(EliminateForce(f), 1u);
     EXPECT_EQ(GetForceCount(), 1u);
-    EXPECT_TRUE(GetPendingCalls().size() == CountCalls("RedrawCityMarker"));
+    EXPECT_TRUE(GetPendingCalls().empty());
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
