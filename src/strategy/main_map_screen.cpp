@@ -20,7 +20,7 @@
 #include "strategy/map_drawing.h"
 #include "toolkit/message_box.h"
 #include "world/cities.h"
-#include "world/faces.h"
+#include "screens/faces.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/messages.h"
