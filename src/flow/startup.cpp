@@ -23,6 +23,7 @@
 #include "platform/shell.h"
 #include "platform/surface.h"
 #include "platform/text_layout.h"
+#include "strategy/main_map_state.h"
 #include "strategy/startup_calls.h"
 #include "toolkit/message_box.h"
 #include "toolkit/popup_menu.h"
@@ -512,6 +513,9 @@ void ResetStartup()
     ResetMemory();
     ResetMovie();
     ResetMusic();
+    ResetMainMapScreen();
+    ResetMainMapState();
+    ResetMapDrawing();
     ResetCanvasModule();
     ResetGraphicsContext();
     SetMessageBlockReader(nullptr);

@@ -729,4 +729,6 @@ void ResetMainMapScreen()
     }
     g_mainMapWindow.liftedPicture.clear();
     g_mainMapIcon.liftedPicture.clear();
+    DestroyCommandBar();
+    DestroyMainMapIconButton();
 }

@@ -106,5 +106,5 @@ void BrowseForceOfficers(u32 force);
 MainMapWindow* LiftMainMapWindow();
 void PutBackMainMapWindow(MainMapWindow* lifted);
 
-// Both windows closed, the pop-up gone.
+// Both windows closed and their buttons gone, the pop-up gone.
 void ResetMainMapScreen();
