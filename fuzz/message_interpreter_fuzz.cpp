@@ -12,7 +12,6 @@
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/messages.h"
-#include "world/pending_script_calls.h"
 #include "world/script_vocab.h"
 #include "world/world.h"
 
@@ -68,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SetMessageBlockReader(ReadFuzzBlock);
     ResetMessageVariables();
-    ResetPendingScriptCalls();
     ResetScriptVocab();
     ResetMessageEngine();
     const uint32_t officers[] = {1, 2, 400, 0xFFFF};
@@ -85,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RunMessageScript(number);
         if (std::memchr(small, '\0', sizeof small) == nullptr) __builtin_trap();
         SetMessageOutputBuffer(nullptr, 0);
-        ResetPendingScriptCalls();
     }
     for (uint32_t block = 0; block < 3; ++block) CheckRoundTrip(block);
     ResetScriptVocab();

@@ -10,7 +10,6 @@
 #include "world/id_faults.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/world.h"
@@ -157,7 +156,6 @@ void PlayOn()
             KillOfficer(hidden);
         }
     }
-    ClearPendingCalls();
 }
 
 }  // namespace

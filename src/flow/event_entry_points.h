@@ -1,6 +1,6 @@
 #pragma once
-// The month's event groups as the month start runs them; empty in event_entry_points.cpp until
-// the monthly, per-force, quarterly, yearly, council and historical events fill them.
+// The month's event groups as the month start runs them. The council and the tournament
+// answer through the stand-ins of src/pending/ (council.cpp, tournament.cpp) until they are built.
 
 void RunMonthlyEvents();
 void RunForceMonthlyEvents();
@@ -8,3 +8,4 @@ void RunQuarterlyEvents();
 void RunYearlyEvents();
 void RunYearlyCouncil();
 void RunHistoricalEvents();
+void RunTournament();

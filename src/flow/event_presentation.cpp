@@ -1,10 +1,15 @@
 #include "flow/event_presentation.h"
 
+#include <span>
 #include <vector>
 
-#include "flow/pending_display_calls_yearly.h"
 #include "platform/input.h"
 #include "platform/music.h"
+#include "screens/faces.h"
+#include "strategy/entry_points.h"
+#include "toolkit/message_box.h"
+#include "toolkit/popup_menu.h"
+#include "world/messages.h"
 
 namespace {
 

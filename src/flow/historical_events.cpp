@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "flow/event_presentation.h"
-#include "flow/pending_display_calls_yearly.h"
 #include "flow/quarterly_events.h"
 #include "flow/succession.h"
 #include "platform/format.h"

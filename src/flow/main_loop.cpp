@@ -3,7 +3,6 @@
 #include "flow/main_loop.h"
 
 #include "flow/month.h"
-#include "flow/pending_calls.h"
 #include "flow/startup.h"
 #include "host/host.h"
 #include "platform/bitmap.h"
@@ -19,6 +18,8 @@
 #include "platform/movie.h"
 #include "platform/surface.h"
 #include "setup/entry_points.h"
+#include "toolkit/message_box.h"
+#include "toolkit/number_input.h"
 #include "strategy/entry_points.h"
 #include "world/cities.h"
 #include "world/forces.h"

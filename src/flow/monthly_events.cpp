@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "flow/event_messages.h"
+#include "flow/event_entry_points.h"
 #include "flow/officer_pass.h"
-#include "flow/pending_display_calls.h"
 #include "flow/quarterly_events.h"
 #include "platform/gbk.h"
 #include "platform/text_layout.h"
+#include "strategy/entry_points.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"

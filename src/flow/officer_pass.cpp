@@ -2,7 +2,6 @@
 
 #include "flow/event_messages.h"
 #include "flow/monthly_events.h"
-#include "flow/pending_display_calls.h"
 #include "platform/gbk.h"
 #include "platform/text_layout.h"
 #include "world/cities.h"

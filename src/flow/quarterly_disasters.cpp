@@ -2,7 +2,6 @@
 
 #include "flow/event_messages.h"
 #include "flow/monthly_events.h"
-#include "flow/pending_display_calls.h"
 #include "flow/quarterly_events.h"
 #include "platform/gbk.h"
 #include "platform/text_layout.h"
@@ -13,6 +12,7 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/saves.h"
+#include "world/yearly_goals.h"
 
 const u32 g_plagueEndChances[4] = {100, 25, 20, 15};
 const u32 g_newPlagueChances[4] = {4, 6, 6, 10};

@@ -2,10 +2,11 @@
 
 #include "flow/event_messages.h"
 #include "flow/monthly_events.h"
-#include "flow/pending_display_calls.h"
 #include "flow/quarterly_disasters.h"
 #include "platform/format.h"
 #include "platform/text_layout.h"
+#include "screens/faces.h"
+#include "strategy/entry_points.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -15,6 +16,7 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/saves.h"
+#include "world/yearly_goals.h"
 
 const u32 g_cityListEventSounds[CITY_LIST_PICTURE_COUNT] = {2, 1, 4, 3, 3, 0, 1};
 

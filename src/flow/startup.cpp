@@ -27,15 +27,13 @@
 #include "strategy/startup_calls.h"
 #include "toolkit/message_box.h"
 #include "toolkit/popup_menu.h"
+#include "toolkit/view.h"
 #include "war/startup_calls.h"
 #include "world/cities.h"
 #include "world/game_state.h"
 #include "screens/faces.h"
 #include "world/messages.h"
 #include "world/world.h"
-#if __has_include("toolkit/view.h")
-#include "toolkit/view.h"
-#endif
 
 Point g_speakerPositions[2] = {};
 u32 g_faceSize = FACE_PICTURE_BYTES;
@@ -177,9 +175,7 @@ void InitGame()
     ResetWorld();
     // Without graphics there is nothing to show a message on.
     if (!InitSystem()) EndProcess(EXIT_POOL_FAILURE);
-#if __has_include("toolkit/view.h")
     g_windowManager.advanceRandom = 1;
-#endif
     ComputeScreenGeometry();
     CheckStartupDataFiles();
 
@@ -211,12 +207,10 @@ void ComputeScreenGeometry()
     int width = 0, height = 0;
     GetSurfaceSize(&width, &height);
     SetRectXYWH(g_screenRect, surface.originX, surface.originY, width / 16 * 16, height / 16 * 16);
-    const i32 screenW = g_screenRect.size.x, screenH = g_screenRect.size.y;
-    const i32 areaH = std::min<i32>(screenH, 400);
-    SetRectXYWH(g_gameAreaRect, (screenW - 640) / 2, (screenH - areaH) / 2, 640, areaH);
+    g_gameAreaRect = GameAreaOfScreen(g_screenRect);
     const Point area = g_gameAreaRect.pos;
     g_speakerPositions[0] = {area.x + 16, area.y + 16};
-    g_speakerPositions[1] = {area.x + 640 - 384, area.y + areaH - 144};
+    g_speakerPositions[1] = {area.x + 640 - 384, area.y + g_gameAreaRect.size.y - 144};
     g_mainCanvas.SetCanvasRect(g_screenRect);
     g_bannerCanvas.SetCanvasBounds(BANNER_CANVAS_X, BANNER_CANVAS_Y, BANNER_CANVAS_W, BANNER_CANVAS_H);
     g_faceSize = FACE_PICTURE_BYTES;

@@ -1,7 +1,6 @@
 #include "flow/succession.h"
 
 #include "flow/event_presentation.h"
-#include "flow/pending_display_calls_yearly.h"
 #include "platform/format.h"
 #include "platform/gbk.h"
 #include "platform/music.h"

@@ -5,7 +5,6 @@
 
 #include "flow/event_presentation.h"
 #include "flow/later_officers.h"
-#include "flow/pending_display_calls_yearly.h"
 #include "platform/format.h"
 #include "world/cities.h"
 #include "world/forces.h"

@@ -176,6 +176,4 @@ bool HostSettingsWrite(const char* name, uint32_t value);
 
 // ---------------------------------------------------------------------------------------------
 // Audio and movies: declared by the media code in host/host_media.h.
-#if __has_include("host/host_media.h")
 #include "host/host_media.h"
-#endif

@@ -324,7 +324,7 @@ int CosScaled(int a, int angle) { return SinScaled(a, 90 - angle); }
 
 Point MakeVectorFromAngle(int length, int angle) { return Point{CosScaled(length, angle), SinScaled(length, angle)}; }
 
-// The strategy map's season palette (the map drawing unit).
+// The strategy map's season palette (the map drawing unit, strategy/entry_points.h).
 void SetSeasonMapPalette();
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/movie.h"
 #include "platform/music.h"
 
-// Calls into units that land later; src/platform/pending_calls.cpp holds their stand-ins.
+// Calls up into the game: its run and its end, and the main map's scroll cursor.
 void RunGame();
 void ExitProgram(int mode);
 uint32_t GetScrollCursorIndex();

@@ -1,5 +1,6 @@
 #include "platform/text_layout.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -140,6 +141,12 @@ Rect g_screenRect{{0, 0}, {640, 480}};
 Rect g_gameAreaRect{{0, 0}, {640, 400}};
 
 void ResetScreenRect() { SetRectXYWH(g_screenRect, 0, 0, 640, 480); }
+
+Rect GameAreaOfScreen(const Rect& screen)
+{
+    const i32 height = std::min<i32>(screen.size.y, 400);
+    return Rect{{(screen.size.x - 640) / 2, (screen.size.y - height) / 2}, {640, height}};
+}
 
 bool IsCompactScreen() { return g_screenRect.size.y == 400; }
 

@@ -40,6 +40,9 @@ bool IsCompactScreen();  // 400 high: the 640 x 400 16-colour mode
 bool IsWideScreen();  // 800 wide
 bool IsStandardScreen();  // neither (640 x 480)
 
+// The game area of a screen: 640 x min(height, 400), centred (positions round down).
+Rect GameAreaOfScreen(const Rect& screen);
+
 // ---- Sorting and shuffling ------------------------------------------------------------------
 
 // Compares keys[i] and keys[j] (j = i + 1); when they are out of order for the direction it

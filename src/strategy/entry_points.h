@@ -1,7 +1,7 @@
 #pragma once
-// The main screen and the computer rulers as the turn engine and the ending call them. The
-// bodies of the choosers, the information screens and the computer rulers are empty until
-// those units fill them.
+// The main screen and the computer rulers as the turn engine, the ending and the events call
+// them. The choosers, the information screens, the command forms' speech box and the computer
+// rulers answer through the stand-ins of src/pending/ until they are built.
 
 #include "platform/support.h"
 
@@ -13,7 +13,8 @@
 
 void DestroySpeechBoxButtons();
 
-// Choosers and information screens.
+// Choosers and information screens; a chooser answers 0xFFFF when cancelled.
+u32 SelectOneOfficer(u32* officers, u32 columnMask, u32 flags, u32 sortColumn, const char* title);
 u32 SelectRulers(u32 referenceForce, u32* forces, u32 markLimit, u32 columnMask, u32 flags, const char* title);
 void ShowCityInfoWindow(u32 city);
 // Single choice without an initial sort: the officer, or 0xFFFF when cancelled.

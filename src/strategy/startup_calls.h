@@ -5,5 +5,5 @@
 #include "strategy/main_map_screen.h"
 #include "strategy/map_drawing.h"
 
-// The speech box of the command forms; empty until the command forms are built.
+// The speech box of the command forms; a stand-in (src/pending/commands.cpp) until they are built.
 void InitSpeechBoxWindow();

@@ -1,6 +1,7 @@
 #pragma once
-// The war routines the turn engine calls; empty in entry_points.cpp until the battle state, the
-// tactical battle, the battle resolved unseen and the war aftermath fill them.
+// The war routines the turn engine calls. Until the battle state, the tactical battle, the
+// battle resolved unseen and the war aftermath are built, they answer through the stand-ins of
+// src/pending/battle.cpp.
 
 #include "platform/support.h"
 

@@ -1,5 +1,6 @@
 #include "world/forces.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gbk.h"
@@ -14,6 +15,7 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/record_bytes.h"
+#include "world/yearly_goals.h"
 
 ForceState g_forces[MAX_FORCES];
 u8* const g_forceRelations = g_gameState.forcePairMatrix;
@@ -556,10 +558,9 @@ void DissolveForce(u32 force)
         }
         if (IsPlayerForce(other)) {
             YearlyGoal goal = GetForceYearlyGoal(other);
-            if (goal.kind != -1 && goal.force == static_cast<i16>(force)) {
-                goal.flags = static_cast<i16>(goal.flags | GOAL_FLAG_VOID);
+            if (VoidGoalOfForce(goal, force) != 0) {
+                SetForceYearlyGoal(other, goal);
             }
-            SetForceYearlyGoal(other, goal);
         }
     }
     ForceState& f = Force(force);
@@ -592,6 +593,56 @@ u32 EliminateForce(u32 force)
     }
     EndProgramAfterLastForce();
     return living;
+}
+
+namespace {
+
+// An annexed officer's loyalty to his new ruler: his own loyalty counts for a ruler no more.
+u32 AnnexedLoyalty(u32 officer, u32 receiver, u32 hostility)
+{
+    u32 distance = GetCompatibilityDistance(officer, GetForceRuler(receiver));
+    if (IsOfficerRuler(officer)) {
+        return SubtractClamped(100, hostility / 5 + distance / 3);
+    }
+    u32 drop = distance / 3 + GetOfficerLoyalty(officer) / 10 + hostility / 10;
+    return drop >= 110 ? 0 : std::min<u32>(110 - drop, 100);
+}
+
+}  // namespace
+
+void AnnexForce(u32 receiver, u32 submitter)
+{
+    u32 hostility = GetForceHostility(submitter, receiver);
+    TransferAllItems(GetForceRuler(submitter), GetForceRuler(receiver));
+    AddForceGold(receiver, GetForceGold(submitter));
+    AddForceFood(receiver, GetForceFood(submitter));
+    u32 governors[MAX_CITIES + 1];
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        governors[city] = GetCityOwner(city) == submitter ? GetCityGovernor(city) : NONE_ID;
+    }
+    u32 officers[MAX_OFFICERS + 1];
+    ListForceOfficers(QUERY_SERVING, submitter, officers);
+    for (u32 i = 0; officers[i] != NONE_ID; ++i) {
+        u32 o = officers[i];
+        if (IsOfficerDead(o)) {
+            continue;
+        }
+        u32 loyalty = AnnexedLoyalty(o, receiver, hostility);
+        JoinOfficerToForce(o, receiver, GetOfficerCity(o), JOIN_CHANGES_SIDES);
+        SetOfficerLoyalty(o, loyalty);
+    }
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        if (GetCityOwner(city) == submitter) {
+            ChangeCityOwner(city, receiver);
+            RedrawCityMarker(city);
+        }
+    }
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        if (governors[city] != NONE_ID && GetOfficerForce(governors[city]) == receiver) {
+            AppointCityGovernor(city, governors[city]);
+        }
+    }
+    EliminateForce(submitter);
 }
 
 // ---- record images --------------------------------------------------------------------------

@@ -235,6 +235,10 @@ void EndForceTechnologiesAndJointDevelopment(u32 force);
 void DissolveForce(u32 force);
 // Destroys a force in play; may end the program. Returns the number of living forces.
 u32 EliminateForce(u32 force);
+// The submitter passes whole to the receiver: its ruler's items, its gold and food, its living
+// officers (each where he is, with a loyalty by compatibility and hostility) and its cities,
+// whose governors keep their posts; then the submitter is eliminated.
+void AnnexForce(u32 receiver, u32 submitter);
 
 // ---- record images --------------------------------------------------------------------------
 

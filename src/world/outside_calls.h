@@ -1,10 +1,7 @@
 #pragma once
-// What the world asks of the layers above it: the turn engine, the main map, the face buffer and
-// the notices of the screens. Until the first two land, their calls are recorded
-// (pending_*_calls.cpp) so tests can see them.
-
-#include <string>
-#include <vector>
+// What the world asks of the layers above it: the turn engine, the main map, the commands'
+// choosers, the battles, the face buffer and the notices of the screens. Those not built yet
+// answer through the stand-ins of src/pending/.
 
 #include "platform/support.h"
 
@@ -14,7 +11,7 @@ void HandleWorldRulerDeath(u32 ruler);
 void RedrawCityMarker(u32 city);
 // No force or no person's force is left: fade to black, clear the canvas, end with code 1.
 void EndProgramAfterLastForce();
-// The officer sorts overwrite the memory that also holds the last face shown (world/faces.h).
+// The officer sorts overwrite the memory that also holds the last face shown (screens/faces.h).
 void MarkFaceBufferEmpty();
 
 // Shown by the screens (screens/world_notices.cpp). Message `number` formatted with `officer` as
@@ -24,15 +21,8 @@ void MarkFaceBufferEmpty();
 void ShowWorldMessageTimed(u32 number, u32 officer, const char* text, u32 sound, u32 tenths);
 // A GBK text shown in a box closed by its OK button, centred, silent.
 void ShowWorldNoticeWithOk(const char* text);
-
-// The record of calls that reached a stand-in instead of the real routine.
-struct PendingCall {
-    std::string routine;
-    u32 number = 0;
-    u32 argument = 0xFFFF;
-    std::string text;
-    u32 sound = 0xFFFF;
-};
-const std::vector<PendingCall>& GetPendingCalls();
-void RecordPendingCall(PendingCall call);
-void ClearPendingCalls();
+// A person picks the governor of his city among the listed officers (0xFFFF-terminated); 0xFFFF
+// when he cancels.
+u32 PickCityGovernor(u32 city, u32* officers);
+// The strength of side 0 or 1 of the war in progress, for the scripts.
+u32 ScriptWarStrength(u32 side);

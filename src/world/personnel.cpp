@@ -13,6 +13,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
+#include "world/queries.h"
 
 const u16 g_skillThresholds[SKILL_PLAN_COUNT][6] = {
     {700, 1300, 2600, 5200, 8000, 12000},       {1000, 2000, 4000, 8000, 16000, 32000},
@@ -593,6 +594,54 @@ void LearnSkillsByExperience(u32 officer)
             LearnPlannedSkill(officer, slot);
         }
     }
+}
+
+// ---- governors ------------------------------------------------------------------------------
+
+u32 GetGovernorWeight(u32 officer)
+{
+    u32 weight =
+        GetOfficerAbilityAverageWithItems(officer) / 2 + GetOfficerFame(officer) / 100 + GetOfficerLoyalty(officer);
+    u32 ruler = GetOfficerRuler(officer);
+    return weight + (ruler != NONE_ID && AreKinsmen(officer, ruler) ? 1000 : 0) + 1;
+}
+
+u32 ChooseCityGovernor(u32 city)
+{
+    // The callers hold lists of their own in the shared buffer.
+    u32 saved[MAX_OFFICERS + 1];
+    std::memcpy(saved, g_officerIdList, sizeof(saved));
+    u32 count = ListCityOfficersWeighted(QUERY_SERVING | QUERY_PICK_MAX, city, GetGovernorWeight, g_officerIdList);
+    u32 chosen = NONE_ID;
+    if (count == 1 || (count > 0 && IsOfficerRuler(g_officerIdList[0]))) {
+        chosen = g_officerIdList[0];
+    } else if (count > 0) {
+        chosen = IsPlayerCity(city) ? PickCityGovernor(city, g_officerIdList) : g_queryPicks.officerMax;
+        if (chosen != NONE_ID) {
+            AppointCityGovernor(city, chosen);
+        }
+    }
+    std::memcpy(g_officerIdList, saved, sizeof(saved));
+    return chosen;
+}
+
+// ---- randomisers ----------------------------------------------------------------------------
+
+void RandomizeOfficerCompatibility(u32 officer) { SetOfficerCompatibility(officer, RandomBelow(151)); }
+
+void RandomizeOfficerTraits(u32 officer)
+{
+    SetOfficerLifespan(officer, RandomBelow(5) + 3);
+    SetOfficerAmbition(officer, RandomBelow(16));
+    SetOfficerFaithfulness(officer, RandomBelow(16));
+    SetOfficerCalmness(officer, RandomBelow(8));
+    SetOfficerBravery(officer, RandomBelow(8));
+}
+
+void RandomizeOfficerAffinityAndTraits(u32 officer)
+{
+    RandomizeOfficerCompatibility(officer);
+    RandomizeOfficerTraits(officer);
 }
 
 // ---- sorts ----------------------------------------------------------------------------------

@@ -97,6 +97,25 @@ bool CanOfficerBePromoted(u32 officer);
 void LearnPlannedSkill(u32 officer, u32 slot);
 void LearnSkillsByExperience(u32 officer);
 
+// ---- governors ------------------------------------------------------------------------------
+
+// How strongly the computer favours an officer as governor: ability average with items / 2 +
+// fame / 100 + loyalty, 1000 more for a kinsman of his ruler, and 1 so that nobody weighs 0.
+u32 GetGovernorWeight(u32 officer);
+// A new governor for the city among its serving officers: none (0xFFFF) without any, the only
+// one or the ruler at their head as they are; otherwise the heaviest by GetGovernorWeight, or
+// in a person's city his pick (PickCityGovernor, world/outside_calls.h), who is appointed.
+// The shared list g_officerIdList is left as it was.
+u32 ChooseCityGovernor(u32 city);
+
+// ---- randomisers ----------------------------------------------------------------------------
+
+void RandomizeOfficerCompatibility(u32 officer);  // 0..150
+// Lifespan, ambition, faithfulness, calmness and bravery, drawn in that order.
+void RandomizeOfficerTraits(u32 officer);
+// Both, for children and for officers who appear.
+void RandomizeOfficerAffinityAndTraits(u32 officer);
+
 // ---- sorts (0xFFFF-terminated id lists; companions are permuted in step) --------------------
 
 using OfficerKeyRoutine = u32 (*)(u32 officer);

@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "flow/month.h"
-#include "flow/pending_calls.h"
 #include "flow/startup.h"
 #include "platform/format.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/music.h"
 #include "platform/shell.h"
+#include "toolkit/message_box.h"
+#include "toolkit/popup_menu.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"

@@ -12,7 +12,7 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/pending_script_calls.h"
+#include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/saves.h"
@@ -211,8 +211,14 @@ uint32_t EvaluateBuiltin(uint32_t code, const uint32_t* args)
 }
 
 // Positions from scripts are relative to the game area; the centring value passes unchanged.
-uint32_t GameAreaX(uint32_t x) { return x == CENTRED ? x : x + static_cast<uint32_t>(ScriptGameArea().pos.x); }
-uint32_t GameAreaY(uint32_t y) { return y == CENTRED ? y : y + static_cast<uint32_t>(ScriptGameArea().pos.y); }
+uint32_t GameAreaX(uint32_t x)
+{
+    return x == CENTRED ? x : x + static_cast<uint32_t>(GameAreaOfScreen(g_screenRect).pos.x);
+}
+uint32_t GameAreaY(uint32_t y)
+{
+    return y == CENTRED ? y : y + static_cast<uint32_t>(GameAreaOfScreen(g_screenRect).pos.y);
+}
 
 PanelWindow** Slot(uint32_t slot) { return slot < MESSAGE_WINDOW_SLOTS ? &g_messageWindowSlots[slot] : nullptr; }
 

@@ -1,5 +1,7 @@
 #include "world/world.h"
 
+#include <initializer_list>
+
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"

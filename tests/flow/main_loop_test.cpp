@@ -11,7 +11,6 @@
 
 #include "flow/main_loop.h"
 #include "flow/month.h"
-#include "flow/pending_calls.h"
 #include "datakit/picture_writer.h"
 #include "flow/startup.h"
 #include "flow_test_support.h"

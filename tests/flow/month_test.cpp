@@ -4,18 +4,17 @@
 #include <vector>
 
 #include "flow/month.h"
-#include "flow/pending_calls.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "flow_test_support.h"
 #include "support/dialog_watch.h"
 #include "support/world_invariants.h"
+#include "toolkit/list_window.h"
 #include "toolkit/popup_menu.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/officers.h"
-#include "world/pending_script_calls.h"
 #include "world/saves.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "datakit/message_asm.h"
-#include "flow/pending_calls.h"
 #include "flow/startup.h"
 #include "platform/gbk.h"
 #include "platform/shell.h"

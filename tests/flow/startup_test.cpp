@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "datakit/splash_picture.h"
-#include "flow/pending_calls.h"
 #include "flow/startup.h"
 #include "flow/startup_fixture.h"
 #include "host/headless/media_fake.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "datakit/message_asm.h"
-#include "flow/pending_display_calls.h"
 #include "platform/gbk.h"
 #include "platform/surface.h"
 #include "toolkit/view.h"
@@ -55,7 +54,6 @@ EventTest::~EventTest()
     ResetScriptVocab();
     // Back to the message file; its blocks are read again when it is next used.
     SetMessageBlockReader(nullptr);
-    ResetPendingDisplayCalls();
 }
 
 void EventTest::Restart()
@@ -70,7 +68,6 @@ void EventTest::Prepare()
     SetMessageSpeed(0);
     SetDateSeed(0x1234567u);
     SetScenarioNumber(1);
-    ResetPendingDisplayCalls();
     calls_.clear();
     answers_.clear();
     menus_.clear();

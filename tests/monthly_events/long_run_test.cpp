@@ -13,7 +13,6 @@
 
 #include "monthly_events/event_fixture.h"
 #include "flow/month.h"
-#include "flow/pending_display_calls.h"
 #include "datakit/later_officers_writer.h"
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
@@ -23,7 +22,6 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/saves.h"
@@ -275,8 +273,6 @@ TEST_F(LongRunTest, FiftyYearsOfEventsKeepTheWorldConsistentOverTenSeeds)
         for (u32 month = 0; month < 12 * YEARS; ++month) {
             RunMonthStart();
             StandInForTheSearchForTalent();
-            ResetPendingDisplayCalls();
-            ClearPendingCalls();
             ForgetTold();
             ASSERT_TRUE(WorldInvariantsHold()) << "seed " << seed << ", " << GetYear() << "/" << GetMonth();
             Figures f = TakeFigures();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "monthly_events/event_fixture.h"
-#include "flow/pending_display_calls.h"
 #include "flow/quarterly_events.h"
 #include "support/world_invariants.h"
 #include "toolkit/view.h"

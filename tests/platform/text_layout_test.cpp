@@ -186,6 +186,26 @@ TEST_F(ScreenTest, Modes)
     EXPECT_TRUE(IsStandardScreen());
 }
 
+TEST(ScreenModes, TheGameAreaIsCentredAndAtMost400High)
+{
+    struct Case {
+        i32 w, h;
+        i32 x, y, areaH;
+    };
+    const Case cases[] = {
+        {640, 480, 0, 40, 400},  {640, 400, 0, 0, 400},
+        {800, 592, 80, 96, 400}, {640, 368, 0, 0, 368},  // a screen lower than the area
+        {720, 416, 40, 8, 400},
+    };
+    for (const Case& c : cases) {
+        Rect area = GameAreaOfScreen(Rect{{16, 16}, {c.w, c.h}});
+        EXPECT_EQ(area.pos.x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(area.pos.y, c.y) << c.w << "x" << c.h;
+        EXPECT_EQ(area.size.x, 640) << c.w << "x" << c.h;
+        EXPECT_EQ(area.size.y, c.areaH) << c.w << "x" << c.h;
+    }
+}
+
 TEST(Sorting, OrderPairs)
 {
     u32 keys[2] = {u32(-1), u32(-5)};

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "flow/month.h"
-#include "flow/pending_calls.h"
 #include "platform/gbk.h"
 #include "platform/support.h"
 #include "support/dialog_watch.h"
@@ -21,7 +20,6 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/pending_script_calls.h"
 #include "world/saves.h"
 #include "world/world.h"
 

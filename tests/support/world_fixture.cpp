@@ -10,9 +10,9 @@
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
+#include "pending/stand_ins.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/world.h"
 
@@ -26,7 +26,6 @@ WorldFixture::WorldFixture()
     g_idFaults = 0;
     SetWorldIdFaultHandler(CountIdFault);
     ResetWorld();
-    ClearPendingCalls();
     StoreSetupFlags(0);
     ClearOptionFlags(OPTION_NEW_GAME);
     SetForceCount(0);
@@ -42,6 +41,7 @@ WorldFixture::~WorldFixture()
         EXPECT_EQ(g_idFaults, 0u) << "a world table was reached with an id out of range";
     }
     SetWorldIdFaultHandler(nullptr);
+    StopPendingCallLog();
 }
 
 u32 WorldFixture::IdFaultCount() { return g_idFaults; }

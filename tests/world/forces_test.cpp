@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pending/stand_ins.h"
 #include "platform/gbk.h"
 #include "support/free_messages.h"
 #include "support/headless_harness.h"
@@ -14,20 +15,10 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/outside_calls.h"
 #include "support/dialog_watch.h"
 #include "world/personnel.h"
 
 namespace {
-
-u32 CountCalls(const char* routine)
-{
-    u32 n = 0;
-    for (const PendingCall& call : GetPendingCalls()) {
-        n += call.routine == routine ? 1 : 0;
-    }
-    return n;
-}
 
 TEST(ForceAccessors, CapsAndFloors)
 {
@@ -306,6 +297,7 @@ TEST(ForceDissolution, DissolveForceClearsTheSlotAndEveryTie)
 TEST(ForceElimination, ComputerForceGoesQuietly)
 {
     WorldFixture world;
+    StartPendingCallLog();
     u32 f = world.AddForce(13);
     world.AddForce(1);
     SetForcePlayerControlled(2);
@@ -321,7 +313,6 @@ TEST(ForceElimination, TheLastForceEndsTheGameWithItsMessage)
     WorldFixture world;
     u32 f = world.AddForce(13);
     DismissOfficer(GetForceRuler(f), 13);
-    ClearPendingCalls();
     UseFreeSetMessages();
     HeadlessHarness harness;
     harness.StartGraphics();
@@ -338,9 +329,11 @@ TEST(ForceElimination, TheLastPersonsForceEndsTheGameWithoutMessage)
     SetForcePlayerControlled(f);
     DismissOfficer(GetForceRuler(f), 13);
     HeadlessHarness harness;
+    harness.StartGraphics();
+    DialogWatch watch;
     EXPECT_EXIT_CODE(harness, 1, EliminateForce(f));
     EXPECT_FALSE(IsForcePlayerControlled(f));
-    EXPECT_EQ(CountCalls("ShowWorldNoticeWithOk"), 0u);
+    EXPECT_TRUE(watch.Utf8Lines().empty());
 }
 
 TEST(ForceRecords, ImageRoundTripsAndBadIdsReachScratch)
@@ -377,3 +370,44 @@ TEST(ForceRecords, ImageRoundTripsAndBadIdsReachScratch)
 }
 
 }  // namespace
+
+TEST(Annexation, TheSubmitterPassesWholeToTheReceiver)
+{
+    WorldFixture world;
+    u32 receiver = world.AddForce(9);
+    u32 submitter = world.AddForce(5, {.loyalty = 100, .compatibility = 60});
+    u32 keen = world.AddOfficer(submitter, 5, {.loyalty = 90, .compatibility = 30});
+    u32 distant = world.AddOfficer(submitter, 5, {.loyalty = 100, .compatibility = 75});
+    u32 close = world.AddOfficer(submitter, 6, {.loyalty = 0, .compatibility = 0});
+    u32 governor = world.AddOfficer(submitter, 6, {.loyalty = 50, .compatibility = 0});
+    AppointCityGovernor(6, governor);
+    u32 ruler = GetForceRuler(submitter);
+    world.GiveItem(ruler, 3);
+    SetForceHostility(submitter, receiver, 50);
+    SetForceGold(receiver, 1000);
+    SetForceFood(receiver, 2000);
+    SetForceGold(submitter, 300);
+    SetForceFood(submitter, 400);
+
+    AnnexForce(receiver, submitter);
+
+    EXPECT_TRUE(IsForceSlotEmpty(submitter));
+    EXPECT_EQ(GetForceGold(receiver), 1300u);
+    EXPECT_EQ(GetForceFood(receiver), 2400u);
+    EXPECT_EQ(GetItemOwner(3), GetForceRuler(receiver));
+    for (u32 city : {5u, 6u}) {
+        EXPECT_EQ(GetCityOwner(city), receiver) << city;
+    }
+    EXPECT_EQ(GetCityGovernor(6), governor);
+    // Hostility 50, compatibility distances to the receiver's ruler (compatibility 0) as given:
+    // the ruler 100 - 50 / 5 - 60 / 3, the others 110 - (distance / 3 + loyalty / 10 + 5), at most 100.
+    const struct {
+        u32 officer;
+        u32 loyalty;
+    } expected[] = {{ruler, 70}, {keen, 86}, {distant, 70}, {close, 100}, {governor, 100}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(GetOfficerForce(e.officer), receiver) << e.officer;
+        EXPECT_EQ(GetOfficerLoyalty(e.officer), e.loyalty) << e.officer;
+    }
+    EXPECT_TRUE(WorldInvariantsHold());
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/headless/headless.h"
+#include "pending/stand_ins.h"
 #include "platform/gbk.h"
 #include "support/dialog_watch.h"
 #include "support/free_messages.h"
@@ -17,8 +18,8 @@
 #include "world/game_state.h"
 #include "world/items.h"
 #include "world/officers.h"
-#include "world/outside_calls.h"
 #include "world/personnel.h"
+#include "world/queries.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ TEST(JoinForce, SoldiersStayBehindUnlessHeGovernsUpToHisMaximum)
 TEST(Skills, LearnedByExperienceAlongThePlan)
 {
     WorldFixture world;
+    StartPendingCallLog();
     u32 f = world.AddForce(5);
     u32 o = world.AddOfficer(f, 5, {.experience = 2500, .skillPlan = 0});
     for (u32 slot = 0; slot < 6; ++slot) {
@@ -265,6 +267,68 @@ TEST(Skills, LearnedByExperienceAlongThePlan)
     SetOfficerExperience(o, 60000);
     LearnSkillsByExperience(o);
     EXPECT_EQ(GetOfficerSkillMask(o), 0xFu << 10);
+}
+
+TEST(Governors, ChosenAmongTheCitysServingOfficers)
+{
+    // Force 1 rules from city 9; city 5 has a capable officer and a weaker kinsman of the ruler.
+    struct GovernorWorld {
+        WorldFixture world;
+        u32 force, capable, kinsman;
+        GovernorWorld()
+        {
+            force = world.AddForce(9, {.kinGroup = 4});
+            capable = world.AddOfficer(force, 5, {.war = 90, .intelligence = 90, .politics = 90, .charisma = 90});
+            kinsman = world.AddOfficer(force, 5, {.loyalty = 40, .kinGroup = 4});
+        }
+    };
+    {
+        GovernorWorld w;
+        EXPECT_EQ(GetGovernorWeight(w.capable), 90 / 2 + 80 + 1);
+        EXPECT_EQ(GetGovernorWeight(w.kinsman), 50 / 2 + 40 + 1000 + 1);
+        g_officerIdList[0] = 77;
+        EXPECT_EQ(ChooseCityGovernor(5), w.kinsman);
+        EXPECT_EQ(GetCityGovernor(5), w.kinsman);
+        EXPECT_EQ(g_officerIdList[0], 77u) << "the shared list is given back";
+    }
+    {
+        GovernorWorld w;
+        w.world.GiveCity(w.force, 6);
+        EXPECT_EQ(ChooseCityGovernor(6), NONE_ID) << "nobody serves there";
+        EXPECT_EQ(ChooseCityGovernor(9), GetForceRuler(w.force)) << "the ruler heads his city";
+        u32 alone = w.world.AddOfficer(w.force, 7);
+        EXPECT_EQ(ChooseCityGovernor(7), alone);
+    }
+    {
+        // In a person's city he picks; the chooser's stand-in cancels, so nobody is appointed.
+        GovernorWorld w;
+        UseFreeSetMessages();
+        SetForcePlayerControlled(w.force);
+        u32 before = GetCityGovernor(5);
+        StartPendingCallLog();
+        EXPECT_EQ(ChooseCityGovernor(5), NONE_ID);
+        EXPECT_EQ(GetCityGovernor(5), before);
+        ASSERT_EQ(GetPendingCalls().size(), 1u);
+        EXPECT_EQ(GetPendingCalls()[0].routine, "PickCityGovernor");
+        EXPECT_EQ(GetPendingCalls()[0].first, 5u);
+    }
+}
+
+TEST(Randomisers, CompatibilityThenTheTraitsInTheirOrder)
+{
+    WorldFixture world;
+    u32 o = world.AddOfficer(world.AddForce(5), 5);
+    SeedRandom(99);
+    const u32 compatibility = RandomBelow(151), lifespan = RandomBelow(5) + 3, ambition = RandomBelow(16),
+              faithfulness = RandomBelow(16), calmness = RandomBelow(8), bravery = RandomBelow(8);
+    SeedRandom(99);
+    RandomizeOfficerAffinityAndTraits(o);
+    EXPECT_EQ(GetOfficerCompatibility(o), compatibility);
+    EXPECT_EQ(GetOfficerLifespan(o), lifespan);
+    EXPECT_EQ(GetOfficerAmbition(o), ambition);
+    EXPECT_EQ(GetOfficerFaithfulness(o), faithfulness);
+    EXPECT_EQ(GetOfficerCalmness(o), calmness);
+    EXPECT_EQ(GetOfficerBravery(o), bravery);
 }
 
 TEST(Titles, ReachableTitlesAreUniqueWithinAForce)

@@ -1,4 +1,0 @@
-// Empty until the command forms are built.
-#include "strategy/startup_calls.h"
-
-void InitSpeechBoxWindow() {}

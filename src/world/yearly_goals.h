@@ -1,0 +1,20 @@
+#pragma once
+// The updates of a force's yearly goal that happen during the year; the yearly council judges
+// and renews the goal. Each returns 1 when it changed the goal, which the caller then stores
+// back with SetForceYearlyGoal.
+
+#include "platform/support.h"
+#include "world/forces.h"
+
+inline constexpr i16 GOAL_NONE = -1;
+inline constexpr i16 GOAL_KIND_PLOT = 8;  // plot against a force
+inline constexpr i16 GOAL_KIND_RIOT = 10;  // cause a riot in a city
+inline constexpr i16 GOAL_FLAG_DONE = 2;
+inline constexpr i16 GOAL_FLAG_STARTED = 4;
+
+// A goal aimed at the force becomes void (the force was destroyed).
+u32 VoidGoalOfForce(YearlyGoal& goal, u32 force);
+// A started plot against the force is done (an independence broke the force up).
+u32 MarkPlotGoalReached(YearlyGoal& goal, u32 force);
+// A riot goal in the city is done while its owner is still the goal's force.
+u32 MarkRiotGoalReached(YearlyGoal& goal, u32 city);
