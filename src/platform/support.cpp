@@ -374,34 +374,3 @@ void SwapBytes(void* a, void* b, std::size_t n)
         std::swap(p[i], q[i]);
     }
 }
-
-// ---- Bit fields -----------------------------------------------------------------------------
-
-namespace {
-
-template <typename T>
-T LowestBit(T mask)
-{
-    return T(mask & T(0u - mask));
-}
-
-template <typename T>
-T GetField(T x, T mask)
-{
-    return mask == 0 ? T(0) : T((x & mask) / LowestBit(mask));
-}
-
-template <typename T>
-T SetField(T field, u32 v, T mask)
-{
-    return T((field & T(~mask)) | T(v * LowestBit(mask)));
-}
-
-}  // namespace
-
-u8 GetByteField(u8 x, u8 mask) { return GetField(x, mask); }
-u16 GetWordField(u16 x, u16 mask) { return GetField(x, mask); }
-u32 GetDwordField(u32 x, u32 mask) { return GetField(x, mask); }
-u8 SetByteField(u8 field, u32 v, u8 mask) { return SetField(field, v, mask); }
-u16 SetWordField(u16 field, u32 v, u16 mask) { return SetField(field, v, mask); }
-u32 SetDwordField(u32 field, u32 v, u32 mask) { return SetField(field, v, mask); }

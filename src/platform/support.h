@@ -3,6 +3,7 @@
 // truncation), the one random generator, number/text conversion, byte and string routines and
 // masked bit fields of packed records. Nothing here allocates or fails loudly.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -129,9 +130,23 @@ void SwapBytes(void* a, void* b, std::size_t n);
 // The setters return the new value of the whole field (packed members cannot be bound to
 // references): flags = SetWordField(flags, 3, 0x00F0). They do not mask v.
 
-u8 GetByteField(u8 x, u8 mask);
-u16 GetWordField(u16 x, u16 mask);
-u32 GetDwordField(u32 x, u32 mask);
-[[nodiscard]] u8 SetByteField(u8 field, u32 v, u8 mask);
-[[nodiscard]] u16 SetWordField(u16 field, u32 v, u16 mask);
-[[nodiscard]] u32 SetDwordField(u32 field, u32 v, u32 mask);
+// Inline, as shifts: the records' accessors read fields on every query of the month.
+namespace bit_fields {
+template <typename T>
+constexpr T Get(T x, T mask)
+{
+    return mask == 0 ? T(0) : T((x & mask) >> std::countr_zero(mask));
+}
+template <typename T>
+constexpr T Set(T field, u32 v, T mask)
+{
+    return mask == 0 ? field : T((field & T(~mask)) | T(v << std::countr_zero(mask)));
+}
+}  // namespace bit_fields
+
+constexpr u8 GetByteField(u8 x, u8 mask) { return bit_fields::Get(x, mask); }
+constexpr u16 GetWordField(u16 x, u16 mask) { return bit_fields::Get(x, mask); }
+constexpr u32 GetDwordField(u32 x, u32 mask) { return bit_fields::Get(x, mask); }
+[[nodiscard]] constexpr u8 SetByteField(u8 field, u32 v, u8 mask) { return bit_fields::Set(field, v, mask); }
+[[nodiscard]] constexpr u16 SetWordField(u16 field, u32 v, u16 mask) { return bit_fields::Set(field, v, mask); }
+[[nodiscard]] constexpr u32 SetDwordField(u32 field, u32 v, u32 mask) { return bit_fields::Set(field, v, mask); }

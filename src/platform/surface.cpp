@@ -305,19 +305,48 @@ void ResetSurfaceStates()
     RepaintSurfaces();
 }
 
-void SetGamePaletteEntries(int start, int count, const uint8_t* triples)
+namespace {
+
+// The game's entries that SetGamePaletteEntries(start, count, triples) changes: false when none.
+bool GameEntryRange(int* start, int* count, const uint8_t** triples)
 {
     const SurfaceState& s = CurrentSurfaceState();
-    if (s.planeMode == 2 || s.planeMode == 3) start += 16;
-    if (start < STATIC_PALETTE_HALF) {
-        const int skip = STATIC_PALETTE_HALF - start;
-        triples += 3 * skip;
-        count -= skip;
-        start = STATIC_PALETTE_HALF;
+    if (s.planeMode == 2 || s.planeMode == 3) *start += 16;
+    if (*start < STATIC_PALETTE_HALF) {
+        const int skip = STATIC_PALETTE_HALF - *start;
+        *triples += 3 * skip;
+        *count -= skip;
+        *start = STATIC_PALETTE_HALF;
     }
-    if (start + count > 256 - STATIC_PALETTE_HALF) count = 256 - STATIC_PALETTE_HALF - start;
+    if (*start + *count > 256 - STATIC_PALETTE_HALF) *count = 256 - STATIC_PALETTE_HALF - *start;
     // A start at or past the last game entry leaves no range at all (the count is 0 or less).
-    if (count <= 0) return;
+    return *count > 0;
+}
+
+// Whether SetGamePaletteEntries(start, count, triples) would leave both tables as they are.
+bool PaletteAlreadyHolds(int start, int count, const uint8_t* triples)
+{
+    if (!GameEntryRange(&start, &count, &triples)) return true;
+    const int shift = CurrentSurfaceState().paletteShift;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t b = uint8_t(triples[3 * i] << shift);
+        const uint8_t r = uint8_t(triples[3 * i + 1] << shift);
+        const uint8_t g = uint8_t(triples[3 * i + 2] << shift);
+        const ColourTableEntry& c = g_colourTable[start + i];
+        const PaletteEntry& p = g_paletteEntries[start + i];
+        if (c.blue != b || c.green != g || c.red != r || c.reserved != 0 || p.red != r || p.green != g || p.blue != b ||
+            p.flags != PALETTE_RESERVED)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetGamePaletteEntries(int start, int count, const uint8_t* triples)
+{
+    if (!GameEntryRange(&start, &count, &triples)) return;
+    const SurfaceState& s = CurrentSurfaceState();
     const int shift = s.paletteShift;
     for (int i = 0; i < count; ++i) {
         const uint8_t b = uint8_t(triples[3 * i] << shift);
@@ -337,6 +366,8 @@ void FadePaletteTo(int start, int count, const uint8_t* target, int steps, int d
     if (first < 0 || first >= 256) return;
     count = std::min(count, 256 - first);
     if (count <= 0 || steps <= 0) return;
+    // A fade to the colours already shown would only pass the time.
+    if (PaletteAlreadyHolds(start, count, target)) return;
     const int shift = s.paletteShift;
     uint8_t current[256 * 3];
     for (int i = 0; i < count; ++i) {

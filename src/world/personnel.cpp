@@ -431,14 +431,73 @@ void MakeOfficerRuler(u32 force, u32 officer)
 
 // ---- lookups --------------------------------------------------------------------------------
 
-u32 FindOfficerByPersonId(u32 person)
+namespace {
+
+// Every record by person number, whatever its status (the status is read at each lookup): a
+// cache outside the world, checked against the records on every use, so a world installed whole
+// (a loaded game, a copy put back) needs no notice. A candidate that no longer has the person,
+// or a person found in a record the cache does not list, rebuilds it.
+struct PersonIndex {
+    struct Entry {
+        u16 person, officer;
+        auto operator<=>(const Entry&) const = default;
+    };
+    Entry entries[MAX_OFFICERS];
+    bool built = false;
+
+    void Rebuild()
+    {
+        for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+            entries[i] = {g_officerProfiles[i].personId, static_cast<u16>(i + 1)};
+        }
+        std::sort(std::begin(entries), std::end(entries));
+        built = true;
+    }
+    const Entry* First(u32 person) const
+    {
+        return std::lower_bound(std::begin(entries), std::end(entries), Entry{static_cast<u16>(person), 0});
+    }
+};
+
+PersonIndex g_personIndex;
+
+bool IsPresentOfficer(u32 officer)
 {
-    for (u32 officer = 1; officer <= MAX_OFFICERS; ++officer) {
-        if (!IsOfficerDead(officer) && !IsOfficerWaiting(officer) && GetOfficerPersonId(officer) == person) {
-            return officer;
+    const u32 status = g_officerStates[officer - 1].stateFlags & STATE_STATUS_MASK;
+    return status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING;
+}
+
+// The lookup through the index; false when the index proved out of date.
+bool LookUpPerson(u32 person, u32* found)
+{
+    const PersonIndex::Entry* end = std::end(g_personIndex.entries);
+    u32 listed = 0;
+    for (const PersonIndex::Entry* e = g_personIndex.First(person); e != end && e->person == person; ++e, ++listed) {
+        if (g_officerProfiles[e->officer - 1].personId != person) return false;
+        if (IsPresentOfficer(e->officer)) {
+            *found = e->officer;
+            return true;
         }
     }
-    return NONE_ID;
+    // Nobody listed is present: the person must be in no other record either.
+    u32 holding = 0;
+    for (const OfficerProfile& p : g_officerProfiles) holding += p.personId == person ? 1 : 0;
+    if (holding != listed) return false;
+    *found = NONE_ID;
+    return true;
+}
+
+}  // namespace
+
+u32 FindOfficerByPersonId(u32 person)
+{
+    if (person > 0xFFFF) return NONE_ID;  // no record holds a number wider than its field
+    u32 found = NONE_ID;
+    if (!g_personIndex.built || !LookUpPerson(person, &found)) {
+        g_personIndex.Rebuild();
+        LookUpPerson(person, &found);
+    }
+    return found;
 }
 
 u32 FindDeadOfficerSlot()

@@ -87,6 +87,25 @@ TEST_F(SurfaceTest, SixteenStepFadeChangesOnlyThePaletteOneStepAtATime)
         }
 }
 
+// A fade to the colours already shown neither waits nor presents; one entry that differs is
+// enough for the whole fade.
+TEST_F(SurfaceTest, FadeToTheColoursShownTakesNoTime)
+{
+    const uint8_t blue[3] = {15, 0, 0};
+    const uint8_t entries[6] = {15, 0, 0, 0, 0, 0};
+    SetGamePaletteEntries(1, 2, entries);  // 17 blue, 18 black
+    headless::ClearPresents();
+    uint32_t t0 = headless::Now();
+    FadePaletteTo(1, 1, blue, 16, 1);
+    EXPECT_EQ(headless::Now(), t0);
+    EXPECT_TRUE(headless::Presents().empty());
+    const uint8_t redder[6] = {15, 0, 0, 0, 15, 0};  // 18 turns red
+    FadePaletteTo(1, 2, redder, 16, 1);
+    EXPECT_EQ(headless::Now() - t0, 16u * 16u);
+    EXPECT_EQ(g_colourTable[17].blue, 15 << 4);
+    EXPECT_EQ(g_colourTable[18].red, 15 << 4);
+}
+
 TEST_F(SurfaceTest, FadeReadsNoEntryPastTheEnd)
 {
     SetPlaneMode(7);

@@ -228,14 +228,6 @@ void EventTest::SetDate(u32 year, u32 month)
 
 void EventTest::MakePlayer(u32 force) { SetForcePlayerControlled(force); }
 
-void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness, u32 bravery)
-{
-    SetOfficerFaithfulness(officer, faithfulness);
-    SetOfficerAmbition(officer, ambition);
-    SetOfficerCalmness(officer, calmness);
-    SetOfficerBravery(officer, bravery);
-}
-
 void SetFame(u32 force, u32 fame)
 {
     for (u32 city : ForceCityChain(force)) {

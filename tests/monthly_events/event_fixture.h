@@ -86,8 +86,6 @@ private:
     u32 speaker_ = 0xFFFF;
 };
 
-// An officer's traits in one call (faithfulness 0..15, ambition 0..15, calmness, bravery 0..7).
-void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness = 3, u32 bravery = 3);
 // Effective fame f (0..700) for a force: its cities' loyalty 60 and the stored fame to match.
 void SetFame(u32 force, u32 fame);
 // The person number of a special person (492..499).

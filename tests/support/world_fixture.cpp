@@ -153,3 +153,11 @@ void WorldFixture::GiveCity(u32 force, u32 city)
 void WorldFixture::GiveItem(u32 officer, u32 item) { TransferItem(item, officer); }
 
 void WorldFixture::Ally(u32 a, u32 b, u32 months) { SetAllianceMonths(a, b, months); }
+
+void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness, u32 bravery)
+{
+    SetOfficerFaithfulness(officer, faithfulness);
+    SetOfficerAmbition(officer, ambition);
+    SetOfficerCalmness(officer, calmness);
+    SetOfficerBravery(officer, bravery);
+}

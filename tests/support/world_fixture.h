@@ -52,3 +52,6 @@ private:
     u32 NewOfficer(const OfficerSpec& spec);
     bool allowIdFaults_ = false;
 };
+
+// An officer's traits in one call (faithfulness 0..15, ambition 0..15, calmness, bravery 0..7).
+void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness = 3, u32 bravery = 3);

@@ -421,6 +421,42 @@ TEST(Death, KillOfficerSettlesListsItemsAndPosts)
     EXPECT_TRUE(IsForceSlotEmpty(f));
 }
 
+// The lookup by person number follows every change of the records, whichever way it is made:
+// statuses, person numbers written in place, and whole tables put back.
+TEST(Lookups, PersonIdsFollowTheRecords)
+{
+    WorldFixture world;
+    u32 f = world.AddForce(5);
+    u32 a = world.AddOfficer(f, 5);
+    u32 b = world.AddOfficer(f, 5);
+    GetOfficerProfile(a)->personId = 700;
+    GetOfficerProfile(b)->personId = 700;
+    EXPECT_EQ(FindOfficerByPersonId(700), a);  // the first of two
+    SetOfficerStatus(a, OFFICER_STATUS_WAITING);
+    EXPECT_EQ(FindOfficerByPersonId(700), b);
+    SetOfficerStatus(b, OFFICER_STATUS_DEAD);
+    EXPECT_EQ(FindOfficerByPersonId(700), NONE_ID);
+    SetOfficerStatus(a, OFFICER_STATUS_FREE);
+    EXPECT_EQ(FindOfficerByPersonId(700), a);
+
+    EXPECT_EQ(FindOfficerByPersonId(701), NONE_ID);  // absent, asked twice
+    EXPECT_EQ(FindOfficerByPersonId(701), NONE_ID);
+    GetOfficerProfile(b)->personId = 701;
+    SetOfficerStatus(b, OFFICER_STATUS_ORDINARY);
+    EXPECT_EQ(FindOfficerByPersonId(701), b);
+    EXPECT_EQ(FindOfficerByPersonId(0x10000 + 701), NONE_ID);
+
+    // A whole profile table put back, as a loaded game or a copied world does.
+    OfficerProfile saved[MAX_OFFICERS];
+    std::memcpy(saved, g_officerProfiles, sizeof saved);
+    GetOfficerProfile(a)->personId = 702;
+    EXPECT_EQ(FindOfficerByPersonId(702), a);
+    EXPECT_EQ(FindOfficerByPersonId(700), NONE_ID);
+    std::memcpy(g_officerProfiles, saved, sizeof saved);
+    EXPECT_EQ(FindOfficerByPersonId(700), a);
+    EXPECT_EQ(FindOfficerByPersonId(702), NONE_ID);
+}
+
 TEST(Lookups, PersonIdsStatusesAndSortKeys)
 {
     WorldFixture world;

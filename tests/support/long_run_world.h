@@ -1,0 +1,38 @@
+// The world of the fifty-year run: eight computer forces with their officers, free and
+// travelling officers, items and planted agents, drawn from the random generator, and the later
+// officers who come of age during the run. The long-run test and the month benchmark share it.
+#pragma once
+
+#include <string>
+
+#include "flow/event_presentation.h"
+#include "support/world_fixture.h"
+
+inline constexpr u32 LONG_RUN_YEARS = 50;
+inline constexpr u32 LONG_RUN_START_YEAR = 190;
+
+void BuildLongRunWorld(WorldFixture& world);
+// TAIKI.HN at `path` with six officers a year over the run; false (and why) when it cannot.
+bool WriteLongRunLaterOfficers(const std::string& path, std::string* error);
+// What the forces' search for talent would find: now and then an undiscovered officer of one of
+// a force's cities comes forward (the commands are not part of this run).
+void StandInForTheSearchForTalent();
+
+// A presenter that shows nothing and answers as a player who says no, takes the first entry and
+// the first officer offered.
+class QuietPresenter : public EventPresenter {
+public:
+    void Notice(u32, const char*, u32, u32, bool) override {}
+    bool Ask(u32, const char*) override { return false; }
+    u32 Menu(u32, const char* const*) override { return 0; }
+    void Say(u32, u32, const char*) override {}
+    void OpenSpeech(u32, u32, const char*) override {}
+    void SpeechLine(u32, const char*) override {}
+    void CloseSpeech() override {}
+    u32 PickOfficer(u32* officers, u32, const char*) override { return officers[0]; }
+    void Picture(u32, const char*, u32, bool) override {}
+    void Music(u32, bool) override {}
+    void WaitMusic() override {}
+    void Pause(u32) override {}
+    void WaitFrames(u32) override {}
+};
