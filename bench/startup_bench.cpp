@@ -1,6 +1,7 @@
 // Start-up: from the main window to the main loop (InitGame) on the free data set, without
 // movies, on the headless backend. Reported beside the time: the peak resident memory while it
-// ran, and the virtual time its fades and pauses take (wall time in the real program).
+// ran, and the virtual time its fades and pauses take (wall time in the real program), in all
+// and up to the size menu (bench/sdl_startup.sh measures the real program to the same menu).
 //
 // The data set is the one built beside the benchmark (build/data), or HESHUAN_BENCH_DATA.
 #include <benchmark/benchmark.h>
@@ -29,10 +30,17 @@ void ResetProgram()
     ResetStartup();
 }
 
+// When the size menu came up, on the virtual clock.
+uint32_t g_menuShownAt = 0;
+
 // The player takes the 640 x 480 window in the size menu a large display brings up.
 void ScriptTheSizeChoice()
 {
-    headless::When([] { return dynamic_cast<PopupMenuWindow*>(g_windowManager.front) != nullptr; });
+    headless::When([] {
+        if (dynamic_cast<PopupMenuWindow*>(g_windowManager.front) == nullptr) return false;
+        g_menuShownAt = headless::Now();
+        return true;
+    });
     headless::IdlePolls(5);
     headless::Do([] {
         auto* menu = dynamic_cast<PopupMenuWindow*>(g_windowManager.front);
@@ -97,6 +105,7 @@ void BM_StartUpToTheMainLoop(benchmark::State& state)
     }
     state.counters["peak_rss_MB"] = PeakResidentBytes() / (1024.0 * 1024.0);
     state.counters["virtual_ms"] = virtualMs;
+    state.counters["virtual_ms_to_menu"] = g_menuShownAt;
     ResetProgram();
     ResetFiles();
 }

@@ -138,8 +138,10 @@ void HostGetPointer(int* x, int* y);
 uint32_t HostMilliseconds();
 
 // The game polls and found nothing to do: returns when an event arrives or at `untilMs`
-// (compared with wrap-around), whichever is first. 0 means no deadline: the backend waits one
-// short poll interval (headless: a fixed virtual step, 1 ms unless a test sets it).
+// (compared with wrap-around), whichever is first. 0 means no deadline: the SDL backend returns at
+// once for the first few such polls after one of the game's sleeps (a timed wait keeps its time
+// by those sleeps) and then sleeps until an event or the next 50 ms tick; the headless backend takes a fixed virtual step, 1 ms unless a
+// test sets it.
 void HostIdle(uint32_t untilMs);
 
 // Waits until `untilMs` without taking events (the frame wait); returns at once when it passed.

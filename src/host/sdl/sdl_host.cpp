@@ -21,8 +21,13 @@
 
 namespace {
 
-// Idle poll interval when the game waits without a deadline; events end it early.
-constexpr uint32_t POLL_IDLE_MS = 5;
+// The game's coarse clock ticks every 50 ms; a poll that finds nothing sleeps at most to its next
+// tick, in case a loop watches that clock.
+constexpr uint32_t TICK_MS = 50;
+// Polls that find nothing, in a row without one of the game's own sleeps, before a poll sleeps:
+// a timed wait (frame ticks, sixtieths) looks at the input a few times between its sleeps and
+// keeps its time by them alone; a loop that waits for the player polls far more often.
+constexpr uint32_t DRY_POLLS_BEFORE_SLEEP = 32;
 // A picture that changed is put on the screen at the latest this long after, even while the game
 // keeps drawing without polling.
 constexpr uint32_t RENDER_INTERVAL_MS = 16;
@@ -39,6 +44,13 @@ struct Backend {
     bool shown = false, fullscreen = false;
     bool needsRender = false;
     uint32_t lastRender = 0;
+    uint32_t dryPolls = 0;  // polls that found nothing since the game last slept
+    uint32_t dryPollSince = 0;  // when the first of them came
+    // HESHUAN_REPORT_TIMES set: the first frame shown and the first wait for the player go to
+    // standard error, as wall-clock milliseconds (for the start-up benchmark).
+    SDL_Event waited;  // taken by HostIdle's wait, not yet handed out
+    bool hasWaited = false;
+    bool reportTimes = false, reportedFrame = false, reportedWait = false;
     HostRgb palette[256] = {};
     bool paletteValid = false;
     uint32_t lut[256] = {};
@@ -58,6 +70,17 @@ uint32_t Now()
     return uint32_t(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
+
+// `what` happened `agoMs` before now.
+void ReportTime(const char* what, uint32_t agoMs = 0)
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::fprintf(stderr, "heshuan: %s at %lld ms\n", what, static_cast<long long>(ms - agoMs));
+}
+
+void NoteSleep() { g_backend.dryPolls = 0; }
 
 std::string Utf8(const char* gbk) { return gbk ? GbkToUtf8(gbk) : std::string(); }
 
@@ -100,6 +123,10 @@ void Render()
     }
     b.needsRender = false;
     b.lastRender = Now();
+    if (b.reportTimes && !b.reportedFrame) {
+        b.reportedFrame = true;
+        ReportTime("first frame shown");
+    }
 }
 
 void RenderIfNeeded()
@@ -203,12 +230,18 @@ bool SdlHostStartVideo()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The frame is 640 x 480 at 8 bits, scaled by whole multiples: drawing it in software costs
+    // less than starting OpenGL (tens of megabytes and threads when that is drawn in software
+    // too). The environment (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) still decides.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "heshuan: no display: %s\n", SDL_GetError());
         return false;
     }
     b.wakeEvent = SDL_RegisterEvents(1);
     b.videoUp = true;
+    b.reportTimes = std::getenv("HESHUAN_REPORT_TIMES") != nullptr;
     return true;
 }
 
@@ -280,7 +313,7 @@ bool HostOpenWindow(const char* titleGbk, int width, int height)
         std::fprintf(stderr, "heshuan: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
-    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED);
+    b.renderer = SDL_CreateRenderer(b.window, -1, 0);
     if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
     if (!b.renderer) {
         std::fprintf(stderr, "heshuan: cannot draw in the window: %s\n", SDL_GetError());
@@ -403,7 +436,12 @@ bool HostPollEvent(HostEvent* event)
     if (!b.videoUp) return false;
     if (b.needsRender && Now() - b.lastRender >= RENDER_INTERVAL_MS) Render();
     SDL_Event sdl;
-    if (!SDL_PollEvent(&sdl)) return false;
+    if (b.hasWaited) {
+        sdl = b.waited;
+        b.hasWaited = false;
+    } else if (!SDL_PollEvent(&sdl)) {
+        return false;
+    }
     *event = HostEvent{};
     return Translate(sdl, event);
 }
@@ -435,20 +473,36 @@ void HostGetPointer(int* x, int* y)
 
 uint32_t HostMilliseconds() { return Now(); }
 
+// Until an event arrives or the time is up, never in slices.
 void HostIdle(uint32_t untilMs)
 {
+    Backend& b = g_backend;
     RenderIfNeeded();
-    if (HasPostedEvent() || !g_backend.expanded.empty()) return;
-    uint32_t wait = POLL_IDLE_MS;
+    if (HasPostedEvent() || !b.expanded.empty() || b.hasWaited) return;
+    const uint32_t now = Now();
+    uint32_t wait;
     if (untilMs != 0) {
-        const int32_t left = int32_t(untilMs - Now());
+        const int32_t left = int32_t(untilMs - now);
+        NoteSleep();
         if (left <= 0) return;
-        wait = std::min<uint32_t>(uint32_t(left), 100);
+        wait = uint32_t(left);
+    } else {
+        if (b.dryPolls++ == 0) b.dryPollSince = now;
+        // Inside a timed wait the poll only looks; a loop that waits for the player alone sleeps.
+        if (b.dryPolls <= DRY_POLLS_BEFORE_SLEEP) return;
+        if (b.reportTimes && !b.reportedWait) {
+            b.reportedWait = true;
+            ReportTime("waiting for the player", now - b.dryPollSince);
+        }
+        wait = TICK_MS - now % TICK_MS;
     }
-    if (g_backend.videoUp)
-        SDL_WaitEventTimeout(nullptr, int(wait));
+    // Waiting without taking the event returns at once on SDL's own marker in the queue; the
+    // event taken is handed out by the next poll.
+    if (b.videoUp)
+        b.hasWaited = SDL_WaitEventTimeout(&b.waited, int(wait)) == 1;
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    if (untilMs != 0) NoteSleep();
 }
 
 void HostSleepUntil(uint32_t untilMs)
@@ -456,6 +510,7 @@ void HostSleepUntil(uint32_t untilMs)
     RenderIfNeeded();
     const int32_t left = int32_t(untilMs - Now());
     if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    NoteSleep();
 }
 
 // ---- Boxes, help, settings, exit --------------------------------------------------------------
