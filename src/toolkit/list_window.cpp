@@ -279,7 +279,7 @@ void ListWindow::SetMark(u32 row, bool on)
     marks[row] = on ? 1 : 0;
     if (on)
         ++markedCount;
-    else
+    else if (markedCount > 0)
         --markedCount;
 }
 
@@ -378,14 +378,23 @@ Point ListWindow::GetListMinimumSize()
 void ListWindow::SwitchListColumnSet(u32 detailed)
 {
     const std::vector<u32>& next = detailed ? detailedColumns : briefColumns;
-    if (&next != &columns && next != columns) {
-        u32 firstId = ColumnAt(leftColumn);
-        u32 at = 1;
-        for (u32 i = 1; i < next.size(); ++i)
-            if (next[i] == firstId) at = i;
-        columns = next;
-        leftColumn = at;
+    if (&next == &columns || next == columns) return;
+    // The first visible column stays in view when the new set has it; else the nearest column
+    // above it by id among those that lie before it, so the view does not jump to the right.
+    u32 firstId = ColumnAt(leftColumn);
+    u32 at = 1, nearest = LIST_COLUMN_END;
+    for (u32 i = 1; i < next.size(); ++i) {
+        if (next[i] == firstId) {
+            at = i;
+            break;
+        }
+        if (i < leftColumn && next[i] > firstId && next[i] < nearest) {
+            nearest = next[i];
+            at = i;
+        }
     }
+    columns = next;
+    leftColumn = at;
 }
 
 Rect ListWindow::LayoutListWindow(Rect target)
@@ -557,6 +566,15 @@ void ListWindow::RedrawListRow(u32 row)
 
 void ListWindow::RedrawListColumns() { RedrawListRow(LIST_NO_ROW); }
 
+void ListWindow::RedrawListColumn(u32 position)
+{
+    if ((flags & WINDOW_OPEN) == 0) return;
+    DeferCanvasUpdate(0);
+    DrawListCell(LIST_NO_ROW, position, 0);
+    for (u32 r = topRow; r < topRow + rowsPerPage && r < rowCount; ++r) DrawListCell(r, position, 0);
+    DeferCanvasUpdate(1);
+}
+
 void ListWindow::RedrawListRows()
 {
     if ((flags & WINDOW_OPEN) == 0) return;
@@ -628,21 +646,50 @@ void ListWindow::ScrollListRowsBy(i32 delta)
 void ListWindow::ScrollListColumnsLeft()
 {
     if (leftColumn < 2) return;
-    --leftColumn;
-    horizontalBar.position = {static_cast<i32>(GetColumnUnits(leftColumn)), 0};
-    visibleColumns = CountVisibleColumns(leftColumn);
-    RedrawListColumns();
-    RedrawListRows();
+    ScrollListColumnsBy(-1);
 }
 
 void ListWindow::ScrollListColumnsRight()
 {
     if (leftColumn >= GetLastColumnStart()) return;
-    ++leftColumn;
-    horizontalBar.position = {static_cast<i32>(GetColumnUnits(leftColumn)), 0};
+    ScrollListColumnsBy(1);
+}
+
+// One column step: the scrolling columns that stay visible are moved by copying, header and rows
+// together; only the columns that came into view are drawn.
+void ListWindow::ScrollListColumnsBy(i32 delta)
+{
+    u32 before = leftColumn, shownBefore = visibleColumns;
+    leftColumn = static_cast<u32>(static_cast<i32>(leftColumn) + delta);
     visibleColumns = CountVisibleColumns(leftColumn);
-    RedrawListColumns();
-    RedrawListRows();
+    horizontalBar.position = {static_cast<i32>(GetColumnUnits(leftColumn)), 0};
+    horizontalBar.Draw();
+    if ((flags & WINDOW_OPEN) == 0) return;
+    i32 fixed = GetColumnPixels(0);
+    i32 shift = GetColumnPixels(delta > 0 ? before : leftColumn);
+    i32 kept = listSize.x - fixed - shift;
+    if (kept <= 0) {
+        RedrawListColumns();
+        RedrawListRows();
+        return;
+    }
+    DeferCanvasUpdate(0);
+    {
+        ScopedDrawingState saved;
+        ScopedDraw section;
+        Canvas area = RowAreaCanvas(0, listSize.y + LIST_ROW_HEIGHT);
+        if (delta > 0)
+            area.CopyCanvasArea(fixed + shift, 0, kept, listSize.y + LIST_ROW_HEIGHT, fixed, 0);
+        else
+            area.CopyCanvasArea(fixed, 0, kept, listSize.y + LIST_ROW_HEIGHT, fixed + shift, 0);
+    }
+    if (delta < 0) {
+        RedrawListColumn(leftColumn);
+    } else {
+        // From the column that was cut off at the right edge to the one cut off now.
+        for (u32 p = before + shownBefore; p <= leftColumn + visibleColumns; ++p) RedrawListColumn(p);
+    }
+    DeferCanvasUpdate(1);
 }
 
 // ---- Input
@@ -690,10 +737,9 @@ void ListWindow::PressOnRow()
     do {
         u32 row = HitTestListRow(GetMousePosInView());
         if (row == LIST_NO_ROW || row == entered || !IsRowSelectable(row)) continue;
-        if (single && entered != LIST_NO_ROW && IsMarked(entered)) {
-            SetMark(entered, false);
-            RedrawListRow(entered);
-        }
+        // One row at most: the row the pointer left, or the choice of an earlier run of the loop
+        // on this same list, gives up its mark.
+        if (single) UnmarkAllBut(row);
         if (IsMarked(row))
             SetMark(row, false);
         else if (markedCount < selectionLimit)
@@ -702,12 +748,22 @@ void ListWindow::PressOnRow()
         entered = row;
     } while (GetMouseLeftButton() != 0);
     if (single && markedCount == 1) {
-        markedCount = 0;  // the mark itself stays for the caller
+        // The count stays true to the marks, so that the caller may run the loop again.
         g_modalResult = 1;
         return;
     }
     if ((listFlags & LIST_END_ON_MARK) && entered != LIST_NO_ROW && IsMarked(entered))
         g_modalResult = LIST_ROW_RESULT + entered;
+}
+
+void ListWindow::UnmarkAllBut(u32 row)
+{
+    for (u32 other = 0; other < rowCount; ++other) {
+        if (other == row || !IsMarked(other)) continue;
+        SetMark(other, false);
+        RedrawListRow(other);
+    }
+    markedCount = IsMarked(row) ? 1 : 0;
 }
 
 void ListWindow::ChooseSortColumnFromMenu()

@@ -127,6 +127,8 @@ public:
     void RedrawListRow(u32 row);
     void RedrawListColumns();
     void RedrawListRows();
+    // The header cell and the visible rows' cells of one column position.
+    void RedrawListColumn(u32 position);
     void DrawListSortHeader();
     void ScrollListRowsDown(u32 n);
     void ScrollListRowsUp(u32 n);
@@ -166,7 +168,9 @@ private:
     void ShowControls();
     void PlaceControls();
     void ScrollListRowsBy(i32 delta);
+    void ScrollListColumnsBy(i32 delta);
     void PressOnRow();
+    void UnmarkAllBut(u32 row);
     void PressOnHeader(u32 position);
     void ChooseSortColumnFromMenu();
     void SortAndRedraw();

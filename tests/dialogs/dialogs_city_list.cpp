@@ -28,6 +28,7 @@ u32 CityList::GetSortKey(u32 row, u32 column) { return column == 0 ? ids[row] : 
 const char* CityList::GetCellText(u32 row, u32 position)
 {
     u32 column = ColumnAt(position);
+    drawnPositions.push_back(position);
     cell = column == 0 ? name + std::to_string(ids[row]) : std::to_string(CityValue(ids[row], column));
     return cell.c_str();
 }

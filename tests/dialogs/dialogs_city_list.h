@@ -34,6 +34,7 @@ public:
     std::string cell;
     std::function<bool(u32 city)> selectable;
     std::vector<u32> topRows;  // after each step of the down arrow
+    std::vector<u32> drawnPositions;  // of every row cell drawn
     int sorts = 0;
 };
 

@@ -132,6 +132,39 @@ TEST(ListState, MarksAreRecountedWithinTheLimit)
     list.TeardownListWindow();
 }
 
+// The first visible column after a switch of column sets: the same id, else the smallest id
+// above it among the columns before it, else the first.
+TEST(ListGeometry, ASwitchOfColumnSetsKeepsTheFirstVisibleColumnWhereItCan)
+{
+    const std::vector<u32> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<u32> mixed = {0, 9, 4, 7, 2, 8};
+    struct Case {
+        std::vector<u32> from, to;
+        u32 left, expected;
+    };
+    const Case cases[] = {
+        {all, mixed, 4, 2},  // id 4 is in the new set
+        {all, mixed, 5, 3},  // id 5 is not: 9 and 7 lie before position 5, 7 is the smaller
+        {all, mixed, 8, 5},
+        {mixed, all, 3, 7},
+        {all, {0, 1, 2, 3}, 5, 1},  // no id above 5
+        {{0, 1, 5, 3}, {0, 1, 2, 9}, 2, 1},  // 9 lies after position 2
+    };
+    for (const Case& c : cases) {
+        std::vector<u32> from = c.from, to = c.to;
+        from.push_back(LIST_COLUMN_END);
+        to.push_back(LIST_COLUMN_END);
+        CityList list;
+        ListState state = MakeState({{0, 0}, {348, 300}}, LIST_DETAILED);
+        list.InitListWindow(&state, to.data(), from.data(), CITIES, 1, 0, LIST_NO_SORT, nullptr);
+        list.leftColumn = c.left;
+        list.SwitchListColumnSet(0);
+        EXPECT_EQ(list.columns, c.to);
+        EXPECT_EQ(list.leftColumn, c.expected) << "from position " << c.left;
+        list.TeardownListWindow();
+    }
+}
+
 class ListWindowTest : public DialogTest {
 protected:
     void SetUp() override
@@ -185,6 +218,45 @@ TEST_F(ListWindowTest, ASingleChoiceEndsAtOnceWithItsRowMarked)
     EXPECT_EQ(list.ids[2], 3u);
     EXPECT_EQ(std::count(std::begin(g_officerMarks), std::end(g_officerMarks), 1u), 1);
     EXPECT_TRUE(WindowOrder().empty());
+}
+
+// A chooser runs the loop again on the same open list after a refused confirmation: each run
+// leaves exactly one row marked, and pressing the marked row takes the mark and the count back.
+TEST_F(ListWindowTest, ASingleChoiceRunTwiceOnTheSameListKeepsOneMark)
+{
+    CityList list;
+    list.InitListWindow(&state, BRIEF, DETAILED, CITIES, 1, LIST_SINGLE_CHOICE, LIST_NO_SORT, nullptr);
+    list.Open();
+    auto marked = [] { return std::count(std::begin(g_officerMarks), std::end(g_officerMarks), 1u); };
+    headless::IdlePolls(5);
+    headless::Do([&] { Click(RowPoint(list, 2)); });
+    EXPECT_EQ(RunModalLoop(), 1u);
+    EXPECT_EQ(g_officerMarks[2], 1u);
+
+    headless::IdlePolls(5);
+    headless::Do([&] { Click(RowPoint(list, 5)); });
+    EXPECT_EQ(RunModalLoop(), 1u);
+    EXPECT_EQ(g_officerMarks[2], 0u);
+    EXPECT_EQ(g_officerMarks[5], 1u);
+    EXPECT_EQ(marked(), 1);
+    EXPECT_EQ(list.markedCount, 1u);
+
+    // The marked row pressed again: unmarked, the list stays open; then another row ends it.
+    headless::IdlePolls(5);
+    headless::Do([&] {
+        Click(RowPoint(list, 5));
+        headless::Do([&] {
+            EXPECT_EQ(marked(), 0);
+            EXPECT_EQ(list.markedCount, 0u);
+            Click(RowPoint(list, 3));
+        });
+    });
+    EXPECT_EQ(RunModalLoop(), 1u);
+    EXPECT_EQ(g_officerMarks[3], 1u);
+    EXPECT_EQ(marked(), 1);
+    EXPECT_EQ(list.markedCount, 1u);
+    list.TeardownListWindow();
+    list.Close();
 }
 
 TEST_F(ListWindowTest, DraggingOverFiveRowsMarksOnlyAsManyAsTheLimit)
@@ -273,6 +345,167 @@ TEST_F(ListWindowTest, AHeldArrowSpeedsUpEveryFourSteps)
     ASSERT_GE(list.topRows.size(), 7u);
     EXPECT_EQ(std::vector<u32>(list.topRows.begin(), list.topRows.begin() + 7),
               (std::vector<u32>{1, 2, 3, 4, 6, 8, 10}));
+}
+
+// A column step by the arrows copies what stays in view and draws only the columns that came
+// into it; the result is the picture a full redraw gives.
+TEST_F(ListWindowTest, ArrowsScrollColumnsByCopyingAndDrawOnlyTheNewColumns)
+{
+    CityList list;
+    state = MakeState({{48, 40}, {348, 300}}, LIST_DETAILED);  // columns 1-4 whole, 5 cut off
+    auto matchesFullRedraw = [&list] {
+        IndexedImage stepped = HeadlessHarness::CaptureScreen();
+        list.RedrawListColumns();
+        list.RedrawListRows();
+        EXPECT_EQ(stepped.pixels, HeadlessHarness::CaptureScreen().pixels);
+    };
+    WhenOpen(list);
+    headless::Do([&] {
+        ASSERT_EQ(list.visibleColumns, 4u);
+        list.drawnPositions.clear();
+        Click(Centre(list, list.horizontalBar.right));
+        headless::Do([&] {
+            EXPECT_EQ(list.leftColumn, 2u);
+            EXPECT_EQ(list.horizontalBar.position.x, static_cast<i32>(list.GetColumnUnits(2)));
+            std::vector<u32> expected;
+            for (u32 p : {5u, 6u})
+                for (u32 r = 0; r < list.rowsPerPage; ++r) expected.push_back(p);
+            EXPECT_EQ(list.drawnPositions, expected);
+            matchesFullRedraw();
+            list.drawnPositions.clear();
+            Click(Centre(list, list.horizontalBar.left));
+            headless::Do([&] {
+                EXPECT_EQ(list.leftColumn, 1u);
+                EXPECT_EQ(list.drawnPositions, std::vector<u32>(list.rowsPerPage, 1u));
+                matchesFullRedraw();
+                Click({5, 5}, HOST_BUTTON_RIGHT);
+            });
+        });
+    });
+    EXPECT_EQ(Run(list, state, 5, 0), NO_EVENT_ID);
+}
+
+// The track pages by whole screens of columns; the thumb lands on the column nearest to it.
+TEST_F(ListWindowTest, TheTrackPagesAndTheThumbSnapsToAColumn)
+{
+    CityList list;
+    state = MakeState({{48, 40}, {348, 300}}, LIST_DETAILED);
+    // A point of the horizontal track, from its left end (negative: from its right end).
+    auto onTrack = [&list](i32 dx) {
+        Point o = list.GetScreenOrigin();
+        const Rect& track = list.horizontalBar.trackPart.rect;
+        return Point{o.x + track.pos.x + (dx >= 0 ? dx : track.size.x + dx), o.y + track.pos.y + 8};
+    };
+    WhenOpen(list);
+    headless::Do([&] {
+        Click(onTrack(-4));  // right of the thumb
+        headless::Do([&] {
+            EXPECT_EQ(list.leftColumn, 5u);  // the last start
+            EXPECT_EQ(list.horizontalBar.position.x, static_cast<i32>(list.GetColumnUnits(5)));
+            Click(onTrack(4));  // left of it
+            headless::Do([&] {
+                EXPECT_EQ(list.leftColumn, 1u);
+                const Rect& thumb = list.horizontalBar.thumbPart.rect;
+                Point from = onTrack(thumb.pos.x - list.horizontalBar.trackPart.rect.pos.x + thumb.size.x / 2);
+                headless::Press(from.x, from.y);
+                headless::IdlePolls(3);
+                headless::MoveTo(from.x + 30, from.y);
+                headless::IdlePolls(3);
+                headless::Release(from.x + 30, from.y);
+                headless::IdlePolls(5);
+                headless::Do([&] {
+                    EXPECT_GT(list.leftColumn, 1u);
+                    EXPECT_LT(list.leftColumn, 5u);
+                    EXPECT_EQ(list.horizontalBar.position.x, static_cast<i32>(list.GetColumnUnits(list.leftColumn)));
+                    Click({5, 5}, HOST_BUTTON_RIGHT);
+                });
+            });
+        });
+    });
+    EXPECT_EQ(Run(list, state, 5, 0), NO_EVENT_ID);
+    EXPECT_GT(state.leftColumn, 1);
+}
+
+// "略" and "详" switch the column sets in the open list and keep the first visible column.
+TEST_F(ListWindowTest, TheBriefAndDetailedButtonsSwitchTheColumnSets)
+{
+    const u32 brief[] = {0, 9, 4, 7, 2, 8, 3, 1, LIST_COLUMN_END};  // too wide for the list: it scrolls
+    CityList list;
+    state = MakeState({{48, 40}, {348, 300}}, LIST_DETAILED);
+    WhenOpen(list);
+    headless::Do([&] {
+        list.leftColumn = 5;  // the column of id 5 first
+        list.LayoutListWindow(list.GetScreenRect());
+        Click(Centre(list, list.modeButtons[3]));  // 略
+        headless::Do([&] {
+            EXPECT_EQ(list.listFlags & LIST_DETAILED, 0u);
+            EXPECT_EQ(list.columns, (std::vector<u32>{0, 9, 4, 7, 2, 8, 3, 1}));
+            EXPECT_EQ(list.leftColumn, 3u);  // id 5 is not in the brief set: id 7
+            EXPECT_NE(list.modeButtons[3].flags & BUTTON_PRESSED, 0u);
+            Click(Centre(list, list.modeButtons[2]));  // 详
+            headless::Do([&] {
+                EXPECT_NE(list.listFlags & LIST_DETAILED, 0u);
+                EXPECT_EQ(list.columns.size(), 10u);
+                EXPECT_EQ(list.leftColumn, list.GetLastColumnStart());  // id 7, as far right as it goes
+                Click({5, 5}, HOST_BUTTON_RIGHT);
+            });
+        });
+    });
+    list.InitListWindow(&state, brief, DETAILED, CITIES, 5, 0, LIST_NO_SORT, nullptr);
+    list.Open();
+    EXPECT_EQ(RunModalLoop(), NO_EVENT_ID);
+    list.TeardownListWindow();
+    list.Close();
+    EXPECT_NE(state.listFlags & LIST_DETAILED, 0u);
+}
+
+// How a list ends besides OK and cancel: a marked row with LIST_END_ON_MARK, a press outside with
+// LIST_OUTSIDE_CANCELS (not when the list cannot be cancelled), the picture button.
+TEST_F(ListWindowTest, ARowMarkAPressOutsideAndThePictureButtonEndTheList)
+{
+    {
+        CityList list;
+        g_officerMarks[3] = 1;
+        WhenOpen(list);
+        headless::Do([&] {
+            Click(RowPoint(list, 3));  // unmarked: the list goes on
+            headless::Do([&] {
+                EXPECT_TRUE(Open(list));
+                Click(RowPoint(list, 6));
+            });
+        });
+        EXPECT_EQ(Run(list, state, 5, LIST_END_ON_MARK | LIST_KEEP_MARKS), LIST_ROW_RESULT + 6);
+        EXPECT_EQ(g_officerMarks[6], 1u);
+        EXPECT_EQ(g_officerMarks[3], 0u);
+    }
+    {
+        CityList list;
+        WhenOpen(list);
+        headless::Do([&] { Click({5, 5}); });
+        EXPECT_EQ(Run(list, state, 5, LIST_OUTSIDE_CANCELS), NO_EVENT_ID);
+    }
+    {
+        CityList list;
+        WhenOpen(list);
+        headless::Do([&] {
+            Click({5, 5});
+            headless::Do([&] {
+                EXPECT_TRUE(Open(list));
+                Click(RowPoint(list, 1));
+                Click(Centre(list, *list.okButton));
+            });
+        });
+        EXPECT_EQ(Run(list, state, 5, LIST_OUTSIDE_CANCELS | LIST_NO_CANCEL), 1u);
+    }
+    {
+        CityList list;
+        WhenOpen(list);
+        headless::Do([&] {
+            EXPECT_NE(list.pictureButton.flags & BUTTON_VISIBLE, 0u);
+            Click(Centre(list, list.pictureButton));
+        });
+        EXPECT_EQ(Run(list, state, 5, LIST_PICTURE_BUTTON), LIST_PICTURE_RESULT);
+    }
 }
 
 TEST_F(ListWindowTest, TheHeaderSortsAndTheSortButtonNamesTheColumn)
