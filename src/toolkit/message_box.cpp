@@ -1,6 +1,8 @@
 #include "toolkit/message_box.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdio>
 
 #include "platform/canvas.h"
 #include "platform/gbk.h"
@@ -35,8 +37,16 @@ void PlaceButton(PushButton* button, i32 x, i32 y, const char* label)
 }
 
 // There is one box: a second use while it is open would save the screen under it twice and lose
-// the outer text. Such a use is refused and the outer box stays as it is.
-bool RefuseWhileOpen() { return IsMessageBoxOpen(); }
+// the outer text. Such a use is a caller's fault: it is refused (the outer box stays as it is,
+// a question answers "no"), said on standard error, and stops a debug build.
+bool RefuseWhileOpen(const char* text)
+{
+    if (!IsMessageBoxOpen()) return false;
+    std::fprintf(stderr, "heshuan: message box refused while one is open: \"%s\" over \"%s\"\n",
+                 GbkToUtf8(text != nullptr ? text : "").c_str(), GbkToUtf8(g_messageBox.text).c_str());
+    assert(!"a message box was asked for while one is open");
+    return true;
+}
 
 }  // namespace
 
@@ -163,7 +173,7 @@ void CloseMessageBox()
 
 void ShowMessageWithOk(const char* text, u32 sound, u32 y)
 {
-    if (RefuseWhileOpen()) return;
+    if (RefuseWhileOpen(text)) return;
     OpenMessageBox(text, MESSAGE_BOX_CONFIRM, y);
     PlayBoxSound(sound);
     RunModalLoop();
@@ -172,7 +182,7 @@ void ShowMessageWithOk(const char* text, u32 sound, u32 y)
 
 void ShowMessageTimed(const char* text, u32 sound, u32 tenths, u32 y)
 {
-    if (RefuseWhileOpen()) return;
+    if (RefuseWhileOpen(text)) return;
     OpenMessageBox(text, MESSAGE_BOX_TIMED, y);
     PlayBoxSound(sound);
     WaitMessagePause(static_cast<int>(tenths));
@@ -190,7 +200,7 @@ void ShowSuccessMessage(const char* text)
 
 int AskYesNo(const char* text)
 {
-    if (RefuseWhileOpen()) return 0;
+    if (RefuseWhileOpen(text)) return 0;
     PushModalState();
     Point m = GetMousePosOnScreen();
     MessageBoxLayout l = GetMessageBoxLayout(text, MESSAGE_BOX_YES_NO);

@@ -2,6 +2,10 @@
 // modal state kept for the loop it was opened from, and one box at a time.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/surface.h"
@@ -98,11 +102,27 @@ TEST_F(MessageBoxTest, TheOuterLoopKeepsItsStateAndASecondBoxIsRefused)
     EXPECT_EQ(g_modalResult, 7u);
     EXPECT_EQ(g_modalDone, 0u);
     EXPECT_EQ(g_modalDepth, 0u);
-    // While a box is open no second one is laid over it.
+    // While a box is open no second one is laid over it. That is a caller's fault: a debug build
+    // stops on it, and either build says so on standard error.
     OpenMessageBox("outer", MESSAGE_BOX_TIMED, MESSAGE_BOX_CENTRED);
     Rect outer = g_messageBox.GetScreenRect();
-    EXPECT_EQ(AskYesNo("nested"), 0);
-    ShowMessageWithOk("nested", MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED);
+    const auto polls = headless::PollCount();
+    const char* const refused = "message box refused while one is open: \"nested\" over \"outer\"";
+    for (const auto& nested : std::vector<std::function<void()>>{
+             [] { EXPECT_EQ(AskYesNo("nested"), 0); },
+             [] { ShowMessageWithOk("nested", MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED); },
+             [] { ShowMessageTimed("nested", MESSAGE_BOX_NO_SOUND, 2, MESSAGE_BOX_CENTRED); },
+         }) {
+#ifdef NDEBUG
+        testing::internal::CaptureStderr();
+        nested();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(refused), std::string::npos) << said;
+#else
+        EXPECT_DEATH(nested(), refused);
+#endif
+    }
+    EXPECT_EQ(headless::PollCount(), polls);  // nothing waited for an answer
     EXPECT_EQ(g_messageBox.text, "outer");
     EXPECT_EQ(g_messageBox.GetScreenRect(), outer);
     CloseMessageBox();
