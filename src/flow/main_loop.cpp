@@ -21,6 +21,7 @@
 #include "toolkit/message_box.h"
 #include "toolkit/number_input.h"
 #include "strategy/entry_points.h"
+#include "toolkit/number_input.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"

@@ -26,6 +26,7 @@
 #include "strategy/main_map_state.h"
 #include "strategy/startup_calls.h"
 #include "toolkit/message_box.h"
+#include "toolkit/number_input.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/view.h"
 #include "war/startup_calls.h"
@@ -53,7 +54,6 @@ DataFile g_faceFile;
 DataFile g_battleMapArchive;
 DataFile g_battleGraphicsArchive;
 DataFile g_battleAnimFile;
-DataFile g_calcFile;
 DataFile g_mapAnimFile;
 
 const std::array<RequiredDataFile, 15> STARTUP_DATA_FILES = {{
@@ -71,7 +71,7 @@ const std::array<RequiredDataFile, 15> STARTUP_DATA_FILES = {{
     {"A:HEXMAP.HN", 0, DATA_FOR_ALL},
     {"A:HEXGRP.HN", 0, DATA_FOR_ALL},
     {"A:HANIME.HN", 0, DATA_FOR_ALL},
-    {"A:CALC.HN", 0, DATA_FOR_ALL},
+    {CALC_FILE_NAME, CALC_FILE_SIZE, DATA_FOR_ALL},
     {"A:MAPANM.HN", 0, DATA_FOR_ALL},
 }};
 
@@ -302,7 +302,7 @@ void OpenDataFiles()
     OpenRequiredFile(&g_battleMapArchive, "A:HEXMAP.HN", FILE_MODE_READ);
     OpenRequiredFile(&g_battleGraphicsArchive, "A:HEXGRP.HN", FILE_MODE_READ);
     OpenRequiredFile(&g_battleAnimFile, "A:HANIME.HN", FILE_MODE_READ);
-    OpenRequiredFile(&g_calcFile, "A:CALC.HN", FILE_MODE_READ);
+    OpenRequiredFile(&g_calcFile, CALC_FILE_NAME, FILE_MODE_READ);
     OpenRequiredFile(&g_mapAnimFile, "A:MAPANM.HN", FILE_MODE_READ);
 }
 

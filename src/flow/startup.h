@@ -58,13 +58,13 @@ extern ListState g_cityListLayout;
 extern u32 g_extraGlyphsLoaded;
 
 // The data files that stay open for the whole run (MESSAGE.HN is g_messageArchive, in
-// world/messages.h). Closed by CloseGameDataFiles.
+// world/messages.h; CALC.HN is g_calcFile, in toolkit/number_input.h). Closed by
+// CloseGameDataFiles.
 extern DataFile g_mapFile;  // MAINMAP.HN (compact) or MAP256.HN
 extern DataFile g_faceFile;  // KAODATA.HN, read only
 extern DataFile g_battleMapArchive;  // HEXMAP.HN
 extern DataFile g_battleGraphicsArchive;  // HEXGRP.HN
 extern DataFile g_battleAnimFile;  // HANIME.HN
-extern DataFile g_calcFile;  // CALC.HN
 extern DataFile g_mapAnimFile;  // MAPANM.HN
 
 void InitGame();

@@ -10,6 +10,7 @@
 #include "platform/text_layout.h"
 
 NumberInputWindow g_numberInput;
+DataFile g_calcFile;
 
 const char* const g_fullWidthDigits[10] = {"０"_gbk, "１"_gbk, "２"_gbk, "３"_gbk, "４"_gbk,
                                            "５"_gbk, "６"_gbk, "７"_gbk, "８"_gbk, "９"_gbk};
@@ -39,19 +40,23 @@ constexpr KeyPlace KEY_PLACES[15] = {
 };
 
 // The number pad's pictures over "GraphMem": read from the kept-open file, or by name when start-up
-// has not opened it.
+// has not opened it. A missing or short file stops the program with a message that names it, as
+// start-up does, rather than show whatever the pool held.
 void LoadNumberPadPictures()
 {
     u8* pool = GetBlockPointer(&g_graphMem, 0);
     if (pool == nullptr || g_graphMem.size < CALC_FILE_SIZE) return;
+    u32 got = 0;
     if (g_calcFile.handle != INVALID_FILE_HANDLE || g_calcFile.cached) {
-        ReadDataFileAt(&g_calcFile, 0, pool, CALC_FILE_SIZE);
-        return;
+        got = ReadDataFileAt(&g_calcFile, 0, pool, CALC_FILE_SIZE);
+    } else {
+        DataFile file;
+        if (!OpenDataFile(&file, CALC_FILE_NAME, FILE_MODE_READ))
+            StopOnBadDataFile(CALC_FILE_NAME, DataFileFault::Missing);
+        got = ReadDataFileAt(&file, 0, pool, CALC_FILE_SIZE);
+        CloseDataFile(&file);
     }
-    DataFile file;
-    if (!OpenDataFile(&file, CALC_FILE_NAME, FILE_MODE_READ)) return;
-    ReadDataFileAt(&file, 0, pool, CALC_FILE_SIZE);
-    CloseDataFile(&file);
+    if (got != CALC_FILE_SIZE) StopOnBadDataFile(CALC_FILE_NAME, DataFileFault::Short, got, CALC_FILE_SIZE);
 }
 
 }  // namespace
@@ -74,21 +79,22 @@ u32 SliderPosAfterChange(u32 value, u32 minimum, u32 maximum)
 {
     if (value >= maximum) return NUMBER_SLIDER_RANGE;
     if (value <= minimum) return 0;
-    return (value - minimum) * NUMBER_SLIDER_RANGE / (maximum - minimum);
+    return static_cast<u32>(u64{value - minimum} * NUMBER_SLIDER_RANGE / (maximum - minimum));
 }
 
 u32 SliderPosFromValue(u32 value, u32 minimum, u32 maximum)
 {
     if (value <= minimum) return 0;
     if (value >= maximum) return NUMBER_SLIDER_RANGE;
-    u32 percent = (value - minimum) * 100 / (maximum - minimum);
+    u32 percent = static_cast<u32>(u64{value - minimum} * 100 / (maximum - minimum));
     return std::max<u32>(1, percent * NUMBER_SLIDER_RANGE / 100);
 }
 
 u32 ValueFromSliderPos(u32 position, u32 minimum, u32 maximum)
 {
     if (position == 0 || maximum <= minimum) return minimum;
-    return std::min(maximum, minimum + (maximum - minimum) * position / NUMBER_SLIDER_RANGE + 1);
+    u64 value = u64{minimum} + u64{maximum - minimum} * position / NUMBER_SLIDER_RANGE + 1;
+    return static_cast<u32>(std::min<u64>(maximum, value));
 }
 
 bool NumberInputWindow::SplitDecimalDigits()

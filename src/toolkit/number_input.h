@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "platform/files.h"
 #include "toolkit/button.h"
 
 constexpr u32 NUMBER_OK_ID = 257;
@@ -46,6 +47,8 @@ public:
     u32 cancellable = 0;
 };
 extern NumberInputWindow g_numberInput;
+// CALC.HN, opened at start-up and kept open for the whole run.
+extern DataFile g_calcFile;
 extern const char* const g_fullWidthDigits[10];
 
 // The pad's rules, apart from drawing: the value after a key (typing stops at five digits; the

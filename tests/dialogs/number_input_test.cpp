@@ -1,7 +1,13 @@
 // The number input box: the keypad's rules, the slider's formulas, and the pad on the screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "datakit/number_pad_pictures.h"
+#include "flow/startup.h"
+#include "platform/gbk.h"
+#include "platform/memory.h"
 #include "platform/input.h"
 #include "support/toolkit_fixture.h"
 #include "toolkit/number_input.h"
@@ -53,6 +59,11 @@ TEST(NumberPad, TheSliderFormulas)
     EXPECT_EQ(ValueFromSliderPos(0, 10, 110), 10u);
     EXPECT_EQ(ValueFromSliderPos(88, 10, 110), 61u);
     EXPECT_EQ(ValueFromSliderPos(176, 10, 110), 110u);
+    // Wide ranges do not overflow 32 bits.
+    EXPECT_EQ(SliderPosAfterChange(3000000000u, 0, 4000000000u), 132u);
+    EXPECT_EQ(SliderPosFromValue(3000000000u, 0, 4000000000u), 132u);
+    EXPECT_EQ(ValueFromSliderPos(88, 0, 4000000000u), 2000000001u);
+    EXPECT_EQ(ValueFromSliderPos(176, 0, 4000000000u), 4000000000u);
 }
 
 class NumberInputTest : public DialogTest {
@@ -149,6 +160,38 @@ TEST_F(NumberInputTest, TheSliderStripSetsTheLimitsAndCancelNeedsPermission)
     WhenBoxWaits();
     headless::Do([] { Press(NUMBER_CANCEL_ID); });
     EXPECT_EQ(InputNumber(100, 300, nullptr, 150, 1), NO_EVENT_ID);
+}
+
+// The pad's pictures are read whenever the box opens: a missing or short CALC.HN is named, as at
+// start-up, instead of drawing whatever the pool held.
+TEST_F(NumberInputTest, AMissingOrShortPadFileIsNamed)
+{
+    struct Case {
+        int keep;  // bytes kept, -1: no file
+        const char* message;
+    } cases[] = {
+        {-1, "找不到数据文件 CALC.HN。"},
+        {1000, "数据文件 CALC.HN 不完整：只有 1000 字节，至少要 28096 字节。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        // The stop of the case before released the pools and left its modal state pushed.
+        if (g_graphMem.data == nullptr) {
+            ASSERT_EQ(AllocMemoryBlock(&g_graphMem, GRAPH_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+        }
+        ResetModalState();
+        std::vector<uint8_t> pad = BuildNumberPadFile();
+        if (c.keep < 0)
+            std::remove(dirs_.DataPath("CALC.HN").c_str());
+        else
+            ASSERT_TRUE(WriteTestFile(dirs_.DataPath("CALC.HN"), {pad.begin(), pad.begin() + c.keep}));
+        size_t before = headless::Boxes().size();
+        EXPECT_EXIT_CODE(harness_, EXIT_BAD_DATA_FILE, InputNumber(0, 100, nullptr, 0, 1));
+        ASSERT_EQ(headless::Boxes().size(), before + 1);
+        EXPECT_EQ(GbkToUtf8(headless::Boxes().back().text).rfind(c.message, 0), 0u)
+            << GbkToUtf8(headless::Boxes().back().text);
+        EXPECT_FALSE(BoxOpen());
+    }
 }
 
 }  // namespace
