@@ -20,8 +20,15 @@ u32 g_spillUsed = 0;
 
 namespace {
 
-// Pop-up windows holding a saved area, in the order they saved it.
-std::vector<PopupWindow*> s_saveOrder;
+// Pop-up windows holding a saved area, in the order they saved it. The list is never destroyed:
+// windows in static storage (the message box, the number input, the scenes' own windows) are
+// destroyed by the process exit in an order no unit controls, and each forgets itself here from
+// its destructor, so the list must outlive them all.
+std::vector<PopupWindow*>& SaveOrder()
+{
+    static auto* const order = new std::vector<PopupWindow*>();
+    return *order;
+}
 
 // The part of "WindowMem" the stack may use.
 u32 SaveStackCapacity()
@@ -39,8 +46,9 @@ bool SpillAreaHasRoom(u32 n)
 
 void ForgetSaveOrder(PopupWindow* window)
 {
-    s_saveOrder.erase(std::remove(s_saveOrder.begin(), s_saveOrder.end(), window), s_saveOrder.end());
-    if (s_saveOrder.empty()) {
+    std::vector<PopupWindow*>& order = SaveOrder();
+    order.erase(std::remove(order.begin(), order.end(), window), order.end());
+    if (order.empty()) {
         // Whatever a window closed out of order left reserved is free again.
         g_swapUsed = 0;
         g_spillUsed = 0;
@@ -149,11 +157,11 @@ void ReloadSaveStack(u32 offset, u32 n)
 
 void ResetScreenSaveStack()
 {
-    for (PopupWindow* window : s_saveOrder) {
+    for (PopupWindow* window : SaveOrder()) {
         window->saveOffset = -1;
         window->ownSave.clear();
     }
-    s_saveOrder.clear();
+    SaveOrder().clear();
     g_swapUsed = 0;
     g_spillUsed = 0;
 }
@@ -257,7 +265,7 @@ void PopupWindow::SaveArea()
         ownSave.resize(n);
         TransferScreenArea(area.size.x, area.size.y, SCREEN_AREA_SAVE, ownSave.data());
     }
-    s_saveOrder.push_back(this);
+    SaveOrder().push_back(this);
 }
 
 bool PopupWindow::ReloadIfSpilled()
@@ -266,7 +274,8 @@ bool PopupWindow::ReloadIfSpilled()
         return true;
     }
     const u32 capacity = SaveStackCapacity();
-    if (g_swapUsed != 0 || s_saveOrder.empty() || s_saveOrder.back() != this || g_spillUsed < spillLevel + capacity) {
+    const std::vector<PopupWindow*>& order = SaveOrder();
+    if (g_swapUsed != 0 || order.empty() || order.back() != this || g_spillUsed < spillLevel + capacity) {
         return false;
     }
     // The stack was spilled after this window saved its area, and every window that saved
@@ -283,7 +292,8 @@ bool PopupWindow::RestoreArea()
     if (!HasSavedArea()) {
         return false;
     }
-    const bool onTop = !s_saveOrder.empty() && s_saveOrder.back() == this;
+    const std::vector<PopupWindow*>& order = SaveOrder();
+    const bool onTop = !order.empty() && order.back() == this;
     assert(onTop && "pop-up windows close in the reverse order of opening");
     if (onTop) {
         if (!ownSave.empty()) {

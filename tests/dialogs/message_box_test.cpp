@@ -2,6 +2,7 @@
 // modal state kept for the loop it was opened from, and one box at a time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,6 +129,20 @@ TEST_F(MessageBoxTest, TheOuterLoopKeepsItsStateAndASecondBoxIsRefused)
     CloseMessageBox();
     EXPECT_FALSE(IsMessageBoxOpen());
     EXPECT_EQ(g_modalDepth, 0u);
+}
+
+// The program can end inside any wait: a process exit with the box open (and its screen area
+// saved) must not reach, from the box's destructor, what the exit has torn down already. The
+// sanitizer build sees such a use as an error and ends with its own code.
+TEST_F(MessageBoxTest, TheProcessCanEndWhileTheBoxIsOpen)
+{
+    EXPECT_EXIT(
+        {
+            headless::When(IsMessageBoxOpen);
+            headless::Do([] { std::exit(7); });
+            AskYesNo("leave the game?");
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 TEST_F(MessageBoxTest, TheScreenUnderTheBoxComesBack)
