@@ -37,7 +37,7 @@ const MatterKind MATTER_KINDS[3] = {
     {2, {SearchEntry, IgnoreEntry, nullptr}, {29008, 29004, 0}, {29023, 29019, 0}},
 };
 
-u32 g_matterForce = 255;
+u32 g_matterForce = NO_FORCE;
 
 u32 VisitorCityWeight(u32 city)
 {
@@ -59,7 +59,7 @@ u32 DisloyalWeight(u32 officer)
 
 u32 FreeOfficerWeight(u32 officer) { return !IsOfficerPlantedAgent(officer) && !IsSpecialPerson(officer) ? 1 : 0; }
 
-u32 OfficerAtRandom(const u32* list, u32 count) { return count == 0 ? NONE_ID : list[RandomBelow(count)]; }
+u32 OfficerAtRandom(const u32* list, u32 count) { return count == 0 ? NO_OFFICER : list[RandomBelow(count)]; }
 
 u32 DepartureCityWeight(u32 city) { return RandomBelow(100) + (GetCityOwner(city) == g_matterForce ? 1 : 101); }
 
@@ -141,7 +141,7 @@ void ResolveOfficerMatter(u32 force, u32 kind, u32 choice, u32 ruler, u32 o)
     SetOfficerInjury(ruler, std::min(GetOfficerInjury(ruler) + RandomBelow(7) + 1, RULER_INJURY_CAP));
     if (disloyal) {
         ClearOfficerSecretlySworn(o);
-        SetOfficerSecretForce(o, 255);
+        SetOfficerSecretForce(o, NO_FORCE);
         ReturnOfficerSoldiersToCity(o, city, GetOfficerSoldiers(o));
         SetOfficerSoldiers(o, 0);
         DismissOfficer(o, city);
@@ -186,10 +186,9 @@ bool IsSpecialVisitor(u32 officer)
 
 void RunForceMonthlyEvents()
 {
-    u32 forces[MAX_FORCES + 1];
+    ForceIdList forces;
     ListAllForces(0, forces);
-    for (u32 i = 0; forces[i] != 255; ++i) {
-        u32 force = forces[i];
+    for (u32 force : forces) {
         if (IsForceSlotEmpty(force)) {
             continue;
         }
@@ -263,12 +262,12 @@ void RunAdvisorMatter(u32 force)
     u32 ruler = GetForceRuler(force);
     u32 advisor = GetForceAdvisor(force);
     u32 city = GetOfficerCity(ruler);
-    if (GetForceFame(force) < ADVISOR_MATTER_FAME || advisor == NONE_ID || IsOfficerTravelling(advisor) ||
+    if (GetForceFame(force) < ADVISOR_MATTER_FAME || advisor == NO_OFFICER || IsOfficerTravelling(advisor) ||
         GetOfficerCity(advisor) != city) {
         return;
     }
     u32 kind = RandomBelow(10) / 4;
-    u32 o = NONE_ID;
+    u32 o = NO_OFFICER;
     u32 list[MAX_OFFICERS + 1];
     g_matterForce = force;
     if (kind == ADVISOR_MATTER_DISLOYAL) {
@@ -276,7 +275,7 @@ void RunAdvisorMatter(u32 force)
     } else if (kind == ADVISOR_MATTER_FREE_OFFICER) {
         o = OfficerAtRandom(list, ListCityOfficersWeighted(QUERY_FREE, city, FreeOfficerWeight, list));
     }
-    if (kind != ADVISOR_MATTER_UNREST && o == NONE_ID) {
+    if (kind != ADVISOR_MATTER_UNREST && o == NO_OFFICER) {
         return;
     }
 

@@ -37,7 +37,7 @@ u32 P(u32 person) { return FindOfficerByPersonId(person); }
 
 bool AllPresent(std::initializer_list<u32> persons)
 {
-    return std::all_of(persons.begin(), persons.end(), [](u32 p) { return P(p) != NONE_ID; });
+    return std::all_of(persons.begin(), persons.end(), [](u32 p) { return P(p) != NO_OFFICER; });
 }
 
 u32 Script(u32 number) { return RunEventScript(number); }
@@ -58,7 +58,7 @@ void ChangeFameOfPerson(u32 person, u32 n, bool up) { ChangeForceFame(GetForceOf
 
 void ChangeLoyalty(u32 officer, u32 n, bool up)
 {
-    if (officer == NONE_ID) {
+    if (officer == NO_OFFICER) {
         return;
     }
     if (up) {
@@ -71,13 +71,13 @@ void ChangeLoyalty(u32 officer, u32 n, bool up)
 u32 OfficerCityOf(u32 person)
 {
     u32 o = P(person);
-    return o == NONE_ID ? 255 : GetOfficerCity(o);
+    return o == NO_OFFICER ? 255 : GetOfficerCity(o);
 }
 
 // Brings a free or undiscovered officer into the service of the owner of an owned city.
 bool EnlistInCity(u32 officer, u32 city)
 {
-    if (officer == NONE_ID || !IsCityIdValid(city) || IsCityUnowned(city)) {
+    if (officer == NO_OFFICER || !IsCityIdValid(city) || IsCityUnowned(city)) {
         return false;
     }
     if (GetOfficerStatus(officer) == OFFICER_STATUS_UNDISCOVERED) {
@@ -93,7 +93,7 @@ bool EnlistInCity(u32 officer, u32 city)
 // A serving non-ruler officer leaves his force to serve the owner of another owned city.
 void ChangeService(u32 officer, u32 city)
 {
-    if (officer == NONE_ID || !IsCityIdValid(city) || IsCityUnowned(city) || IsOfficerRuler(officer)) {
+    if (officer == NO_OFFICER || !IsCityIdValid(city) || IsCityUnowned(city) || IsOfficerRuler(officer)) {
         return;
     }
     u32 status = GetOfficerStatus(officer);
@@ -109,7 +109,7 @@ void ChangeService(u32 officer, u32 city)
 // A serving officer moves to a city of his own force.
 void MoveWithinForce(u32 officer, u32 city)
 {
-    if (officer == NONE_ID || IsOfficerRuler(officer) || !IsCityIdValid(city)) {
+    if (officer == NO_OFFICER || IsOfficerRuler(officer) || !IsCityIdValid(city)) {
         return;
     }
     u32 status = GetOfficerStatus(officer);
@@ -122,7 +122,7 @@ void MoveWithinForce(u32 officer, u32 city)
 void MakeRebellious(u32 person)
 {
     u32 o = P(person);
-    if (o != NONE_ID) {
+    if (o != NO_OFFICER) {
         SetOfficerRebellious(o);
     }
 }
@@ -138,7 +138,7 @@ void LowerMutualHostility(u32 a, u32 b, u32 n)
 void RaiseOwnCityLoyalty(u32 person, u32 n)
 {
     u32 o = P(person);
-    if (o != NONE_ID && IsForceIdValid(GetOfficerForce(o)) && IsCityIdValid(GetOfficerCity(o))) {
+    if (o != NO_OFFICER && IsForceIdValid(GetOfficerForce(o)) && IsCityIdValid(GetOfficerCity(o))) {
         AddCityLoyalty(GetOfficerCity(o), n);
     }
 }
@@ -154,15 +154,15 @@ void RewardForceOfPerson(u32 person, u32 officers, u32 cities)
 bool CanCity1Secede()
 {
     u32 a = P(85);
-    if (a == NONE_ID || GetOfficerCity(a) != 1 || IsCityUnowned(1)) {
+    if (a == NO_OFFICER || GetOfficerCity(a) != 1 || IsCityUnowned(1)) {
         return false;
     }
     if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, nullptr) == 0) {
         return false;
     }
     u32 head = GetCityFirstOfficer(1);
-    return head != NONE_ID && !IsOfficerRuler(head) && !IsOfficerPlantedAgent(head) && !IsOfficerSecretlySworn(head) &&
-           !IsSpecialPerson(head);
+    return head != NO_OFFICER && !IsOfficerRuler(head) && !IsOfficerPlantedAgent(head) &&
+           !IsOfficerSecretlySworn(head) && !IsSpecialPerson(head);
 }
 
 void RunGroup1()
@@ -203,13 +203,13 @@ void RunGroup2()
         Proclaim(3);
     }
     u32 holder = P(31);
-    if (holder != NONE_ID && IsItemOwnedBy(holder, SEAL_ITEM)) {
+    if (holder != NO_OFFICER && IsItemOwnedBy(holder, SEAL_ITEM)) {
         r = Script(42089);
         if (r == 1 || r == 2) {
             Proclaim(4);
         }
         u32 other = P(62);
-        if (r == 2 && IsOfficerRuler(holder) && other != NONE_ID && IsOfficerRuler(other)) {
+        if (r == 2 && IsOfficerRuler(holder) && other != NO_OFFICER && IsOfficerRuler(other)) {
             RaiseForceHostility(GetOfficerForce(holder), GetOfficerForce(other), 100);
         }
     }
@@ -221,7 +221,7 @@ u32 FindDominantForce()
 {
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
         u32 ruler = GetForceRuler(force);
-        if (ruler == NONE_ID || IsOfficerDead(ruler) || GetForceRulerCity(force) == 255) {
+        if (ruler == NO_OFFICER || IsOfficerDead(ruler) || GetForceRulerCity(force) == NO_CITY) {
             continue;
         }
         u32 cities = ListForceCities(CITY_QUERY_SAME_OWNER, force, nullptr);
@@ -229,13 +229,13 @@ u32 FindDominantForce()
             return force;
         }
     }
-    return 255;
+    return NO_FORCE;
 }
 
 void RunGroup3()
 {
     u32 force = FindDominantForce();
-    if (force == 255) {
+    if (force == NO_FORCE) {
         return;
     }
     u32 u = GetForceRuler(force);
@@ -351,7 +351,7 @@ void RunGroup6()
 void Effect47093(u32 r)
 {
     u32 force = GetForceOfPerson(59);
-    if (r == 1 && force != 255) {
+    if (r == 1 && force != NO_FORCE) {
         SubForceGold(force, 10000);
     }
 }
@@ -359,7 +359,7 @@ void Effect47093(u32 r)
 void Effect47094(u32 r)
 {
     u32 force = GetForceOfPerson(59);
-    if (r == 0 || force == 255) {
+    if (r == 0 || force == NO_FORCE) {
         return;
     }
     AddCityCommerce(7, 100);
@@ -399,11 +399,11 @@ void Effect41095(u32 r)
     if (r == 1 && AllPresent({71, 44})) {
         MoveWithinForce(P(44), 39);
         ChangeFameOfPerson(71, 50, true);
-        u32 list[MAX_OFFICERS + 1];
+        OfficerIdList list;
         ListCityOfficers(QUERY_SERVING, 39, list);
-        for (u32 i = 0; list[i] != NONE_ID; ++i) {
-            AddOfficerMorale(list[i], 100);
-            AddOfficerTraining(list[i], 100);
+        for (u32 officer : list) {
+            AddOfficerMorale(officer, 100);
+            AddOfficerTraining(officer, 100);
         }
     } else if (r >= 2 && AllPresent({71, 44})) {
         ChangeLoyalty(P(44), 10, false);
@@ -414,7 +414,7 @@ void Effect41095(u32 r)
 void Effect48079(u32 r)
 {
     u32 force = GetForceOfPerson(59);
-    if (r != 1 || force == 255 || P(322) == NONE_ID) {
+    if (r != 1 || force == NO_FORCE || P(322) == NO_OFFICER) {
         return;
     }
     SubForceGold(force, 3000);
@@ -428,7 +428,7 @@ void Effect48079(u32 r)
 void Effect48080(u32 r)
 {
     u32 force = GetForceOfPerson(62);
-    if (r == 1 && force != 255) {
+    if (r == 1 && force != NO_FORCE) {
         AddForceFood(force, 30000);
         SubForceFame(force, 3);
     }
@@ -473,7 +473,7 @@ void Effect48084(u32 r)
 void Effect49098(u32 r)
 {
     u32 owner = GetCityOwner(BURNED_CITY);
-    if (r != 0 && owner != 255 && GetForceRuler(owner) != NONE_ID) {
+    if (r != 0 && owner != NO_FORCE && GetForceRuler(owner) != NO_OFFICER) {
         AddForceGold(owner, 2000 + 1000 * RandomBelow(3));
         AddForceFame(owner, 50);
     }
@@ -486,7 +486,7 @@ void Effect49101(u32 r)
     }
     for (u32 person : {191u, 148u}) {
         u32 o = P(person);
-        if (o != NONE_ID) {
+        if (o != NO_OFFICER) {
             AddOfficerMorale(o, 100);
             AddOfficerFame(o, 300);
             RaiseOwnCityLoyalty(person, 20);
@@ -502,7 +502,7 @@ void Effect49102(u32 r)
     ChangeLoyalty(P(1), 100, true);
     ChangeLoyalty(P(3), 100, true);
     u32 o = P(1);
-    if (o != NONE_ID) {
+    if (o != NO_OFFICER) {
         AddOfficerFame(o, 300);
         AddOfficerMorale(o, 100);
     }
@@ -527,7 +527,7 @@ void Effect49104(u32 r)
 void Effect50063(u32 r)
 {
     u32 owner = GetCityOwner(33);
-    if (owner == 255 || GetForceRuler(owner) == NONE_ID) {
+    if (owner == NO_FORCE || GetForceRuler(owner) == NO_OFFICER) {
         return;
     }
     u32 advisor = GetForceAdvisor(owner);
@@ -537,7 +537,7 @@ void Effect50063(u32 r)
         AddCityReserveSoldiers(33, 10000);
         SubForceFame(owner, 50);
     }
-    if ((r == 1 || r == 3) && advisor != NONE_ID) {
+    if ((r == 1 || r == 3) && advisor != NO_OFFICER) {
         SubOfficerStamina(advisor, 50);
     }
 }
@@ -603,8 +603,8 @@ void Effect51041(u32 r)
 void Effect51042(u32 r)
 {
     u32 o = P(59);
-    if (r < 1 || r > 3 || o == NONE_ID || GetForceOfPerson(59) == 255 || !IsCityIdValid(GetOfficerCity(o)) ||
-        P(496) == NONE_ID) {
+    if (r < 1 || r > 3 || o == NO_OFFICER || GetForceOfPerson(59) == 255 || !IsCityIdValid(GetOfficerCity(o)) ||
+        P(496) == NO_OFFICER) {
         return;
     }
     if (r == 1) {
@@ -641,7 +641,7 @@ void RunItem27Event()
     u32 holder = GetItemOwner(27);
     u32 r = RunEventScript(48081, {holder});
     u32 o = P(2);
-    if (r != 1 || o == NONE_ID || holder == NONE_ID || IsOfficerDead(holder)) {
+    if (r != 1 || o == NO_OFFICER || holder == NO_OFFICER || IsOfficerDead(holder)) {
         return;
     }
     ChangeService(o, GetOfficerCity(holder));
@@ -668,8 +668,8 @@ void RunGroup7()
 u32 GetForceOfPerson(u32 person)
 {
     u32 o = P(person);
-    if (o == NONE_ID) {
-        return 255;
+    if (o == NO_OFFICER) {
+        return NO_FORCE;
     }
     u32 force = GetOfficerForce(o);
     return IsForceIdValid(force) && !IsForceSlotEmpty(force) ? force : 255;
@@ -685,25 +685,25 @@ void AdjustPersonLoyalty(u32 person, u32 n, bool up)
 void AdjustForceLoyaltyOfPerson(u32 person, u32 n, bool up)
 {
     u32 force = GetForceOfPerson(person);
-    if (force == 255) {
+    if (force == NO_FORCE) {
         return;
     }
-    u32 list[MAX_OFFICERS + 1];
+    OfficerIdList list;
     ListForceOfficers(QUERY_SERVING, force, list);
-    for (u32 i = 0; list[i] != NONE_ID; ++i) {
-        ChangeLoyalty(list[i], n, up);
+    for (u32 officer : list) {
+        ChangeLoyalty(officer, n, up);
     }
 }
 
 void RaiseCityLoyaltyOfPerson(u32 person, u32 n)
 {
     u32 force = GetForceOfPerson(person);
-    if (force == 255) {
+    if (force == NO_FORCE) {
         return;
     }
     u32 rulerCity = GetOfficerCity(GetForceRuler(force));
     u32 owner = GetCityOwner(rulerCity);
-    if (owner == 255) {
+    if (owner == NO_FORCE) {
         return;
     }
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
@@ -716,14 +716,14 @@ void RaiseCityLoyaltyOfPerson(u32 person, u32 n)
 void ProclaimEmperor(u32 person)
 {
     u32 o = P(person);
-    if (o != NONE_ID && IsOfficerRuler(o) && GetForceOfPerson(person) != 255) {
+    if (o != NO_OFFICER && IsOfficerRuler(o) && GetForceOfPerson(person) != 255) {
         SetForceEmperorTitle(GetOfficerForce(o));
     }
 }
 
 void KillIfAlive(u32 officer)
 {
-    if (officer != NONE_ID && IsOfficerIdValid(officer) && !IsOfficerDead(officer) && !IsOfficerWaiting(officer)) {
+    if (officer != NO_OFFICER && IsOfficerIdValid(officer) && !IsOfficerDead(officer) && !IsOfficerWaiting(officer)) {
         KillOfficer(officer);
     }
 }
@@ -740,7 +740,7 @@ void RewardSwornBrothers(u32 k)
     for (u32 position = 0; position < 5; ++position) {
         u32 person = position == k && k != 1 ? SWORN_REPLACEMENT : SWORN_BROTHERS[position];
         u32 o = P(person);
-        if (o == NONE_ID) {
+        if (o == NO_OFFICER) {
             ReportHistoricalEventError(0);
             continue;
         }
@@ -757,10 +757,10 @@ void RewardSwornBrothers(u32 k)
 void SecedeCity1(u32 k)
 {
     u32 a = P(85);
-    u32 force = a == NONE_ID ? 255 : GetOfficerForce(a);
-    u32 victims[2] = {k == 2 || k == 4 ? P(320) : NONE_ID, k == 3 || k == 4 ? P(491) : NONE_ID};
+    u32 force = a == NO_OFFICER ? 255 : GetOfficerForce(a);
+    u32 victims[2] = {k == 2 || k == 4 ? P(320) : NO_OFFICER, k == 3 || k == 4 ? P(491) : NO_OFFICER};
     for (u32 victim : victims) {
-        if (victim == NONE_ID) {
+        if (victim == NO_OFFICER) {
             continue;
         }
         if (victim == victims[1] && IsOfficerPlantedAgent(victim) && IsPlayerForce(GetOfficerSecretForce(victim))) {
@@ -772,12 +772,12 @@ void SecedeCity1(u32 k)
     }
     for (u32 person : {456u, 475u}) {
         u32 o = P(person);
-        if (o != NONE_ID && force != 255 && GetOfficerForce(o) == force && GetOfficerCity(o) == 1 &&
+        if (o != NO_OFFICER && force != NO_FORCE && GetOfficerForce(o) == force && GetOfficerCity(o) == 1 &&
             GetOfficerStatus(o) <= OFFICER_STATUS_ORDINARY) {
             SubOfficerLoyalty(o, 100);
         }
     }
-    if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR) && a != NONE_ID && GetOfficerCity(a) == 1 && !IsOfficerRuler(a) &&
+    if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR) && a != NO_OFFICER && GetOfficerCity(a) == 1 && !IsOfficerRuler(a) &&
         !IsOfficerFree(a) && GetOfficerStatus(a) <= OFFICER_STATUS_ORDINARY) {
         u32 slots[MAX_FORCES + 1];
         if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, slots) > 0) {
@@ -804,10 +804,10 @@ void FallOfHouse(u32 k)
 {
     u32 a = P(67);
     u32 force = GetForceOfPerson(67);
-    if (force != 255) {
+    if (force != NO_FORCE) {
         for (u32 position = 3; position < 8; ++position) {
             u32 o = P(HOUSE_OF_67[position]);
-            if (o != NONE_ID && GetOfficerForce(o) == force && !IsOfficerPlantedAgent(o) && !IsOfficerRuler(o) &&
+            if (o != NO_OFFICER && GetOfficerForce(o) == force && !IsOfficerPlantedAgent(o) && !IsOfficerRuler(o) &&
                 (GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR || GetOfficerStatus(o) == OFFICER_STATUS_ORDINARY)) {
                 DismissOfficer(o, 16);
             }
@@ -831,7 +831,7 @@ void FormCoalition()
     u32 members[COALITION_MEMBERS];
     u32 count = 0;
     auto join = [&](u32 force) {
-        if (force != 255 && force != opponent && std::find(members, members + count, force) == members + count) {
+        if (force != NO_FORCE && force != opponent && std::find(members, members + count, force) == members + count) {
             members[count++] = force;
         }
     };
@@ -841,7 +841,7 @@ void FormCoalition()
     for (u32 person : COALITION_PERSONS) {
         u32 o = P(person);
         u32 force = GetForceOfPerson(person);
-        if (o == NONE_ID || force == 255 || !IsOfficerRuler(o) ||
+        if (o == NO_OFFICER || force == NO_FORCE || !IsOfficerRuler(o) ||
             (opponent != 255 && AreForcesAllied(force, opponent))) {
             continue;
         }
@@ -873,7 +873,7 @@ void FormCoalition()
 void BurnCapital(u32 k)
 {
     u32 force = GetForceOfPerson(COALITION_OPPONENT);
-    if (force == 255) {
+    if (force == NO_FORCE) {
         return;
     }
     u32 ruler = GetForceRuler(force);
@@ -887,10 +887,10 @@ void BurnCapital(u32 k)
     if (k != 1 || GetCityOwner(BURNED_CITY) != force || GetCityOwner(REFUGE_CITY) != force) {
         return;
     }
-    u32 list[MAX_OFFICERS + 1];
+    OfficerIdList list;
     ListCityOfficers(QUERY_SERVING, BURNED_CITY, list);
-    for (u32 i = 0; list[i] != NONE_ID; ++i) {
-        MoveOfficerToCity(list[i], REFUGE_CITY);
+    for (u32 officer : list) {
+        MoveOfficerToCity(officer, REFUGE_CITY);
     }
     AdjustForceLoyaltyOfPerson(COALITION_OPPONENT, 10, false);
     ChangeLoyalty(P(118), 10, true);
@@ -909,7 +909,7 @@ void BurnCapital(u32 k)
     AddCityPopulation(REFUGE_CITY, 2000);
     AddCityReserveSoldiers(REFUGE_CITY, GetCityReserveSoldiers(BURNED_CITY));
     SetCityReserveSoldiers(BURNED_CITY, 0);
-    ChangeCityOwner(BURNED_CITY, 255);
+    ChangeCityOwner(BURNED_CITY, NO_FORCE);
     RedrawCityMarker(BURNED_CITY);
 }
 

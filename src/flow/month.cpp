@@ -25,7 +25,7 @@
 #include "world/queries.h"
 #include "world/saves.h"
 
-u32 g_currentForce = 255;
+u32 g_currentForce = NO_FORCE;
 u32 g_currentRuler = 0xFFFF;
 
 namespace {
@@ -145,7 +145,7 @@ void ReportTurnStep(TurnStep step, u32 value, u32 resumed)
 
 void ResetTurnEngine()
 {
-    g_currentForce = 255;
+    g_currentForce = NO_FORCE;
     g_currentRuler = 0xFFFF;
     s_observer = nullptr;
 }
@@ -203,7 +203,7 @@ void RebuildCityOfficerLinks()
         u32 owner = GetCityOwner(city);
         u32 head = GetCityFirstOfficer(city);
         if (IsOfficer(head)) {
-            if (owner == 255) {
+            if (owner == NO_FORCE) {
                 // The owner byte only: no city chain or route is updated here.
                 owner = GetOfficerForce(head);
                 SetCityOwnerField(city, owner);
@@ -249,7 +249,7 @@ void RunForceTurns()
     for (;;) {
         u32 force = GetTurnForce();
         g_currentForce = force;
-        if (force == 255) {
+        if (force == NO_FORCE) {
             break;
         }
         g_currentRuler = GetForceRuler(force);
@@ -284,7 +284,7 @@ void RunForceTurns()
         AdvanceTurnIndex();
     }
     ReportTurnStep(stopped ? TURN_STEP_TURNS_STOPPED : TURN_STEP_TURNS_ENDED);
-    g_currentForce = 255;
+    g_currentForce = NO_FORCE;
     g_currentRuler = 0xFFFF;
 }
 
@@ -293,7 +293,7 @@ void StartPlayerTurn(u32 city, u32 resumed)
     if (resumed) {
         g_turnBannerShown = 0;
         ResetMainMapScroll();
-        if (city != 255) {
+        if (city != NO_CITY) {
             ScrollMainMapToCity(city, 1);
         }
         ShowMainMapWindow();
@@ -301,7 +301,7 @@ void StartPlayerTurn(u32 city, u32 resumed)
     }
     RedrawUnderBanner();
     g_turnBannerShown = 0;
-    if (city != 255) {
+    if (city != NO_CITY) {
         ScrollMainMapToCity(city, 1);
     }
     ShowMainMapWindow();
@@ -406,7 +406,7 @@ u32 ShouldShowBattle()
     }
     for (u32 side = 1; side <= 4; ++side) {
         u32 force = GetSideForce(side);
-        if (force != 255 && IsPlayerForce(force)) {
+        if (force != NO_FORCE && IsPlayerForce(force)) {
             return 1;
         }
     }

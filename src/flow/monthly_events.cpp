@@ -34,17 +34,13 @@ constexpr u32 MAX_DISLOYAL_CANDIDATES = 5;
 constexpr u32 ITEM_FINDER_SEAL_LIMIT = 31;  // items 0..30; the seal is item 31
 constexpr u32 MERCHANT_MIN_GOLD = 10000;
 
-using OfficerList = u32[MAX_OFFICERS + 1];
-using CityList = u32[MAX_CITIES + 1];
-using ForceList = u32[MAX_FORCES + 1];
-
 u32 ListLivingForces(u32* out) { return ListAllForces(0, out); }
 
 u32 AdvisorOrNone(u32 force) { return GetAvailableForceAdvisor(force); }
 
 // ---- weights with their context -------------------------------------------------------------
 
-u32 g_departingForce = 255;
+u32 g_departingForce = NO_FORCE;
 u32 DepartureCityWeight(u32 city) { return RandomBelow(100) + (GetCityOwner(city) == g_departingForce ? 1 : 101); }
 
 u32 RebelLeaderWeight(u32 officer)
@@ -57,7 +53,7 @@ u32 RebelLeaderWeight(u32 officer)
 
 u32 CountFreeNonAgents(u32 city)
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_FREE, city, list);
     u32 count = 0;
     for (u32 i = 0; i < n; ++i) {
@@ -68,7 +64,7 @@ u32 CountFreeNonAgents(u32 city)
 
 u32 RebellionCityWeight(u32 city)
 {
-    bool fits = !IsCityUnowned(city) && GetCityLoyalty(city) < 60 && GetCityFirstOfficer(city) == NONE_ID &&
+    bool fits = !IsCityUnowned(city) && GetCityLoyalty(city) < 60 && GetCityFirstOfficer(city) == NO_OFFICER &&
                 CountFreeNonAgents(city) > 2;
     return fits ? 1 : 0;
 }
@@ -79,11 +75,11 @@ u32 RebellionCityWeight(u32 city)
 void RecoverComputerCityLoyalty(u32 city)
 {
     u32 owner = GetCityOwner(city);
-    if (owner == 255 || IsPlayerForce(owner)) {
+    if (owner == NO_FORCE || IsPlayerForce(owner)) {
         return;
     }
     u32 ruler = GetForceRuler(owner);
-    if (ruler == NONE_ID) {
+    if (ruler == NO_OFFICER) {
         return;
     }
     u32 g = GetOfficerCharacter(ruler);
@@ -99,17 +95,17 @@ void CountDownRevolt(u32 city)
         return;
     }
     u32 force = GetCityRevoltForce(city);
-    SetCityRevoltForce(city, 255);
+    SetCityRevoltForce(city, NO_FORCE);
     if (!IsLivingForce(force)) {
         return;
     }
     SubForceFame(force, 10);
     if (IsPlayerForce(force)) {
         u32 advisor = AdvisorOrNone(force);
-        if (advisor != NONE_ID) {
+        if (advisor != NO_OFFICER) {
             OfficerTells(advisor, 20024, {{advisor}, {city}});
         } else {
-            TellFailure(20025, {{NONE_ID}, {city}});
+            TellFailure(20025, {{NO_OFFICER}, {city}});
         }
     }
 }
@@ -131,16 +127,16 @@ void RunDisloyalDeparture(u32 force)
 {
     u32 fame = GetForceFame(force);
     u32 ruler = GetForceRuler(force);
-    OfficerList all;
+    OfficerIdList all;
     u32 n = ListForceOfficers(QUERY_SERVING | QUERY_NO_GOVERNORS, force, all);
-    OfficerList candidates;
+    OfficerIdList candidates;
     u32 count = 0;
     for (u32 i = 0; i < n; ++i) {
         if (IsDisloyalCandidate(all[i], ruler)) {
             candidates[count++] = all[i];
         }
     }
-    candidates[count] = NONE_ID;
+    candidates[count] = NO_OFFICER;
     if (count > MAX_DISLOYAL_CANDIDATES) {
         ShuffleIdList(candidates, count);
         count = MAX_DISLOYAL_CANDIDATES;
@@ -166,10 +162,10 @@ void RunDisloyalDeparture(u32 force)
 bool JoinSecretForce(u32 officer, u32 way, u32 city)
 {
     u32 secret = GetOfficerSecretForce(officer);
-    if (!IsLivingForce(secret) || city == 255) {
+    if (!IsLivingForce(secret) || city == NO_CITY) {
         ClearOfficerPlantedAgent(officer);
         SetOfficerAgentMonths(officer, 0);
-        SetOfficerSecretForce(officer, 255);
+        SetOfficerSecretForce(officer, NO_FORCE);
         return false;
     }
     JoinOfficerToForce(officer, secret, city, way);
@@ -180,7 +176,7 @@ u32 SecretForceRulerCity(u32 officer) { return GetForceRulerCity(GetOfficerSecre
 
 void RunFreeOfficerJoiningInCity(u32 city)
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_FREE, city, list);
     u32 owner = GetCityOwner(city);
     for (u32 i = 0; i < n; ++i) {
@@ -189,7 +185,7 @@ void RunFreeOfficerJoiningInCity(u32 city)
             continue;
         }
         bool agent = IsOfficerPlantedAgent(a);
-        if (owner == 255) {
+        if (owner == NO_FORCE) {
             if (agent) {
                 ReturnAgentHome(a, 0);
             }
@@ -210,10 +206,11 @@ void RunFreeOfficerJoiningInCity(u32 city)
 
 void HealCity(u32 healer, u32 healerMessage)
 {
-    if (healer == NONE_ID || GetOfficerForce(healer) == 255 || GetOfficerStatus(healer) >= OFFICER_STATUS_TRAVELLING) {
+    if (healer == NO_OFFICER || GetOfficerForce(healer) == NO_FORCE ||
+        GetOfficerStatus(healer) >= OFFICER_STATUS_TRAVELLING) {
         return;
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING, GetOfficerCity(healer), list);
     u32 cured = 0;
     for (u32 i = 0; i < n; ++i) {
@@ -232,8 +229,8 @@ u32 PickDetector(u32 city)
 {
     u32 detector = PickCitySmartestOfficer(city);
     u32 advisor = GetForceAdvisor(GetCityOwner(city));
-    if (advisor != NONE_ID && GetOfficerCity(advisor) == city &&
-        (detector == NONE_ID || GetOfficerIntelligence(advisor) >= GetOfficerIntelligence(detector))) {
+    if (advisor != NO_OFFICER && GetOfficerCity(advisor) == city &&
+        (detector == NO_OFFICER || GetOfficerIntelligence(advisor) >= GetOfficerIntelligence(detector))) {
         detector = advisor;
     }
     return detector;
@@ -242,11 +239,11 @@ u32 PickDetector(u32 city)
 void DetectAgentsInCity(u32 city)
 {
     u32 detector = PickDetector(city);
-    if (detector == NONE_ID || IsOfficerPlantedAgent(detector) || IsOfficerSecretlySworn(detector)) {
+    if (detector == NO_OFFICER || IsOfficerPlantedAgent(detector) || IsOfficerSecretlySworn(detector)) {
         return;
     }
     u32 owner = GetCityOwner(city);
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING | QUERY_NO_GOVERNORS, city, list);
     for (u32 i = 0; i < n; ++i) {
         u32 a = list[i];
@@ -306,7 +303,7 @@ void EndAlliance(u32 a, u32 b)
 // The cities of the petition: the owner's cities connected to `city`, the city left out.
 u32 ListPetitionNeighbours(u32 city, u32* out)
 {
-    CityList connected;
+    CityIdList connected;
     u32 n = ListCitiesAroundCity(CITY_QUERY_CONNECTED | CITY_QUERY_SAME_OWNER, city, connected);
     u32 count = 0;
     for (u32 i = 0; i < n; ++i) {
@@ -320,31 +317,31 @@ u32 ListPetitionNeighbours(u32 city, u32* out)
 
 u32 ListPetitionCandidates(u32 city, u32* out)
 {
-    CityList neighbours;
+    CityIdList neighbours;
     u32 cities = ListPetitionNeighbours(city, neighbours);
     u32 count = 0;
     for (u32 i = 0; i < cities; ++i) {
-        OfficerList serving;
+        OfficerIdList serving;
         u32 n = ListCityOfficers(QUERY_SERVING | QUERY_NO_RULERS, neighbours[i], serving);
         for (u32 j = 0; j < n; ++j) {
             out[count++] = serving[j];
         }
     }
-    out[count] = NONE_ID;
+    out[count] = NO_OFFICER;
     return count;
 }
 
 u32 PetitionCityWeight(u32 city)
 {
     u32 owner = GetCityOwner(city);
-    if (owner == 255 || !IsPlayerForce(owner) || GetForceFame(owner) <= 199 ||
+    if (owner == NO_FORCE || !IsPlayerForce(owner) || GetForceFame(owner) <= 199 ||
         ListForceCities(CITY_QUERY_SAME_OWNER, owner, nullptr) <= 3) {
         return 0;
     }
-    if (GetCityFirstOfficer(city) != NONE_ID || GetCityLoyalty(city) >= 60) {
+    if (GetCityFirstOfficer(city) != NO_OFFICER || GetCityLoyalty(city) >= 60) {
         return 0;
     }
-    CityList neighbours;
+    CityIdList neighbours;
     u32 cities = ListPetitionNeighbours(city, neighbours);
     u32 officers = 0;
     for (u32 i = 0; i < cities; ++i) {
@@ -358,7 +355,7 @@ void DriftLoyalty(u32 force, u32 fame)
     bool low = fame < 500;
     u32 c = low ? SubtractClamped(250, fame) / 12 : SubtractClamped(fame, 400) / 80;
     u32 chance = IsPlayerForce(force) ? c : c / 2;
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListForceOfficers(QUERY_SERVING | QUERY_NO_RULERS, force, list);
     for (u32 i = 0; i < n; ++i) {
         u32 o = list[i];
@@ -386,7 +383,7 @@ bool IsLivingForce(u32 force) { return IsForceIdValid(force) && !IsForceSlotEmpt
 
 u32 FirstFreeForceSlot()
 {
-    ForceList slots;
+    ForceIdList slots;
     return ListAllForces(FORCE_QUERY_EMPTY_SLOTS, slots) == 0 ? 255 : slots[0];
 }
 
@@ -496,12 +493,12 @@ void SpecialPersonLeaves(u32 officer, u32 force)
 
 void RunSpecialPersonDepartures()
 {
-    ForceList forces;
+    ForceIdList forces;
     u32 count = ListLivingForces(forces);
     for (u32 i = 0; i < count; ++i) {
         u32 force = forces[i];
         u32 chance = CalcSpecialPersonDepartureChance(GetForceFame(force));
-        OfficerList list;
+        OfficerIdList list;
         u32 n = ListForceOfficers(QUERY_SERVING | QUERY_NO_RULERS, force, list);
         for (u32 j = 0; j < n; ++j) {
             if (IsSpecialPerson(list[j]) && RollChance(chance)) {
@@ -513,7 +510,7 @@ void RunSpecialPersonDepartures()
 
 void RunDisloyalDepartures()
 {
-    ForceList forces;
+    ForceIdList forces;
     u32 count = ListLivingForces(forces);
     for (u32 i = 0; i < count; ++i) {
         if (GetForceFame(forces[i]) < 500) {
@@ -536,14 +533,14 @@ u32 AgentJoinChance(u32 officer, u32 force)
     if (!IsOfficerPlantedAgent(officer)) {
         return 100;
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListForceOfficers(QUERY_SERVING, force, list);
     u32 agents = 0;
     for (u32 i = 0; i < n; ++i) {
         agents += IsOfficerPlantedAgent(list[i]) ? 1 : 0;
     }
     u32 secretRuler = GetForceRuler(GetOfficerSecretForce(officer));
-    if (agents > 2 || (secretRuler != NONE_ID && AreKinsmen(officer, secretRuler))) {
+    if (agents > 2 || (secretRuler != NO_OFFICER && AreKinsmen(officer, secretRuler))) {
         return 0;
     }
     return IntSqrt(SubtractClamped(12000, 125 * GetOfficerBestAbilityWithItems(officer)));
@@ -625,7 +622,7 @@ void RunAgentDetection()
 
 void RunJointOperationCountdown()
 {
-    ForceList forces;
+    ForceIdList forces;
     u32 count = ListLivingForces(forces);
     for (u32 i = 0; i < count; ++i) {
         u32 force = forces[i];
@@ -636,7 +633,7 @@ void RunJointOperationCountdown()
         ClearJointOperation(force);
         if (IsPlayerForce(force)) {
             u32 advisor = AdvisorOrNone(force);
-            if (advisor != NONE_ID) {
+            if (advisor != NO_OFFICER) {
                 OfficerTells(advisor, 20026, {{advisor, partnerRuler}});
             } else {
                 TellFailure(20027, {{partnerRuler}});
@@ -684,10 +681,10 @@ void RunAllianceCountdown()
 void RunFreeOfficerRebellion()
 {
     u32 slot = FirstFreeForceSlot();
-    if (slot == 255) {
+    if (slot == NO_FORCE) {
         return;
     }
-    CityList cities;
+    CityIdList cities;
     u32 n = ListCitiesWeighted(CITY_QUERY_ANY_OWNER, RebellionCityWeight, cities);
     if (n == 0) {
         return;
@@ -695,7 +692,7 @@ void RunFreeOfficerRebellion()
     u32 city = cities[RandomBelow(n)];
     ListCityOfficersWeighted(QUERY_FREE | QUERY_PICK_MAX, city, RebelLeaderWeight, nullptr);
     u32 leader = g_queryPicks.officerMax;
-    if (leader != NONE_ID) {
+    if (leader != NO_OFFICER) {
         SeizeCity(leader, city, slot);
     }
 }
@@ -720,7 +717,7 @@ void SeizeCity(u32 leader, u32 city, u32 slot)
     ArmRebelOfficer(leader, 20000 * charisma / 100);
     RedrawCityMarker(city);
 
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_FREE, city, list);
     for (u32 i = 0; i < n; ++i) {
         u32 o = list[i];
@@ -740,20 +737,20 @@ u32 PickFreeItem(bool withSeal)
     u32 count = 0;
     u32 last = withSeal ? ITEM_COUNT : ITEM_FINDER_SEAL_LIMIT;
     for (u32 item = 0; item < last; ++item) {
-        if (GetItemOwner(item) == NONE_ID) {
+        if (GetItemOwner(item) == NO_OFFICER) {
             free[count++] = item;
         }
     }
-    return count == 0 ? 255 : free[DateSeededRandom(count, 0xFFFF, 0xFFFF)];
+    return count == 0 ? 255 : free[DateSeededRandom(count, NO_DATE_KEY, NO_DATE_KEY)];
 }
 
 bool FindItemForForce()
 {
     u32 item = PickFreeItem(true);
-    if (item == 255) {
+    if (item == NO_ITEM) {
         return false;
     }
-    ForceList forces;
+    ForceIdList forces;
     u32 count = ListLivingForces(forces);
     if (count == 0) {
         return false;
@@ -775,10 +772,10 @@ bool FindItemForForce()
 void OfferMerchantItem()
 {
     u32 item = PickFreeItem(false);
-    if (item == 255) {
+    if (item == NO_ITEM) {
         return;
     }
-    ForceList forces;
+    ForceIdList forces;
     u32 count = ListLivingForces(forces);
     if (count == 0) {
         return;
@@ -819,10 +816,10 @@ void PetitionForGovernor(u32 city)
     u32 loyalty = GetCityLoyalty(city);
     if (yes) {
         // A cancelled choice sends nobody, but the people are thanked all the same.
-        OfficerList candidates;
+        OfficerIdList candidates;
         ListPetitionCandidates(city, candidates);
         u32 chosen = EventPickOfficer(candidates, 26045, FormatEventText(26045, {{ruler}, {city}}));
-        if (chosen != NONE_ID) {
+        if (chosen != NO_OFFICER) {
             MoveOfficerToCity(chosen, city);
         }
         OfficerTells(NARRATOR_PERSON, 26049, {{ruler}});
@@ -839,12 +836,12 @@ void RunPetitions()
 {
     ListCitiesWeighted(CITY_QUERY_ANY_OWNER | CITY_QUERY_PICK_MAX, PetitionCityWeight, nullptr);
     u32 city = g_queryPicks.cityMax;
-    if (city == 255) {
+    if (city == NO_CITY) {
         return;
     }
     u32 owner = GetCityOwner(city);
     u32 chance = (GetForceFame(owner) / 50 + (100 - GetCityLoyalty(city))) / 6;
-    if (DateSeededChance(chance, GetForceRuler(owner), 0xFFFF)) {
+    if (DateSeededChance(chance, GetForceRuler(owner), NO_DATE_KEY)) {
         PetitionForGovernor(city);
     }
 }
@@ -862,7 +859,7 @@ void ClearYearlyDisasterFlags()
 
 void SetMonthlyCommandPoints()
 {
-    ForceList forces;
+    ForceIdList forces;
     u32 count = ListLivingForces(forces);
     for (u32 i = 0; i < count; ++i) {
         SetForceCommandPoints(forces[i], CalcCommandPoints(GetForceFame(forces[i])));
@@ -871,7 +868,7 @@ void SetMonthlyCommandPoints()
 
 void RunFameDrift()
 {
-    ForceList forces;
+    ForceIdList forces;
     u32 count = ListLivingForces(forces);
     for (u32 i = 0; i < count; ++i) {
         u32 force = forces[i];

@@ -15,20 +15,17 @@
 
 namespace {
 
-constexpr u32 NO_KEY = 0xFFFF;
 constexpr u32 ABILITY_CAP_FOR_GAINS = 99;
 constexpr u32 REPORT_MONTHS = 6;
 
-using OfficerList = u32[MAX_OFFICERS + 1];
-
-bool DateChance(u32 p, u32 officer, u32 other = NO_KEY) { return DateSeededChance(p, officer, other); }
-u32 DateRandom(u32 n, u32 officer, u32 other = NO_KEY) { return DateSeededRandom(n, officer, other); }
+bool DateChance(u32 p, u32 officer, u32 other = NO_DATE_KEY) { return DateSeededChance(p, officer, other); }
+u32 DateRandom(u32 n, u32 officer, u32 other = NO_DATE_KEY) { return DateSeededRandom(n, officer, other); }
 
 // A random neighbour of the city; the city itself when it has none.
 u32 RandomNeighbour(u32 city)
 {
     u32 count = 0;
-    while (count < CITY_NEIGHBOUR_SLOTS && GetNeighbourCity(city, count) != 255) {
+    while (count < CITY_NEIGHBOUR_SLOTS && GetNeighbourCity(city, count) != NO_CITY) {
         ++count;
     }
     return count == 0 ? city : GetNeighbourCity(city, RandomBelow(count));
@@ -38,7 +35,7 @@ u32 RandomNeighbour(u32 city)
 template <typename Test>
 u32 ListFreeOfficersWhere(u32 city, u32* out, Test test)
 {
-    OfficerList all;
+    OfficerIdList all;
     u32 n = ListCityOfficers(QUERY_FREE, city, all);
     u32 count = 0;
     for (u32 i = 0; i < n; ++i) {
@@ -46,7 +43,7 @@ u32 ListFreeOfficersWhere(u32 city, u32* out, Test test)
             out[count++] = all[i];
         }
     }
-    out[count] = NONE_ID;
+    out[count] = NO_OFFICER;
     return count;
 }
 
@@ -55,11 +52,11 @@ u32 ListFreeOfficersWhere(u32 city, u32* out, Test test)
 template <typename Weight>
 u32 PickLargest(const u32* list, u32 n, Weight weight)
 {
-    u32 best = NONE_ID;
+    u32 best = NO_OFFICER;
     u32 bestWeight = 0;
     for (u32 i = 0; i < n; ++i) {
         u32 w = weight(list[i]);
-        if (best == NONE_ID || w > bestWeight || (w == bestWeight && RollChance(50))) {
+        if (best == NO_OFFICER || w > bestWeight || (w == bestWeight && RollChance(50))) {
             best = list[i];
             bestWeight = w;
         }
@@ -74,7 +71,7 @@ void RecruitToForceOf(u32 recruit, u32 traveller)
 {
     u32 force = GetOfficerForce(traveller);
     u32 city = GetForceRulerCity(force);
-    if (!IsLivingForce(force) || city == 255) {
+    if (!IsLivingForce(force) || city == NO_CITY) {
         return;
     }
     JoinOfficerToForce(recruit, force, city, JOIN_FREE_OFFICER);
@@ -221,7 +218,7 @@ void PlagueHealing(Encounter& e)
 }
 
 struct ScholarPick {
-    u32 teacher = NONE_ID;
+    u32 teacher = NO_OFFICER;
     u32 formation = 255;
 };
 
@@ -232,7 +229,7 @@ ScholarPick FindScholar(u32 a, u32 city)
         GetOfficerExperience(a) >= OFFICER_EXPERIENCE_CAP) {
         return pick;
     }
-    OfficerList teachers;
+    OfficerIdList teachers;
     u32 smarter = GetOfficerIntelligence(a);
     u32 n = ListFreeOfficersWhere(city, teachers, [&](u32 t) { return GetOfficerIntelligence(t) > smarter; });
     if (n == 0) {
@@ -277,14 +274,14 @@ void Scholar(Encounter& e, const ScholarPick& pick)
 u32 FindCompanion(u32 a, u32 city)
 {
     if (DateChance(30, a)) {
-        return NONE_ID;
+        return NO_OFFICER;
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 force = GetOfficerForce(a);
     u32 n = ListFreeOfficersWhere(city, list, [&](u32 d) {
         return IsPlainFreeOfficer(d) && GetCompatibilityDistance(a, d) <= 20 && GetOfficerFormerForce(d) != force;
     });
-    return n == 0 ? NONE_ID : PickLargest(list, n, [&](u32 d) { return 1000 - GetCompatibilityDistance(a, d); });
+    return n == 0 ? NO_OFFICER : PickLargest(list, n, [&](u32 d) { return 1000 - GetCompatibilityDistance(a, d); });
 }
 
 void Companion(Encounter& e, u32 d)
@@ -307,13 +304,13 @@ void Companion(Encounter& e, u32 d)
 u32 FindSparringPartner(u32 a, u32 city)
 {
     if (!DateChance(GetOfficerWar(a) * 2 / 3 + 1, a)) {
-        return NONE_ID;
+        return NO_OFFICER;
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 least = SubtractClamped(GetOfficerWar(a), 10);
     u32 n =
         ListFreeOfficersWhere(city, list, [&](u32 o) { return IsPlainFreeOfficer(o) && GetOfficerWar(o) >= least; });
-    return n == 0 ? NONE_ID : list[RandomBelow(n)];
+    return n == 0 ? NO_OFFICER : list[RandomBelow(n)];
 }
 
 u32 SparringScore(u32 officer) { return GetOfficerWar(officer) + RandomBelow(5 * GetOfficerBravery(officer) + 15); }
@@ -419,12 +416,12 @@ void WaterTraining(Encounter& e)
 
 u32 FindBrawler(u32 city)
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListFreeOfficersWhere(city, list, [](u32 c) {
         return IsPlainFreeOfficer(c) && GetOfficerCalmness(c) <= 3 && GetOfficerWar(c) >= GetOfficerIntelligence(c) &&
                GetOfficerPolitics(c) <= 30;
     });
-    return n == 0 ? NONE_ID : list[RandomBelow(n)];
+    return n == 0 ? NO_OFFICER : list[RandomBelow(n)];
 }
 
 void Brawler(Encounter& e)
@@ -432,20 +429,20 @@ void Brawler(Encounter& e)
     u32 a = e.a;
     u32 c = FindBrawler(e.city);
     u32 f = DateRandom(10 * GetOfficerBravery(a), a);
-    u32 h = c == NONE_ID ? 0 : GetOfficerWar(c);
+    u32 h = c == NO_OFFICER ? 0 : GetOfficerWar(c);
     u32 l = DateRandom(100, c);
     bool victory = h + l + 20 < f + GetOfficerWar(a);
     bool recruit = false;
     if (victory) {
         AddOfficerExperience(a, DateRandom(250, a) + 1250);
         AddOfficerFame(a, DateRandom(100, a) + 400);
-        recruit = c != NONE_ID && GetCompatibilityDistance(a, c) < 25 && GetOfficerFaithfulness(c) > 4;
+        recruit = c != NO_OFFICER && GetCompatibilityDistance(a, c) < 25 && GetOfficerFaithfulness(c) > 4;
     } else {
         AddOfficerExperience(a, DateRandom(100, a) + 200);
     }
     MessageArgs args{{a, c}, {e.city}};
     e.Timed(37028, args);
-    if (c != NONE_ID) {
+    if (c != NO_OFFICER) {
         e.Say(c, 37029, args);
     } else {
         e.Say(NARRATOR_PERSON, 37030, args);
@@ -516,13 +513,13 @@ private:
 
 u32 LowestLoyaltyOfficer(const u32* list, u32 n)
 {
-    u32 best = NONE_ID;
+    u32 best = NO_OFFICER;
     for (u32 i = 0; i < n; ++i) {
         u32 o = list[i];
         if (IsOfficerPlantedAgent(o) || IsSpecialPerson(o) || GetOfficerLoyalty(o) >= 80) {
             continue;
         }
-        if (best == NONE_ID || GetOfficerLoyalty(o) < GetOfficerLoyalty(best)) {
+        if (best == NO_OFFICER || GetOfficerLoyalty(o) < GetOfficerLoyalty(best)) {
             best = o;
         }
     }
@@ -531,13 +528,13 @@ u32 LowestLoyaltyOfficer(const u32* list, u32 n)
 
 u32 BestTalent(const u32* list, u32 n)
 {
-    u32 best = NONE_ID;
+    u32 best = NO_OFFICER;
     for (u32 i = 0; i < n; ++i) {
         u32 o = list[i];
         if (GetOfficerCharisma(o) <= 84 && GetOfficerBestAbilityWithItems(o) <= 84) {
             continue;
         }
-        if (best == NONE_ID || GetOfficerAbilityAverageWithItems(o) > GetOfficerAbilityAverageWithItems(best)) {
+        if (best == NO_OFFICER || GetOfficerAbilityAverageWithItems(o) > GetOfficerAbilityAverageWithItems(best)) {
             best = o;
         }
     }
@@ -547,7 +544,7 @@ u32 BestTalent(const u32* list, u32 n)
 // Appends the findings about the city's officers and people; returns whether they ended early.
 bool AddFindings(AbroadReport& report, u32 a, u32 city)
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING | QUERY_NO_RULERS, city, list);
     u32 force = GetOfficerForce(a);
     u32 owner = GetCityOwner(city);
@@ -574,10 +571,10 @@ bool AddFindings(AbroadReport& report, u32 a, u32 city)
         }
     }
     u32 wavering = LowestLoyaltyOfficer(list, n);
-    if (wavering != NONE_ID && find(26012, {{a, wavering, GetOfficerRuler(wavering)}})) {
+    if (wavering != NO_OFFICER && find(26012, {{a, wavering, GetOfficerRuler(wavering)}})) {
         return true;
     }
-    if (owner != 255 && GetCityLoyalty(city) <= 50 && find(26014, {{a, GetForceRuler(owner)}, {city}})) {
+    if (owner != NO_FORCE && GetCityLoyalty(city) <= 50 && find(26014, {{a, GetForceRuler(owner)}, {city}})) {
         return true;
     }
     report.Add(26016, {{a}, {city}});
@@ -585,11 +582,11 @@ bool AddFindings(AbroadReport& report, u32 a, u32 city)
         return true;
     }
     u32 talent = BestTalent(list, n);
-    if (talent != NONE_ID) {
+    if (talent != NO_OFFICER) {
         report.Add(26025, {{a, talent}});
         return true;
     }
-    if (owner == 255) {
+    if (owner == NO_FORCE) {
         report.Add(26032, {{a}});
     } else {
         report.Add(26033, {{a, GetForceRuler(owner)}});
@@ -625,7 +622,7 @@ void ReportBuffer::Append(const char* text)
 
 void RunOfficerMonthlyPass()
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListAllOfficers(QUERY_SERVING | QUERY_FREE | QUERY_UNDISCOVERED | QUERY_TRAVELLING, list);
     for (u32 i = 0; i < n; ++i) {
         u32 a = list[i];
@@ -680,7 +677,7 @@ void ReturnFromJourney(u32 officer)
 {
     u32 force = GetOfficerForce(officer);
     u32 home = GetForceRulerCity(force);
-    if (!IsLivingForce(force) || home == 255) {
+    if (!IsLivingForce(force) || home == NO_CITY) {
         // Nobody left to come home to: the traveller stays where he is, free.
         ReleaseTravellingOfficer(officer);
         return;
@@ -707,26 +704,26 @@ u32 RunJourneyEncounters(u32 officer, u32 monthsLeft)
         return ENCOUNTER_PLAGUE_HEALING;
     }
     ScholarPick scholar = FindScholar(officer, city);
-    if (scholar.teacher != NONE_ID) {
+    if (scholar.teacher != NO_OFFICER) {
         Scholar(e, scholar);
         return ENCOUNTER_SCHOLAR;
     }
     if (early) {
         u32 companion = FindCompanion(officer, city);
-        if (companion != NONE_ID) {
+        if (companion != NO_OFFICER) {
             Companion(e, companion);
             return ENCOUNTER_COMPANION;
         }
     } else {
         u32 partner = FindSparringPartner(officer, city);
-        if (partner != NONE_ID) {
+        if (partner != NO_OFFICER) {
             Sparring(e, partner);
             return ENCOUNTER_SPARRING;
         }
     }
     if (early && ItemFindFits(officer)) {
         u32 item = PickFreeItem(false);
-        if (item != 255) {
+        if (item != NO_ITEM) {
             ItemFind(e, item);
             return ENCOUNTER_ITEM;
         }
@@ -786,7 +783,7 @@ u32 ComposeAbroadReport(u32 officer, u32 city, u32 met, ReportPart* parts)
     if (AddFindings(report, officer, city)) {
         report.Add(26030, {{officer, GetOfficerRuler(officer)}});
     }
-    if (met != NONE_ID) {
+    if (met != NO_OFFICER) {
         report.Add(26031, {{officer, met}});
     }
     return report.Count();
@@ -795,15 +792,15 @@ u32 ComposeAbroadReport(u32 officer, u32 city, u32 met, ReportPart* parts)
 void ReportFromAbroad(u32 officer, u32 city)
 {
     u32 ruler = GetOfficerRuler(officer);
-    u32 met = NONE_ID;
+    u32 met = NO_OFFICER;
     if (DateChance(20, officer)) {
-        OfficerList list;
+        OfficerIdList list;
         u32 n = ListFreeOfficersWhere(city, list, IsPlainFreeOfficer);
         if (n != 0) {
             met = list[RandomBelow(n)];
         }
     }
-    if (met == NONE_ID) {
+    if (met == NO_OFFICER) {
         TellTimed(26008, {{ruler, officer}});
     } else {
         TellTimed(26009, {{ruler, met}});
@@ -821,7 +818,7 @@ void ReportFromAbroad(u32 officer, u32 city)
     WrapText(buffer.Text(), wrapped, sizeof(wrapped), ABROAD_REPORT_COLUMNS);
     TellWithOkText(26010, wrapped);
 
-    if (met == NONE_ID) {
+    if (met == NO_OFFICER) {
         return;
     }
     OfficerTells(met, 20043, {{met, ruler}});
@@ -883,7 +880,7 @@ void UpdatePlantedAgent(u32 officer)
 
 void RunAgentMission(u32 officer)
 {
-    if (GetOfficerForce(officer) == 255) {
+    if (GetOfficerForce(officer) == NO_FORCE) {
         return;
     }
     if (RollChance(50)) {
@@ -898,7 +895,7 @@ u32 LureWeight(u32 b)
 {
     u32 ruler = GetOfficerRuler(b);
     if (IsOfficerSecretlySworn(b) || IsOfficerPlantedAgent(b) || IsSpecialPerson(b) || IsOfficerRebellious(b) ||
-        GetOfficerLoyalty(b) > 90 || (ruler != NONE_ID && AreKinsmen(b, ruler))) {
+        GetOfficerLoyalty(b) > 90 || (ruler != NO_OFFICER && AreKinsmen(b, ruler))) {
         return 0;
     }
     return GetOfficerPolitics(b) + GetOfficerIntelligence(b) + GetOfficerWar(b) + 15 * (100 - GetOfficerLoyalty(b)) +
@@ -911,7 +908,7 @@ void TryLureOfficer(u32 officer)
     ListCityOfficersWeighted(QUERY_SERVING | QUERY_NO_RULERS | QUERY_PICK_MAX, GetOfficerCity(officer), LureWeight,
                              nullptr);
     u32 b = g_queryPicks.officerMax;
-    if (b == NONE_ID || b == officer) {
+    if (b == NO_OFFICER || b == officer) {
         return;
     }
     u32 distance = GetCompatibilityDistance(b, GetOfficerRuler(b));
@@ -989,11 +986,11 @@ void LapseSecretOath(u32 officer, bool monthsAdvanced)
     SetOfficerAgentMonths(officer, 0);
     if (!IsOfficerPlantedAgent(officer)) {
         // A planted agent stays his force's agent; only the oath ends.
-        SetOfficerSecretForce(officer, 255);
+        SetOfficerSecretForce(officer, NO_FORCE);
     }
     if (IsLivingForce(secret) && IsPlayerForce(secret)) {
         u32 advisor = GetAvailableForceAdvisor(secret);
-        if (advisor != NONE_ID) {
+        if (advisor != NO_OFFICER) {
             OfficerTells(advisor, 20028, {{advisor, officer}});
         } else {
             TellFailure(20029, {{officer}});

@@ -40,18 +40,13 @@ constexpr u32 MAX_LOCUST_CITIES = 5;
 constexpr u32 CITY_STRIKE_CHANCE = 5;
 constexpr u32 POPULATION_HIT_THRESHOLD = 500;
 constexpr u32 COALITION_CITY = 11;
-constexpr u32 NO_KEY = 0xFFFF;
-
-using OfficerList = u32[MAX_OFFICERS + 1];
-using CityList = u32[MAX_CITIES + 1];
-using ForceList = u32[MAX_FORCES + 1];
 
 u32 Percent(u32 value, u32 percent) { return static_cast<u32>(static_cast<u64>(value) * percent / 100); }
 
 // Every serving officer of the city keeps `percent` of his soldiers (the rest are lost).
 void KeepSoldiers(u32 city, u32 percent)
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING, city, list);
     for (u32 i = 0; i < n; ++i) {
         u32 soldiers = GetOfficerSoldiers(list[i]);
@@ -108,7 +103,7 @@ void ShowCityList(u32 number, const u32* cities, u32 count, u32 index)
 u32 RiotCityWeight(u32 city)
 {
     u32 owner = GetCityOwner(city);
-    if (owner == 255) {
+    if (owner == NO_FORCE) {
         return 0;
     }
     u32 fame = GetForceFame(owner);
@@ -148,23 +143,23 @@ bool PersuasionWorks(u32 ruler)
 u32 RiotReporter(u32 force)
 {
     u32 advisor = GetForceAdvisor(force);
-    if (advisor != NONE_ID) {
+    if (advisor != NO_OFFICER) {
         return advisor;
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING | QUERY_NO_RULERS, GetOfficerCity(GetForceRuler(force)), list);
-    return n == 0 ? NONE_ID : list[RandomBelow(n)];
+    return n == 0 ? NO_OFFICER : list[RandomBelow(n)];
 }
 
 // ---- plague and locusts ---------------------------------------------------------------------
 
-u32 g_spreadFrom = 255;
+u32 g_spreadFrom = NO_CITY;
 u32 PlagueSpreadWeight(u32 city)
 {
     if (HasCityPlague(city)) {
         return 0;
     }
-    return DateSeededRandom(MAX_CITIES, GetCityFirstOfficer(g_spreadFrom), NO_KEY) + 1;
+    return DateSeededRandom(MAX_CITIES, GetCityFirstOfficer(g_spreadFrom), NO_DATE_KEY) + 1;
 }
 
 u32 LocustSpreadWeight(u32 city) { return HasCityLocusts(city) ? 0 : RandomBelow(100) + 1; }
@@ -206,19 +201,20 @@ void HitByWater(u32 city, u32 w, u32 peoplePercent, u32 soldierPercent, bool sol
 u32 InvitationCityWeight(u32 city)
 {
     u32 owner = GetCityOwner(city);
-    if (owner == 255 || GetCityRevoltMonths(city) != 0 || GetCityLoyalty(city) >= 50 || GetForceFame(owner) > 299) {
+    if (owner == NO_FORCE || GetCityRevoltMonths(city) != 0 || GetCityLoyalty(city) >= 50 ||
+        GetForceFame(owner) > 299) {
         return 0;
     }
-    return DateSeededChance(10, GetForceRuler(owner), NO_KEY) ? 1 : 0;
+    return DateSeededChance(10, GetForceRuler(owner), NO_DATE_KEY) ? 1 : 0;
 }
 
 u32 InvitingCityWeight(u32 city)
 {
     u32 owner = GetCityOwner(city);
-    if (owner == 255 || GetCityLoyalty(city) < 60 || GetForceFame(owner) < 300) {
+    if (owner == NO_FORCE || GetCityLoyalty(city) < 60 || GetForceFame(owner) < 300) {
         return 0;
     }
-    return DateSeededRandom(MAX_CITIES, city, NO_KEY) + 1;
+    return DateSeededRandom(MAX_CITIES, city, NO_DATE_KEY) + 1;
 }
 
 void InviteNeighbour(u32 city, u32 invited)
@@ -231,7 +227,7 @@ void InviteNeighbour(u32 city, u32 invited)
             return;
         }
         u32 head = GetCityFirstOfficer(city);
-        bool governed = head != NONE_ID && !IsOfficerRuler(head);
+        bool governed = head != NO_OFFICER && !IsOfficerRuler(head);
         OfficerTells(NARRATOR_PERSON, governed ? 20061 : 20063, {{cityRuler}, {city}});
         OfficerTells(NARRATOR_PERSON, governed ? 20062 : 20064, {{ruler}, {city}});
         if (!AskEventQuestion(20066, {{ruler}, {city}})) {
@@ -302,7 +298,7 @@ void CallToCoalition(u32 force, u32 target)
         TellTimed(38007, {{ruler, targetRuler}});
         AddForceFame(force, 25);
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListForceOfficers(QUERY_SERVING, force, list);
     for (u32 i = 0; i < n; ++i) {
         if (GetOfficerSoldiers(list[i]) != 0) {
@@ -319,7 +315,7 @@ bool RunCoalitionCall()
         CountForceCities(target) <= 2) {
         return false;
     }
-    ForceList called;
+    ForceIdList called;
     u32 n = 0;
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
         if (force != target && HoldsCourtAudience(force) && CanReachAnyCityOf(force, target) &&
@@ -389,7 +385,7 @@ void OfferGrant(u32 force)
     }
 }
 
-u32 g_mediatingForce = 255;
+u32 g_mediatingForce = NO_FORCE;
 u32 PeacePartnerWeight(u32 other)
 {
     u32 p = g_mediatingForce;
@@ -406,7 +402,7 @@ bool MediatePeace(u32 force)
     g_mediatingForce = force;
     ListAllForcesWeighted(FORCE_QUERY_PICK_MAX, PeacePartnerWeight, nullptr);
     u32 partner = g_queryPicks.forceMax;
-    if (partner == 255) {
+    if (partner == NO_FORCE) {
         return false;
     }
     u32 ruler = GetForceRuler(force);
@@ -466,14 +462,14 @@ u32 DrawRiotPrice(u32 city) { return 10000 - 100 * GetCityLoyalty(city) + Random
 
 void RunRiots()
 {
-    CityList cities;
+    CityIdList cities;
     u32 n = ListCitiesWeighted(CITY_QUERY_ANY_OWNER, RiotCityWeight, cities);
     if (n == 0) {
         return;
     }
     ShuffleIdsFixed(cities, n);
     n = n < MAX_RIOTS ? n : MAX_RIOTS;
-    CityList listed;
+    CityIdList listed;
     u32 count = 0;
     for (u32 i = 0; i < n; ++i) {
         u32 city = cities[i];
@@ -495,12 +491,12 @@ bool HandlePlayerRiot(u32 city)
     u32 force = GetCityOwner(city);
     u32 ruler = GetForceRuler(force);
     MessageArgs args{{ruler}, {city}};
-    if (GetCityFirstOfficer(city) == NONE_ID) {
+    if (GetCityFirstOfficer(city) == NO_OFFICER) {
         TellUnderPicture(0, 19053, args, EVENT_FAILURE_SOUND, true);
         return false;
     }
     u32 reporter = RiotReporter(force);
-    if (reporter != NONE_ID) {
+    if (reporter != NO_OFFICER) {
         OfficerTells(reporter, 19054, args);
     } else {
         TellTimed(19034, args);
@@ -594,7 +590,7 @@ u32 IllnessCandidateWeight(u32 officer)
 
 void RunIllness()
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListAllOfficersWeighted(QUERY_SERVING, IllnessCandidateWeight, list);
     if (n == 0) {
         return;
@@ -614,7 +610,7 @@ void StrikeWithPlague(u32 city)
         ScalePopulation(city, 95 + RandomBelow(5));
     }
     if (!IsCityUnowned(city)) {
-        OfficerList list;
+        OfficerIdList list;
         u32 n = ListCityOfficers(QUERY_SERVING, city, list);
         for (u32 i = 0; i < n; ++i) {
             u32 soldiers = GetOfficerSoldiers(list[i]);
@@ -634,7 +630,7 @@ void StrikeWithPlague(u32 city)
 void RunPlague()
 {
     u32 season = GetSeason() & 3;
-    CityList plagued;
+    CityIdList plagued;
     u32 n = ListCitiesWith(CITY_STATUS_PLAGUE, plagued);
     if (n != 0) {
         if (RollChance(g_plagueEndChances[season])) {
@@ -647,14 +643,14 @@ void RunPlague()
         bool noted[MAX_CITIES + 1] = {};
         for (u32 i = 0; i < n; ++i) {
             u32 target = PickSpreadTarget(plagued[i], PlagueSpreadWeight);
-            if (target != 255) {
+            if (target != NO_CITY) {
                 noted[target] = true;
             }
         }
         for (u32 i = 0; i < n; ++i) {
             ClearCityPlague(plagued[i]);
         }
-        CityList struck;
+        CityIdList struck;
         u32 count = 0;
         for (u32 city = 1; city <= MAX_CITIES; ++city) {
             if (noted[city]) {
@@ -675,7 +671,7 @@ void RunPlague()
     if (!RollChance(g_newPlagueChances[season])) {
         return;
     }
-    CityList struck;
+    CityIdList struck;
     u32 count = DrawStruckCities(struck, MAX_NEW_PLAGUE_CITIES);
     ShowCityList(19039, struck, count, CITY_LIST_PLAGUE);
     for (u32 i = 0; i < count; ++i) {
@@ -698,17 +694,17 @@ void RunLocusts()
     if (season == SEASON_WINTER) {
         return;
     }
-    CityList swarms;
+    CityIdList swarms;
     u32 n = ListCitiesWith(CITY_STATUS_LOCUSTS, swarms);
     if (n != 0) {
         for (u32 i = 0; i < n; ++i) {
             ClearCityLocusts(swarms[i]);
         }
-        CityList struck;
+        CityIdList struck;
         u32 count = 0;
         for (u32 i = 0; i < n && count < MAX_LOCUST_CITIES; ++i) {
             u32 target = PickSpreadTarget(swarms[i], LocustSpreadWeight);
-            if (target != 255) {
+            if (target != NO_CITY) {
                 StrikeWithLocusts(target);
                 struck[count++] = target;
             }
@@ -720,7 +716,7 @@ void RunLocusts()
     if (!RollChance(g_newLocustChances[season])) {
         return;
     }
-    CityList struck;
+    CityIdList struck;
     u32 count = DrawStruckCities(struck, MAX_LOCUST_CITIES);
     for (u32 i = 0; i < count; ++i) {
         StrikeWithLocusts(struck[i]);
@@ -735,7 +731,7 @@ void RunTyphoons()
     if (GetSeason() != SEASON_SUMMER) {
         return;
     }
-    CityList cities;
+    CityIdList cities;
     u32 n = ListCitiesWith(CITY_STATUS_TYPHOON, cities);
     for (u32 i = 0; i < n; ++i) {
         u32 city = cities[i];
@@ -751,7 +747,7 @@ void RunRiverFloods()
     if (GetSeason() != SEASON_SUMMER) {
         return;
     }
-    CityList cities;
+    CityIdList cities;
     u32 n = ListCitiesWith(CITY_STATUS_FLOOD, cities);
     if (n == 0) {
         return;
@@ -772,7 +768,7 @@ void RunGoodHarvest()
     if (GetSeason() != SEASON_AUTUMN) {
         return;
     }
-    CityList cities;
+    CityIdList cities;
     u32 n = ListCitiesWith(CITY_STATUS_GOOD_HARVEST, cities);
     if (n == 0) {
         return;
@@ -787,7 +783,7 @@ void RunBadHarvest()
     if (GetSeason() != SEASON_AUTUMN) {
         return;
     }
-    CityList cities;
+    CityIdList cities;
     u32 n = ListCitiesWith(CITY_STATUS_BAD_HARVEST, cities);
     if (n == 0) {
         return;
@@ -808,8 +804,8 @@ void RunPeoplesTribute()
         u32 ruler = GetForceRuler(force);
         u32 city = GetForceRulerCity(force);
         u32 fame = GetForceFame(force);
-        if (DateSeededChance(90, ruler, NO_KEY) || fame <= 499 || GetForceGold(force) >= 30000 ||
-            GetForceFood(force) >= 30000 || city == 255 || GetCityLoyalty(city) < 80 ||
+        if (DateSeededChance(90, ruler, NO_DATE_KEY) || fame <= 499 || GetForceGold(force) >= 30000 ||
+            GetForceFood(force) >= 30000 || city == NO_CITY || GetCityLoyalty(city) < 80 ||
             GetCityAgriculture(city) < 300 || GetCityCommerce(city) < 300) {
             continue;
         }
@@ -829,7 +825,7 @@ void RunPeoplesTribute()
 
 void RunInvitations()
 {
-    CityList cities;
+    CityIdList cities;
     u32 n = ListCitiesWeighted(CITY_QUERY_ANY_OWNER, InvitationCityWeight, cities);
     for (u32 i = 0; i < n; ++i) {
         u32 city = cities[i];
@@ -854,7 +850,7 @@ void RunImperialCourt()
     if (RunCoalitionCall()) {
         return;
     }
-    ForceList forces;
+    ForceIdList forces;
     u32 n = ListAudiences(forces, [](u32 f) {
         return GetForceFame(f) >= 300 && GetForceGold(f) >= 8000 &&
                RollChance(GetOfficerFaithfulness(GetForceRuler(f)));

@@ -35,9 +35,6 @@ constexpr u32 COLOUR_OTHER_CITY = 15;
 constexpr u32 SCRIPTED_HEIR_PERSON = 83;
 constexpr u32 SCRIPT_CITY = 33;
 
-using OfficerList = u32[MAX_OFFICERS + 1];
-using CityList = u32[MAX_CITIES + 1];
-
 // ---- the accounts ---------------------------------------------------------------------------
 
 struct Account {
@@ -58,7 +55,7 @@ u32 GoldSortKey(u32 city)
 void SettleCity(const Account& account, u32 city, bool payUpkeep)
 {
     u32 force = GetCityOwner(city);
-    if (force == 255) {
+    if (force == NO_FORCE) {
         return;
     }
     u32 income = account.income(city);
@@ -78,7 +75,7 @@ void SettleCity(const Account& account, u32 city, bool payUpkeep)
     if (IsPlayerForce(force)) {
         TellFailure(account.shortfallMessage, {{GetForceRuler(force)}, {city}});
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING | QUERY_NO_RULERS, city, list);
     for (u32 i = 0; i < n; ++i) {
         HandleUnpaidOfficer(list[i], shortfall);
@@ -87,7 +84,7 @@ void SettleCity(const Account& account, u32 city, bool payUpkeep)
 
 // ---- deaths ---------------------------------------------------------------------------------
 
-u32 g_dyingOfficer = NONE_ID;
+u32 g_dyingOfficer = NO_OFFICER;
 u32 HeirWeight(u32 officer)
 {
     if (GetOfficerParentId(officer) != GetOfficerPersonId(g_dyingOfficer) ||
@@ -121,12 +118,12 @@ void ApplyDeathScriptA(u32 dying)
     static constexpr u32 LOYAL_PERSONS[3] = {91, 109, 83};
     for (u32 person : LOYAL_PERSONS) {
         u32 o = FindOfficerByPersonId(person);
-        if (o != NONE_ID) {
+        if (o != NO_OFFICER) {
             AddOfficerLoyalty(o, 100);
         }
     }
     u32 heir = FindOfficerByPersonId(SCRIPTED_HEIR_PERSON);
-    if (heir != NONE_ID && heir != dying && IsItemOwnedBy(dying, 1)) {
+    if (heir != NO_OFFICER && heir != dying && IsItemOwnedBy(dying, 1)) {
         TransferItem(1, heir);
     }
 }
@@ -144,14 +141,14 @@ bool CanMoveToCity(u32 officer, u32 city)
         return false;
     }
     u32 owner = GetCityOwner(city);
-    return owner == 255 || owner == GetOfficerForce(officer);
+    return owner == NO_FORCE || owner == GetOfficerForce(officer);
 }
 
 void ApplyDeathScriptB()
 {
     AddCityLoyalty(SCRIPT_CITY, 10);
     u32 first = FindOfficerByPersonId(63);
-    if (first != NONE_ID && CanMoveToCity(first, SCRIPT_CITY)) {
+    if (first != NO_OFFICER && CanMoveToCity(first, SCRIPT_CITY)) {
         MoveOfficerToCity(first, SCRIPT_CITY);
         u32 force = GetOfficerForce(first);
         if (IsLivingForce(force)) {
@@ -159,7 +156,7 @@ void ApplyDeathScriptB()
         }
     }
     u32 second = FindOfficerByPersonId(101);
-    if (second != NONE_ID && CanMoveToCity(second, SCRIPT_CITY)) {
+    if (second != NO_OFFICER && CanMoveToCity(second, SCRIPT_CITY)) {
         MoveOfficerToCity(second, SCRIPT_CITY);
         AddOfficerLoyalty(second, 10);
     }
@@ -172,7 +169,7 @@ u32 SnapshotList(u32 head, u32* out)
     for (u32 o = head; IsOfficerIdValid(o) && n < MAX_OFFICERS; o = GetOfficerState(o)->nextOfficer) {
         out[n++] = o;
     }
-    out[n] = NONE_ID;
+    out[n] = NO_OFFICER;
     return n;
 }
 
@@ -192,7 +189,7 @@ bool StillInList(u32 officer, u32 city, u32 kind)
 
 void RunDeathsInList(u32 city, u32 kind, u32 head)
 {
-    OfficerList list;
+    OfficerIdList list;
     u32 n = SnapshotList(head, list);
     for (u32 i = 0; i < n; ++i) {
         u32 o = list[i];
@@ -214,7 +211,7 @@ bool IsIndependenceCandidate(u32 city)
         return false;
     }
     u32 h = GetCityFirstOfficer(city);
-    return h != NONE_ID && GetOfficerStatus(h) <= OFFICER_STATUS_ORDINARY && !IsOfficerRuler(h) &&
+    return h != NO_OFFICER && GetOfficerStatus(h) <= OFFICER_STATUS_ORDINARY && !IsOfficerRuler(h) &&
            !IsOfficerPlantedAgent(h) && !IsOfficerSecretlySworn(h) && !IsSpecialPerson(h);
 }
 
@@ -239,17 +236,17 @@ u32 AmbitiousGovernorWeight(u32 city)
     return RollChance(chance > 0 ? static_cast<u32>(chance) : 0) ? RandomBelow(200) + 1 : 0;
 }
 
-u32 g_splitCity = 255;
+u32 g_splitCity = NO_CITY;
 u32 FallbackCityWeight(u32 city)
 {
     if (city == g_splitCity) {
         return 0;
     }
     u32 head = GetCityFirstOfficer(city);
-    return head != NONE_ID && IsOfficerRuler(head) ? 200 : GetCityLoyalty(city) + 1;
+    return head != NO_OFFICER && IsOfficerRuler(head) ? 200 : GetCityLoyalty(city) + 1;
 }
 
-u32 g_scatterCity = 255;
+u32 g_scatterCity = NO_CITY;
 bool g_scatterPrefersOtherOwners = false;
 u32 ScatterCityWeight(u32 city)
 {
@@ -267,7 +264,7 @@ u32 PickScatterCity(u32 city, bool prefersOtherOwners)
     g_scatterPrefersOtherOwners = prefersOtherOwners;
     ListCitiesAroundCityWeighted(CITY_QUERY_ADJACENT | CITY_QUERY_ANY_OWNER | CITY_QUERY_PICK_MAX, city,
                                  ScatterCityWeight, nullptr);
-    return g_queryPicks.cityMax == 255 ? city : g_queryPicks.cityMax;
+    return g_queryPicks.cityMax == NO_CITY ? city : g_queryPicks.cityMax;
 }
 
 u32 RevoltLeaderWeight(u32 officer)
@@ -443,7 +440,7 @@ void InheritFormations(u32 officer)
     g_dyingOfficer = officer;
     ListForceOfficersWeighted(QUERY_SERVING | QUERY_PICK_MAX, GetOfficerForce(officer), HeirWeight, nullptr);
     u32 heir = g_queryPicks.officerMax;
-    if (heir == NONE_ID || heir == officer) {
+    if (heir == NO_OFFICER || heir == officer) {
         return;
     }
     if (IsOfficerOfPlayerForce(officer)) {
@@ -484,13 +481,13 @@ void HandleOfficerDeath(u32 officer)
         ReturnOfficerSoldiersToCity(officer, city, GetOfficerSoldiers(officer));
         KillOfficer(officer);
         u32 governor = ChooseCityGovernor(city);
-        if (player && governor != NONE_ID) {
+        if (player && governor != NO_OFFICER) {
             TellTimed(19025, {{governor}, {city}});
         }
         return;
     }
     u32 home = travelling ? GetForceRulerCity(GetOfficerForce(officer)) : city;
-    ReturnOfficerSoldiersToCity(officer, home != 255 ? home : city, GetOfficerSoldiers(officer));
+    ReturnOfficerSoldiersToCity(officer, home != NO_CITY ? home : city, GetOfficerSoldiers(officer));
     KillOfficer(officer);
 }
 
@@ -499,7 +496,7 @@ void HandleOfficerDeath(u32 officer)
 bool RunGovernorIndependence()
 {
     u32 slot = FirstFreeForceSlot();
-    if (slot == 255) {
+    if (slot == NO_FORCE) {
         return false;
     }
     u32 found = ListCitiesWeighted(CITY_QUERY_ANY_OWNER | CITY_QUERY_PICK_MAX, RebelliousGovernorWeight, nullptr);
@@ -577,7 +574,7 @@ void TakeOverRebelCity(u32 city, u32 newRuler, u32 newForce, u32 oldForce)
     RedrawCityMarker(city);
     ArmRebelOfficer(newRuler, 20000 * GetOfficerCharisma(newRuler) / 100);
 
-    OfficerList list;
+    OfficerIdList list;
     u32 n = SnapshotList(GetCityFirstOfficer(city), list);
     for (u32 i = 0; i < n; ++i) {
         u32 g = list[i];
@@ -589,7 +586,7 @@ void TakeOverRebelCity(u32 city, u32 newRuler, u32 newForce, u32 oldForce)
             JoinRebelForce(newForce, g, 100 - GetCompatibilityDistance(newRuler, g) / 5);
         } else if (loyalty <= 69) {
             JoinRebelForce(newForce, g, 90 - loyalty * 70 / 100 + RandomBelow(10));
-        } else if (fallback != 255) {
+        } else if (fallback != NO_CITY) {
             MoveOfficerToCity(g, fallback);
         } else if (!IsOfficerPlantedAgent(g) && RandomBelow(2) == 0) {
             ScatterOfficer(g, city, oldForce, PickScatterCity(city, false));
@@ -603,7 +600,7 @@ void TakeOverRebelCity(u32 city, u32 newRuler, u32 newForce, u32 oldForce)
 void JoinRebelForce(u32 newForce, u32 officer, u32 loyalty)
 {
     if (IsOfficerAdvisor(officer)) {
-        SetForceAdvisor(GetOfficerForce(officer), NONE_ID);
+        SetForceAdvisor(GetOfficerForce(officer), NO_OFFICER);
     }
     SetOfficerLoyalty(officer, loyalty > OFFICER_VALUE_CAP ? OFFICER_VALUE_CAP : loyalty);
     SetOfficerForce(officer, newForce);
@@ -644,12 +641,12 @@ void SetHostilitiesAfterSplit(u32 oldForce, u32 newForce)
 void RunOfficerRevolt()
 {
     u32 slot = FirstFreeForceSlot();
-    if (slot == 255) {
+    if (slot == NO_FORCE) {
         return;
     }
     ListAllOfficersWeighted(QUERY_SERVING | QUERY_NO_GOVERNORS | QUERY_PICK_MAX, RevoltLeaderWeight, nullptr);
     u32 leader = g_queryPicks.officerMax;
-    if (leader == NONE_ID) {
+    if (leader == NO_OFFICER) {
         return;
     }
     u32 city = GetOfficerCity(leader);
@@ -659,7 +656,7 @@ void RunOfficerRevolt()
     } else {
         TellTimed(19030, {{leader}, {city}});
     }
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING, city, list);
     for (u32 i = 0; i < n; ++i) {
         RemoveOfficerSoldiers(list[i], GetOfficerSoldiers(list[i]) * 10 / 100);
@@ -678,7 +675,7 @@ void RevoltSucceeds(u32 leader, u32 city, u32 slot)
     TellUnderPicture(INDEPENDENCE_PICTURE, player ? 19032 : 19033, {{GetForceRuler(old), leader}, {city}},
                      INDEPENDENCE_SOUND, player);
     u32 governor = GetCityFirstOfficer(city);
-    if (governor != NONE_ID && !IsOfficerRuler(governor)) {
+    if (governor != NO_OFFICER && !IsOfficerRuler(governor)) {
         ClearOfficerGovernor(governor);
     }
     FoundSplitForce(leader, city, slot, old);
@@ -691,7 +688,7 @@ void RevoltFails(u32 leader, u32 city)
 {
     bool player = IsOfficerOfPlayerForce(leader);
     SubCityLoyalty(city, GetCityLoyalty(city) * 15 / 100);
-    OfficerList list;
+    OfficerIdList list;
     u32 n = ListCityOfficers(QUERY_SERVING, city, list);
     for (u32 i = 0; i < n; ++i) {
         u32 o = list[i];

@@ -30,8 +30,8 @@ inline constexpr u32 REFUSAL_ANSWERS[TAKE_OVER_ROUNDS] = {20098, 20099, 20102};
 inline constexpr u32 FURTHER_OFFER_CHANCES[TAKE_OVER_ROUNDS] = {80, 70, 0};
 inline constexpr i32 TAKE_OVER_FAME[TAKE_OVER_ROUNDS] = {-20, 10, 20};
 
-u32 g_dyingRuler = NONE_ID;
-u32 g_dyingForce = 255;
+u32 g_dyingRuler = NO_OFFICER;
+u32 g_dyingForce = NO_FORCE;
 
 u32 HeirKeyOfDyingRuler(u32 officer) { return GetHeirKey(g_dyingRuler, officer); }
 
@@ -140,7 +140,7 @@ void HandleRulerDeath(u32 ruler, u32 onMap)
         ChooseHeir(force, candidates, onMap);
     } else {
         if (onMap && IsCityIdValid(city)) {
-            ChangeCityOwner(city, 255);
+            ChangeCityOwner(city, NO_FORCE);
             RedrawCityMarker(city);
         }
         // Nobody inherits: the treasures go back into the world instead of vanishing with him.
@@ -166,25 +166,25 @@ void ChooseHeir(u32 force, u32* candidates, u32 onMap)
     g_dyingRuler = ruler;
     SortOfficerListByKey(candidates, HeirKeyOfDyingRuler, nullptr);
 
-    u32 heir = NONE_ID;
+    u32 heir = NO_OFFICER;
     if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR)) {
         // Only a candidate of this force: person 2 serving elsewhere must not rule it.
         u32 named = FindOfficerByPersonId(HOUSE_HEIR_PERSON);
-        for (u32 i = 0; named != NONE_ID && candidates[i] != NONE_ID; ++i) {
+        for (u32 i = 0; named != NO_OFFICER && candidates[i] != NO_OFFICER; ++i) {
             if (candidates[i] == named) {
                 heir = named;
             }
         }
     }
-    if (heir == NONE_ID && IsPlayerForce(force)) {
+    if (heir == NO_OFFICER && IsPlayerForce(force)) {
         heir = EventPickOfficer(candidates, HEIR_CHOOSER_TITLE, EventText(HEIR_CHOOSER_TITLE, {ruler}));
-    } else if (heir == NONE_ID) {
+    } else if (heir == NO_OFFICER) {
         u32 taker = FindTakeOverForce(force, candidates[0]);
-        if (taker != 255 && OfferTakeOver(taker, force)) {
+        if (taker != NO_FORCE && OfferTakeOver(taker, force)) {
             return;
         }
     }
-    if (heir == NONE_ID || IsOfficerDead(heir) || GetOfficerForce(heir) != force) {
+    if (heir == NO_OFFICER || IsOfficerDead(heir) || GetOfficerForce(heir) != force) {
         heir = candidates[0];
     }
 
@@ -199,7 +199,7 @@ void ChooseHeir(u32 force, u32* candidates, u32 onMap)
     ClearOfficerRebellious(heir);
     SetOfficerAgentMonths(heir, 0);
     if (GetForceAdvisor(force) == heir) {
-        SetForceAdvisor(force, NONE_ID);
+        SetForceAdvisor(force, NO_OFFICER);
     }
     SetOfficerTitle(heir, NO_TITLE);
     SetOfficerStatus(heir, OFFICER_STATUS_RULER);
@@ -207,7 +207,7 @@ void ChooseHeir(u32 force, u32* candidates, u32 onMap)
     SetOfficerManagerDuties(heir, RULER_DUTIES);
     SetOfficerLineageMark(heir, GetOfficerLineageMark(ruler));
     MoveOfficerToCity(heir, GetOfficerCity(heir));
-    for (u32 i = 0; candidates[i] != NONE_ID; ++i) {
+    for (u32 i = 0; candidates[i] != NO_OFFICER; ++i) {
         if (candidates[i] != heir) {
             SetOfficerLoyalty(candidates[i], ComputeJoinLoyalty(candidates[i], force, JOIN_NEW_RULER));
         }
@@ -219,12 +219,12 @@ u32 FindTakeOverForce(u32 force, u32 firstCandidate)
     u32 ruler = GetForceRuler(force);
     if (AreKinsmen(ruler, firstCandidate) || GetForceFame(force) < 400 ||
         ListForceOfficers(SERVING_NON_RULERS, force, nullptr) < 2) {
-        return 255;
+        return NO_FORCE;
     }
     g_dyingRuler = ruler;
     g_dyingForce = force;
     if (ListForcesWeighted(FORCE_QUERY_PICK_MAX, force, TakerWeight, nullptr) == 0) {
-        return 255;
+        return NO_FORCE;
     }
     return g_queryPicks.forceMax;
 }
@@ -235,7 +235,7 @@ u32 OfferTakeOver(u32 taker, u32 force)
         return NegotiateTakeOver(taker, force);
     }
     u32 ruler = GetForceRuler(force);
-    CompleteTakeOver(taker, force, NONE_ID, NONE_ID, 2);
+    CompleteTakeOver(taker, force, NO_OFFICER, NO_OFFICER, 2);
     EventNotice(COMPUTER_TAKE_OVER, EventText(COMPUTER_TAKE_OVER, {ruler, GetForceRuler(taker)}));
     return 1;
 }
@@ -246,7 +246,7 @@ u32 NegotiateTakeOver(u32 taker, u32 force)
     ListForceOfficers(SERVING_NON_RULERS, force, retainers);
     SortOfficerListByAttribute(retainers, RANK_ATTRIBUTE, nullptr);
     u32 x = retainers[0];
-    u32 y = x == NONE_ID ? NONE_ID : retainers[1];
+    u32 y = x == NO_OFFICER ? NO_OFFICER : retainers[1];
     u32 p = GetForceRuler(taker);
     for (u32 round = 0; round < TAKE_OVER_ROUNDS; ++round) {
         if (round == 0) {

@@ -35,12 +35,12 @@ constexpr u8 RIVER_BASINS[RIVER_BASIN_COUNT][8] = {
     {43, 44, 45, 255},
 };
 
-u32 g_migrationSource = 255;
+u32 g_migrationSource = NO_CITY;
 
 bool IsMigrationDestination(u32 source, u32 city)
 {
     u32 owner = GetCityOwner(city);
-    return owner != 255 && owner != GetCityOwner(source) && GetCityLoyalty(city) >= 70 &&
+    return owner != NO_FORCE && owner != GetCityOwner(source) && GetCityLoyalty(city) >= 70 &&
            GetCityPopulation(city) <= 20000;
 }
 
@@ -54,7 +54,7 @@ u32 FindMigrationDestination(u32 source)
     g_migrationSource = source;
     if (ListCitiesAroundCityWeighted(CITY_QUERY_ANY_OWNER | CITY_QUERY_ADJACENT | CITY_QUERY_PICK_MAX, source,
                                      DestinationWeight, nullptr) == 0) {
-        return 255;
+        return NO_CITY;
     }
     return g_queryPicks.cityMax;
 }
@@ -90,12 +90,12 @@ void MarkSomeCities(u32* cities, u32 count, u32 most, void (*mark)(u32))
 u32 FindMigrationTeller(u32 force)
 {
     u32 advisor = GetAvailableForceAdvisor(force);
-    if (advisor != NONE_ID) {
+    if (advisor != NO_OFFICER) {
         return advisor;
     }
     u32 list[MAX_OFFICERS + 1];
     u32 n = ListCityOfficers(SERVING_NON_RULERS, GetOfficerCity(GetForceRuler(force)), list);
-    return n == 0 ? NONE_ID : list[RandomBelow(n)];
+    return n == 0 ? NO_OFFICER : list[RandomBelow(n)];
 }
 
 void TellMigration(u32 source, u32 destination, u32 moved)
@@ -104,7 +104,7 @@ void TellMigration(u32 source, u32 destination, u32 moved)
     u32 destinationOwner = GetCityOwner(destination);
     u32 force = IsPlayerForce(sourceOwner) ? sourceOwner : IsPlayerForce(destinationOwner) ? destinationOwner : 255;
     char text[256];
-    if (force == 255) {
+    if (force == NO_FORCE) {
         FormatStringBounded(
             text, sizeof text,
             EventText(19016, {GetForceRuler(sourceOwner), GetForceRuler(sourceOwner)}, {source, destination}), moved);
@@ -114,7 +114,7 @@ void TellMigration(u32 source, u32 destination, u32 moved)
     bool leaving = force == sourceOwner;
     u32 ruler = GetForceRuler(force);
     u32 teller = FindMigrationTeller(force);
-    if (teller == NONE_ID) {
+    if (teller == NO_OFFICER) {
         u32 message = leaving ? 19014 : 19015;
         FormatStringBounded(text, sizeof text, EventText(message, {ruler, ruler}, {source, destination}), moved);
         EventNotice(message, text, leaving ? EVENT_FAILURE_SOUND : EVENT_SUCCESS_SOUND);
@@ -139,9 +139,9 @@ bool PrepareAppearingRecord(u32 officer)
             return false;
         }
     }
-    s.prevOfficer = NONE_ID;
-    s.nextOfficer = NONE_ID;
-    s.force = 255;
+    s.prevOfficer = NO_OFFICER;
+    s.nextOfficer = NO_OFFICER;
+    s.force = NO_FORCE;
     s.heldItems = 0;
     if (s.title >= TITLE_COUNT) {
         s.title = NO_TITLE;
@@ -162,8 +162,8 @@ void Emerge(u32 officer)
 bool JoinParentSide(u32 officer)
 {
     u32 parentPerson = GetOfficerParentId(officer);
-    u32 parent = parentPerson == NONE_ID ? NONE_ID : FindOfficerByPersonId(parentPerson);
-    if (parent == NONE_ID) {
+    u32 parent = parentPerson == NO_OFFICER ? NO_OFFICER : FindOfficerByPersonId(parentPerson);
+    if (parent == NO_OFFICER) {
         return false;
     }
     u32 relative = parent;
@@ -177,14 +177,15 @@ bool JoinParentSide(u32 officer)
     } else if (IsOfficerFree(parent) || GetOfficerStatus(parent) == OFFICER_STATUS_UNDISCOVERED) {
         return false;
     }
-    if (relative == NONE_ID || !IsForceIdValid(GetOfficerForce(relative)) || !IsCityIdValid(GetOfficerCity(relative))) {
+    if (relative == NO_OFFICER || !IsForceIdValid(GetOfficerForce(relative)) ||
+        !IsCityIdValid(GetOfficerCity(relative))) {
         return false;
     }
     JoinByRelative(officer, relative, welcome);
     return true;
 }
 
-u32 g_welcomeParent = NONE_ID;
+u32 g_welcomeParent = NO_OFFICER;
 
 }  // namespace
 
@@ -215,7 +216,7 @@ void RunComingOfAge()
                 waiting[n++] = o;
             }
         }
-        waiting[n] = NONE_ID;
+        waiting[n] = NO_OFFICER;
         SortOfficerListWithOrder(waiting, GetOfficerBirth, true, nullptr);
         for (u32 i = 0; i < n; ++i) {
             BringChildOfAge(waiting[i]);
@@ -231,7 +232,7 @@ void RunComingOfAge()
             break;
         }
         u32 slot = FindDeadOfficerSlot();
-        if (slot == NONE_ID) {
+        if (slot == NO_OFFICER) {
             break;
         }
         if (!loaded) {
@@ -282,7 +283,7 @@ void PlaceAppearingOfficer(u32 officer)
 void JoinByRelative(u32 officer, u32 relative, u32 welcome)
 {
     u32 parentPerson = GetOfficerParentId(officer);
-    g_welcomeParent = parentPerson == NONE_ID ? NONE_ID : FindOfficerByPersonId(parentPerson);
+    g_welcomeParent = parentPerson == NO_OFFICER ? NO_OFFICER : FindOfficerByPersonId(parentPerson);
     JoinNewOfficer(officer, GetOfficerForce(relative), GetOfficerCity(relative), welcome);
     SetOfficerLineageMark(officer, 0);
 }
@@ -294,8 +295,8 @@ void JoinByLineage(u32 officer)
     if (mark != 0) {
         for (u32 force = 1; force <= MAX_FORCES; ++force) {
             u32 ruler = GetForceRuler(force);
-            if (ruler != NONE_ID && GetOfficerLineageMark(ruler) == mark && IsCityIdValid(GetOfficerCity(ruler))) {
-                g_welcomeParent = NONE_ID;
+            if (ruler != NO_OFFICER && GetOfficerLineageMark(ruler) == mark && IsCityIdValid(GetOfficerCity(ruler))) {
+                g_welcomeParent = NO_OFFICER;
                 JoinNewOfficer(officer, force, GetOfficerCity(ruler), WELCOME_BY_LINEAGE);
                 return;
             }
@@ -307,7 +308,7 @@ void JoinByLineage(u32 officer)
 void MakeAppear(u32 officer)
 {
     SetOfficerStatus(officer, OFFICER_STATUS_UNDISCOVERED);
-    SetOfficerForce(officer, 255);
+    SetOfficerForce(officer, NO_FORCE);
     u32 city = GetOfficerCity(officer);
     // A registered child's record may name no city; he then appears anywhere, as in the
     // fictional mode.
@@ -347,7 +348,7 @@ void RunMigration()
     for (u32 i = 0; i < n; ++i) {
         u32 source = sources[i];
         u32 destination = FindMigrationDestination(source);
-        if (destination == 255) {
+        if (destination == NO_CITY) {
             continue;
         }
         u32 moved = GetCityPopulation(source) * (SubtractClamped(64, GetCityLoyalty(source)) / 7) / 100;
@@ -384,7 +385,7 @@ void MarkFloods(u32 chance)
     if (!RollChance(chance)) {
         return;
     }
-    for (const u8* city = GetRiverBasinCities(RandomBelow(RIVER_BASIN_COUNT)); *city != 255; ++city) {
+    for (const u8* city = GetRiverBasinCities(RandomBelow(RIVER_BASIN_COUNT)); *city != NO_CITY; ++city) {
         SetCityFlood(*city);
     }
 }

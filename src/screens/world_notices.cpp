@@ -3,10 +3,10 @@
 
 #include "toolkit/message_box.h"
 #include "world/messages.h"
+#include "world/officers.h"
 #include "world/outside_calls.h"
 
 namespace {
-constexpr u32 NONE_ID = 0xFFFF;
 constexpr u32 CENTRED = 0xFFFF;
 }  // namespace
 
@@ -14,12 +14,12 @@ void ShowWorldMessageTimed(u32 number, u32 officer, const char* text, u32 sound,
 {
     const uint32_t officers[] = {officer};
     const char* const texts[] = {text};
-    const char* message = FormatMessageWithArgs(number, officer == NONE_ID ? std::span<const uint32_t>{} : officers, {},
-                                                {}, text == nullptr ? std::span<const char* const>{} : texts);
+    const char* message = FormatMessageWithArgs(number, officer == NO_OFFICER ? std::span<const uint32_t>{} : officers,
+                                                {}, {}, text == nullptr ? std::span<const char* const>{} : texts);
     ShowMessageTimed(message, sound, tenths, CENTRED);
 }
 
-void ShowWorldNoticeWithOk(const char* text) { ShowMessageWithOk(text, NONE_ID, CENTRED); }
+void ShowWorldNoticeWithOk(const char* text) { ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, CENTRED); }
 
 void ShowFailureMessageNumber(u32 number) { ShowFailureMessage(FormatMessageText(number)); }
 void ShowSuccessMessageNumber(u32 number) { ShowSuccessMessage(FormatMessageText(number)); }

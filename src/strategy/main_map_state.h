@@ -6,6 +6,7 @@
 // tests use it without a screen.
 
 #include "platform/support.h"
+#include "world/ids.h"
 
 // The whole map picture.
 constexpr i32 MAP_PICTURE_WIDTH = 800;
@@ -21,8 +22,6 @@ constexpr u32 MAP_EDGE_LEFT = 8;
 constexpr u32 NO_MAP_EDGE = 0xFFFF;
 constexpr i32 MAP_EDGE_BAND = 16;
 constexpr i32 MAP_RIGHT_EDGE_X = 624;
-
-constexpr u32 NO_CITY = 255;
 
 // The first visible strip (0..10) and the first visible row (a multiple of 16, 0..592 - H).
 extern i32 g_mainMapScrollColumn;

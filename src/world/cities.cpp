@@ -173,13 +173,13 @@ UpkeepParts CalcUpkeepParts(u32 city, i32 divisor)
     u32 soldiers = GetCitySoldiers(city) + GetCityReserveSoldiers(city);
     u32 ranked = ListCityOfficers(QUERY_RANKED_NON_RULERS, city, nullptr);
     u32 advisor = GetForceAdvisor(owner);
-    if (advisor != NONE_ID && GetOfficerCity(advisor) == city) {
+    if (advisor != NO_OFFICER && GetOfficerCity(advisor) == city) {
         ranked += 4;
     }
     return {soldiers / static_cast<u32>(divisor), ListCityOfficers(QUERY_ORDINARY, city, nullptr), ranked};
 }
 
-bool HasServingOfficer(u32 city) { return GetCityGovernor(city) != NONE_ID; }
+bool HasServingOfficer(u32 city) { return GetCityGovernor(city) != NO_OFFICER; }
 
 u32 SeasonDivisor()
 {
@@ -197,14 +197,14 @@ void ResetCities()
         g_cityInfos[city - 1] = *GetBuiltInCityInfo(city);
         CityState& s = g_cityStates[city - 1];
         std::memset(&s, 0, sizeof(s));
-        s.firstOfficer = NONE_ID;
-        s.firstFreeOfficer = NONE_ID;
-        s.firstUndiscoveredOfficer = NONE_ID;
-        s.firstTravellingOfficer = NONE_ID;
-        s.prevCity = 255;
-        s.nextCity = 255;
-        s.owner = 255;
-        s.revoltForce = 255;
+        s.firstOfficer = NO_OFFICER;
+        s.firstFreeOfficer = NO_OFFICER;
+        s.firstUndiscoveredOfficer = NO_OFFICER;
+        s.firstTravellingOfficer = NO_OFFICER;
+        s.prevCity = NO_CITY;
+        s.nextCity = NO_CITY;
+        s.owner = NO_FORCE;
+        s.revoltForce = NO_FORCE;
     }
     std::memset(g_cityDistances, 255, sizeof(g_cityDistances));
     g_allCitiesMatrixBuilt = false;
@@ -372,16 +372,16 @@ u32 GetCityRevoltForce(u32 city) { return State(city).revoltForce; }
 void SetCityRevoltForce(u32 city, u32 force) { State(city).revoltForce = static_cast<u8>(force); }
 bool IsCityRevoltingToward(u32 city, u32 force)
 {
-    return GetCityRevoltMonths(city) != 0 && force != 255 && GetCityRevoltForce(city) == force;
+    return GetCityRevoltMonths(city) != 0 && force != NO_FORCE && GetCityRevoltForce(city) == force;
 }
 
 u32 GetNextCityOfForce(u32 city) { return State(city).nextCity; }
 void SetNextCityOfForce(u32 city, u32 next) { State(city).nextCity = static_cast<u8>(next); }
-void ClearNextCityOfForce(u32 city) { SetNextCityOfForce(city, 255); }
+void ClearNextCityOfForce(u32 city) { SetNextCityOfForce(city, NO_CITY); }
 
-u32 GetCityOwner(u32 city) { return city == 255 ? 255 : State(city).owner; }
+u32 GetCityOwner(u32 city) { return city == NO_CITY ? NO_FORCE : State(city).owner; }
 void SetCityOwnerField(u32 city, u32 force) { State(city).owner = static_cast<u8>(force); }
-bool IsCityUnowned(u32 city) { return GetCityOwner(city) == 255; }
+bool IsCityUnowned(u32 city) { return GetCityOwner(city) == NO_FORCE; }
 bool IsPlayerCity(u32 city) { return IsPlayerForce(GetCityOwner(city)); }
 u32 GetCityOwnerRuler(u32 city) { return GetForceRuler(GetCityOwner(city)); }
 
@@ -418,7 +418,7 @@ void SetCityReserveMorale(u32 city, u32 v) { State(city).reserveMorale = static_
 u32 GetCityReserveTraining(u32 city) { return State(city).reserveTraining; }
 void SetCityReserveTraining(u32 city, u32 v) { State(city).reserveTraining = static_cast<u8>(v); }
 
-u32 GetNeighbourCity(u32 city, u32 i) { return i < CITY_NEIGHBOUR_SLOTS ? Info(city).neighbours[i] : 255; }
+u32 GetNeighbourCity(u32 city, u32 i) { return i < CITY_NEIGHBOUR_SLOTS ? Info(city).neighbours[i] : NO_CITY; }
 u32 GetCityAgricultureCap(u32 city) { return Info(city).agricultureCap; }
 u32 GetCityCommerceCap(u32 city) { return Info(city).commerceCap; }
 bool TestCityInfoFlags(u32 city, u32 mask) { return (Info(city).flags & mask) != 0; }
@@ -542,11 +542,11 @@ const char* GetCityNamePadded(u32 city)
 
 u32 GetCitySoldiers(u32 city)
 {
-    u32 ids[MAX_OFFICERS + 1];
+    OfficerIdList ids;
     ListCityOfficers(QUERY_SERVING, city, ids);
     u32 soldiers = 0;
-    for (u32 i = 0; ids[i] != NONE_ID; ++i) {
-        soldiers += GetOfficerSoldiers(ids[i]);
+    for (u32 officer : ids) {
+        soldiers += GetOfficerSoldiers(officer);
     }
     return soldiers;
 }
@@ -556,7 +556,7 @@ u32 GetCitySoldiersPer200(u32 city) { return GetCitySoldiers(city) / 200; }
 u32 GetCityGovernor(u32 city)
 {
     u32 head = GetCityFirstOfficer(city);
-    if (head != NONE_ID && !IsOfficerGovernor(head) && !IsOfficerRuler(head)) {
+    if (head != NO_OFFICER && !IsOfficerGovernor(head) && !IsOfficerRuler(head)) {
         SetOfficerGovernor(head);
     }
     return head;
@@ -566,7 +566,7 @@ void AppointCityGovernor(u32 city, u32 officer)
 {
     OfficerListHead list = GetCityOfficerListAddress(city);
     u32 head = list.Get();
-    if (head == NONE_ID || IsOfficerRuler(head)) {
+    if (head == NO_OFFICER || IsOfficerRuler(head)) {
         return;
     }
     ClearOfficerGovernor(head);
@@ -577,11 +577,11 @@ void AppointCityGovernor(u32 city, u32 officer)
 
 u32 PickCitySmartestOfficer(u32 city)
 {
-    u32 best = NONE_ID;
+    u32 best = NO_OFFICER;
     u32 bestScore = 0;
     u32 head = GetCityFirstOfficer(city);
-    if (head == NONE_ID) {
-        return NONE_ID;
+    if (head == NO_OFFICER) {
+        return NO_OFFICER;
     }
     u32 steps = 0;
     for (u32 o = GetOfficerState(head)->nextOfficer; IsOfficerIdValid(o) && steps < MAX_OFFICERS;
@@ -590,7 +590,7 @@ u32 PickCitySmartestOfficer(u32 city)
             continue;
         }
         u32 score = GetOfficerIntelligence(o) * 10 + RandomBelow(10);
-        if (best == NONE_ID || score > bestScore) {
+        if (best == NO_OFFICER || score > bestScore) {
             best = o;
             bestScore = score;
         }
@@ -642,7 +642,7 @@ void RemoveCityFromForce(u32 force, u32 city) { RemoveCityFromChain(GetForceCity
 
 void ResetCityToUnowned(u32 city)
 {
-    State(city).firstOfficer = NONE_ID;
+    State(city).firstOfficer = NO_OFFICER;
     SetCityOwnerField(city, 255);
     RebuildCityRoutes();
 }
@@ -651,11 +651,11 @@ void ChangeCityOwner(u32 city, u32 force)
 {
     u32 oldOwner = GetCityOwner(city);
     SetCityRevoltMonths(city, 0);
-    SetCityRevoltForce(city, 255);
+    SetCityRevoltForce(city, NO_FORCE);
     if (oldOwner != 255) {
         RemoveCityFromForce(oldOwner, city);
     }
-    if (force == 255) {
+    if (force == NO_FORCE) {
         ResetCityToUnowned(city);
     } else {
         AppendCityToForce(force, city);
@@ -677,7 +677,7 @@ bool IsWorldUnified()
 {
     u32 owner = GetCityOwner(1);
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        if (GetCityOwner(city) == 255 || GetCityOwner(city) != owner) {
+        if (GetCityOwner(city) == NO_FORCE || GetCityOwner(city) != owner) {
             return false;
         }
     }
@@ -727,7 +727,7 @@ bool AreCitiesAdjacent(u32 a, u32 b) { return GetCityDistance(a, b, DISTANCE_ALL
 bool AreCitiesConnectedInForce(u32 a, u32 b)
 {
     u32 owner = GetCityOwner(a);
-    return owner != 255 && owner == GetCityOwner(b) &&
+    return owner != NO_FORCE && owner == GetCityOwner(b) &&
            GetCityDistance(a, b, DISTANCE_OWN_CITIES) != DISTANCE_UNREACHABLE;
 }
 
@@ -764,7 +764,7 @@ void BuildCityDistanceMatrix(u32 type)
                 u32 x = frontier[f];
                 if (x != s && type != DISTANCE_ALL_CITIES) {
                     u32 owner = owners[x];
-                    bool passable = owner != 255 && sourceOwner != 255 &&
+                    bool passable = owner != NO_FORCE && sourceOwner != NO_FORCE &&
                                     (owner == sourceOwner ||
                                      (type == DISTANCE_OWN_AND_ALLIED && AreForcesAllied(sourceOwner, owner)));
                     if (!passable) {
@@ -827,7 +827,7 @@ void RebuildCityRoutes()
 u32 CalcCityGoldIncome(u32 city)
 {
     u32 owner = GetCityOwner(city);
-    if (owner == 255 || !HasServingOfficer(city)) {
+    if (owner == NO_FORCE || !HasServingOfficer(city)) {
         return 0;
     }
     u32 c = GetCityCommerce(city);
@@ -840,7 +840,7 @@ u32 CalcCityGoldIncome(u32 city)
 u32 CalcCityFoodIncome(u32 city)
 {
     u32 owner = GetCityOwner(city);
-    if (owner == 255 || !HasServingOfficer(city)) {
+    if (owner == NO_FORCE || !HasServingOfficer(city)) {
         return 0;
     }
     u32 a = GetCityAgriculture(city);

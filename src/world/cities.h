@@ -6,10 +6,12 @@
 #include <cstddef>
 
 #include "platform/support.h"
+#include "world/ids.h"
 
 struct DiskFile;
 
 inline constexpr u32 MAX_CITIES = 47;
+using CityIdList = IdList<MAX_CITIES, NO_CITY>;
 inline constexpr std::size_t CITY_STATE_SIZE = 30;
 inline constexpr std::size_t CITY_INFO_SIZE = 32;
 inline constexpr std::size_t CITY_STATE_TABLE_SIZE = CITY_STATE_SIZE * MAX_CITIES;  // 1,410

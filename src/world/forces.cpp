@@ -78,7 +78,7 @@ YearlyGoal MakeResetGoal()
     YearlyGoal goal;
     goal.kind = -1;
     goal.city = 255;
-    goal.force = 255;
+    goal.force = NO_FORCE;
     goal.person = -1;
     goal.amount = -1;
     goal.valueIndex = -1;
@@ -118,17 +118,17 @@ void ResetForces()
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
         ForceState& f = g_forces[force - 1];
         std::memset(&f, 0, sizeof(f));
-        f.ruler = NONE_ID;
-        f.advisor = NONE_ID;
-        f.firstCity = 255;
+        f.ruler = NO_OFFICER;
+        f.advisor = NO_OFFICER;
+        f.firstCity = NO_CITY;
         f.reserved23 = 255;
-        f.archEnemy = 255;
+        f.archEnemy = NO_FORCE;
         f.jointOperationPartner = 255;
         f.jointOperationTargetCity = 255;
         f.jointOperationTargetForce = 255;
         f.reserved49 = 255;
         f.jointDevelopmentPartner = 255;
-        f.commissionCity = 255;
+        f.commissionCity = NO_CITY;
         f.yearlyGoal = MakeResetGoal();
     }
     std::memset(g_forceRelations + MAX_FORCES + 1, 0, FORCE_PAIR_MATRIX_SIZE - MAX_FORCES - 1);
@@ -139,9 +139,9 @@ ForceState* GetForceState(u32 force) { return &Force(force); }
 
 // ---- fields ---------------------------------------------------------------------------------
 
-u32 GetForceRuler(u32 force) { return force == 255 ? NONE_ID : Force(force).ruler; }
+u32 GetForceRuler(u32 force) { return force == NO_FORCE ? NO_OFFICER : Force(force).ruler; }
 void SetForceRuler(u32 force, u32 officer) { Force(force).ruler = static_cast<u16>(officer); }
-bool IsForceSlotEmpty(u32 force) { return GetForceRuler(force) == NONE_ID; }
+bool IsForceSlotEmpty(u32 force) { return GetForceRuler(force) == NO_OFFICER; }
 void SetForceTroopStrength(u32 force, u32 strength) { Force(force).troopStrength = static_cast<u16>(strength); }
 u32 GetJointOperationPayment(u32 force) { return Force(force).jointOperationPayment; }
 void SetJointOperationPayment(u32 force, u32 amount) { Force(force).jointOperationPayment = static_cast<u16>(amount); }
@@ -212,7 +212,7 @@ u32 GetForceFame(u32 force)
     u32 rulerCity = GetForceRulerCity(force);
     u32 n = 0;
     u32 loyalty = 0;
-    if (rulerCity != 255) {
+    if (rulerCity != NO_CITY) {
         u32 owner = GetCityOwner(rulerCity);
         for (u32 city = 1; city <= MAX_CITIES; ++city) {
             if (GetCityOwner(city) == owner) {
@@ -224,22 +224,22 @@ u32 GetForceFame(u32 force)
     i64 sum = static_cast<i64>(f) + loyalty / 4 - 15 * static_cast<i64>(n);
     f = sum > 0 ? static_cast<u32>(sum) : 0;
     u32 ruler = GetForceRuler(force);
-    if (ruler != NONE_ID && (GetOfficerItemMask(ruler) & ITEM_SEAL_MASK) != 0) {
+    if (ruler != NO_OFFICER && (GetOfficerItemMask(ruler) & ITEM_SEAL_MASK) != 0) {
         f += 100;
     }
     return f < FAME_CAP ? f : FAME_CAP;
 }
 
-u32 GetForceAdvisor(u32 force) { return force == 255 ? NONE_ID : Force(force).advisor; }
+u32 GetForceAdvisor(u32 force) { return force == NO_FORCE ? NO_OFFICER : Force(force).advisor; }
 void SetForceAdvisor(u32 force, u32 officer) { Force(force).advisor = static_cast<u16>(officer); }
 u32 GetAvailableForceAdvisor(u32 force)
 {
     u32 advisor = GetForceAdvisor(force);
-    if (GetDifficulty() == 0 || advisor == NONE_ID) {
+    if (GetDifficulty() == 0 || advisor == NO_OFFICER) {
         return advisor;
     }
     u32 rulerCity = GetForceRulerCity(force);
-    return rulerCity != 255 && GetOfficerCity(advisor) == rulerCity ? advisor : NONE_ID;
+    return rulerCity != NO_CITY && GetOfficerCity(advisor) == rulerCity ? advisor : NO_OFFICER;
 }
 
 u32 GetForceGold(u32 force) { return Force(force).gold; }
@@ -282,7 +282,7 @@ void SetForceHostility(u32 force, u32 other, u32 value)
     if (value >= HOSTILITY_ARCH_ENEMY) {
         f.archEnemy = static_cast<u8>(other);
     } else if (value <= HOSTILITY_CLEAR_ENEMY) {
-        f.archEnemy = 255;
+        f.archEnemy = NO_FORCE;
     }
 }
 
@@ -334,7 +334,7 @@ bool CheckForceCommandPoints(u32 force)
     if (GetForceCommandPoints(force) > 0) {
         return true;
     }
-    ShowWorldMessageTimed(COMMAND_POINTS_MESSAGE, NONE_ID, nullptr, FAILURE_SOUND, FAILURE_PAUSE);
+    ShowWorldMessageTimed(COMMAND_POINTS_MESSAGE, NO_OFFICER, nullptr, FAILURE_SOUND, FAILURE_PAUSE);
     return false;
 }
 
@@ -440,23 +440,23 @@ bool CanForceReachEnemyCity(u32 force, u32 city)
 
 // ---- lookups --------------------------------------------------------------------------------
 
-bool IsPlayerForce(u32 force) { return force != 255 && IsForcePlayerControlled(force); }
+bool IsPlayerForce(u32 force) { return force != NO_FORCE && IsForcePlayerControlled(force); }
 
 u32 GetForceRulerCity(u32 force)
 {
     u32 ruler = GetForceRuler(force);
-    if (ruler == NONE_ID) {
-        return 255;
+    if (ruler == NO_OFFICER) {
+        return NO_CITY;
     }
     u32 city = GetOfficerCity(ruler);
-    return city != 255 && GetCityOwner(city) == force ? city : 255;
+    return city != NO_CITY && GetCityOwner(city) == force ? city : 255;
 }
 
 const char* GetForceRulerName(u32 force) { return GetOfficerNameOrDash(GetForceRuler(force)); }
 
 const ForceColour* GetForceColours(u32 force)
 {
-    if (force == 255) {
+    if (force == NO_FORCE) {
         return &g_forceColours[NO_FORCE_COLOUR];
     }
     u32 index = GetForceFlagColourIndex(force);
@@ -471,7 +471,7 @@ u32 FindForceOfficerWithTitle(u32 force, u32 title)
             return officer;
         }
     }
-    return NONE_ID;
+    return NO_OFFICER;
 }
 
 u32 GetForceSoldiers(u32 force)
@@ -499,7 +499,7 @@ void ShuffleIdsFixed(u32* ids, u32 n) { ShuffleArray(ids, n, 100); }
 void ReleaseForceCities(u32 force)
 {
     for (u32 city : ForceCityChain(force)) {
-        ChangeCityOwner(city, 255);
+        ChangeCityOwner(city, NO_FORCE);
         RedrawCityMarker(city);
     }
 }
@@ -508,12 +508,12 @@ void FreeForceTravellers(u32 force) { ListForceOfficersWeighted(QUERY_TRAVELLING
 
 void RecallForceAgents(u32 force)
 {
-    u32 ids[MAX_OFFICERS + 1];
+    OfficerIdList ids;
     ListAllOfficers(QUERY_SERVING_AND_FREE, ids);
-    for (u32 i = 0; ids[i] != NONE_ID; ++i) {
-        if (IsOfficerAgentOf(ids[i], force)) {
-            ClearOfficerPlantedAgent(ids[i]);
-            SetOfficerSecretForce(ids[i], 255);
+    for (u32 officer : ids) {
+        if (IsOfficerAgentOf(officer, force)) {
+            ClearOfficerPlantedAgent(officer);
+            SetOfficerSecretForce(officer, NO_FORCE);
         }
     }
 }
@@ -523,7 +523,7 @@ void EndForceTechnologiesAndJointDevelopment(u32 force)
     ClearForceFlags(force, FORCE_TECHNOLOGIES_MASK | FORCE_JOINT_TECHNOLOGY_MASK);
     SetJointDevelopmentMonthsLeft(force, 0);
     u32 partner = GetJointDevelopmentPartner(force);
-    if (partner == 255) {
+    if (partner == NO_FORCE) {
         return;
     }
     SetJointDevelopmentPartner(force, 255);
@@ -551,7 +551,7 @@ void DissolveForce(u32 force)
             ClearJointOperation(other);
         }
         if (GetForceArchEnemy(other) == force) {
-            SetForceArchEnemy(other, 255);
+            SetForceArchEnemy(other, NO_FORCE);
         }
         if (AreForcesAllied(other, force)) {
             SetAllianceMonths(other, force, 0);
@@ -564,15 +564,15 @@ void DissolveForce(u32 force)
         }
     }
     ForceState& f = Force(force);
-    f.ruler = NONE_ID;
+    f.ruler = NO_OFFICER;
     f.troopStrength = 0;
     f.flags = 0;
-    f.advisor = NONE_ID;
+    f.advisor = NO_OFFICER;
     f.gold = 0;
     f.food = 0;
-    f.firstCity = 255;
+    f.firstCity = NO_CITY;
     f.commandPoints = 0;
-    f.commissionCity = 255;
+    f.commissionCity = NO_CITY;
     ResetForceYearlyGoal(force);
 }
 
@@ -618,12 +618,11 @@ void AnnexForce(u32 receiver, u32 submitter)
     AddForceFood(receiver, GetForceFood(submitter));
     u32 governors[MAX_CITIES + 1];
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        governors[city] = GetCityOwner(city) == submitter ? GetCityGovernor(city) : NONE_ID;
+        governors[city] = GetCityOwner(city) == submitter ? GetCityGovernor(city) : NO_OFFICER;
     }
-    u32 officers[MAX_OFFICERS + 1];
+    OfficerIdList officers;
     ListForceOfficers(QUERY_SERVING, submitter, officers);
-    for (u32 i = 0; officers[i] != NONE_ID; ++i) {
-        u32 o = officers[i];
+    for (u32 o : officers) {
         if (IsOfficerDead(o)) {
             continue;
         }
@@ -638,7 +637,7 @@ void AnnexForce(u32 receiver, u32 submitter)
         }
     }
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        if (governors[city] != NONE_ID && GetOfficerForce(governors[city]) == receiver) {
+        if (governors[city] != NO_OFFICER && GetOfficerForce(governors[city]) == receiver) {
             AppointCityGovernor(city, governors[city]);
         }
     }

@@ -6,10 +6,12 @@
 #include <cstddef>
 
 #include "platform/support.h"
+#include "world/ids.h"
 
 struct DiskFile;
 
 inline constexpr u32 MAX_FORCES = 21;
+using ForceIdList = IdList<MAX_FORCES, NO_FORCE>;
 inline constexpr std::size_t FORCE_STATE_SIZE = 77;
 inline constexpr std::size_t FORCE_TABLE_SIZE = FORCE_STATE_SIZE * MAX_FORCES;  // 1,617
 

@@ -151,7 +151,7 @@ u32 GetTurnForce()
 {
     if (g_gameState.turnIndex >= TURN_ORDER_SLOTS) {
         ReportWorldIdFault("turn index", g_gameState.turnIndex);
-        return 255;
+        return NO_FORCE;
     }
     return *TurnOrderSlot(g_gameState.turnIndex);
 }

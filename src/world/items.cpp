@@ -58,7 +58,7 @@ constexpr TechnologyBonus TECHNOLOGY_BONUSES[] = {
 
 const TechnologyBonus* FindTechnologyBonus(u32 formation, u32 force)
 {
-    if (force == 255) {
+    if (force == NO_FORCE) {
         return nullptr;
     }
     for (const TechnologyBonus& bonus : TECHNOLOGY_BONUSES) {
@@ -165,7 +165,7 @@ u16 g_itemOwners[ITEM_COUNT];
 void ResetItemOwners()
 {
     for (u16& owner : g_itemOwners) {
-        owner = NONE_ID;
+        owner = NO_OFFICER;
     }
 }
 
@@ -244,7 +244,7 @@ void TakeItemFromOfficer(u32 officer, u32 item)
 {
     if (IsItemInRange(item)) {
         RemoveOfficerItemBits(officer, 1u << item);
-        SetItemOwnerEntry(item, NONE_ID);
+        SetItemOwnerEntry(item, NO_OFFICER);
     }
 }
 
@@ -263,10 +263,10 @@ void TransferItem(u32 item, u32 officer)
         return;
     }
     u32 owner = g_itemOwners[item];
-    if (owner != NONE_ID) {
+    if (owner != NO_OFFICER) {
         TakeItemFromOfficer(owner, item);
     }
-    if (officer != NONE_ID) {
+    if (officer != NO_OFFICER) {
         GiveItemToOfficer(officer, item);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/support.h"
+#include "world/ids.h"
 
 struct DiskFile;
 

@@ -81,15 +81,15 @@ void ResetOfficers()
     for (u32 i = 0; i < MAX_OFFICERS; ++i) {
         OfficerState& s = g_officerStates[i];
         std::memset(&s, 0, sizeof(s));
-        s.nextOfficer = NONE_ID;
+        s.nextOfficer = NO_OFFICER;
         s.stateFlags = OFFICER_STATUS_DEAD;
         s.title = 255;
-        s.city = 255;
-        s.force = 255;
+        s.city = NO_CITY;
+        s.force = NO_FORCE;
         OfficerProfile& p = g_officerProfiles[i];
         std::memset(&p, 0, sizeof(p));
-        p.personId = NONE_ID;
-        p.parentId = NONE_ID;
+        p.personId = NO_OFFICER;
+        p.parentId = NO_OFFICER;
         g_officerExtras[i] = g_defaultOfficerExtra;
     }
 }
@@ -169,9 +169,9 @@ WORLD_BYTE_FIELD(GetOfficerLoyalty, SetOfficerLoyalty, loyalty)
 WORLD_CAPPED_ADD(AddOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty, OFFICER_VALUE_CAP)
 WORLD_FLOORED_SUB(SubOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty)
 
-u32 GetOfficerCity(u32 o) { return o == NONE_ID ? 255 : State(o).city; }
+u32 GetOfficerCity(u32 o) { return o == NO_OFFICER ? NO_CITY : State(o).city; }
 void SetOfficerCity(u32 o, u32 city) { State(o).city = static_cast<u8>(city); }
-u32 GetOfficerForce(u32 o) { return o == NONE_ID ? 255 : State(o).force; }
+u32 GetOfficerForce(u32 o) { return o == NO_OFFICER ? NO_FORCE : State(o).force; }
 void SetOfficerForce(u32 o, u32 force) { State(o).force = static_cast<u8>(force); }
 
 // ---- stateFlags -----------------------------------------------------------------------------
@@ -267,11 +267,11 @@ void TakeOfficerSkill(u32 o, u32 skill) { State(o).skills &= ~(1u << (skill % 32
 
 // ---- OfficerExtra ---------------------------------------------------------------------------
 
-u32 GetOfficerSecretForce(u32 o) { return o == NONE_ID ? 255 : Extra(o).secretForce; }
+u32 GetOfficerSecretForce(u32 o) { return o == NO_OFFICER ? NO_FORCE : Extra(o).secretForce; }
 void SetOfficerSecretForce(u32 o, u32 force) { Extra(o).secretForce = static_cast<u8>(force); }
-u32 GetOfficerFormerForce(u32 o) { return o == NONE_ID ? 255 : Extra(o).formerForce; }
+u32 GetOfficerFormerForce(u32 o) { return o == NO_OFFICER ? NO_FORCE : Extra(o).formerForce; }
 void SetOfficerFormerForce(u32 o, u32 force) { Extra(o).formerForce = static_cast<u8>(force); }
-u32 GetOfficerBattleUnit(u32 o) { return o == NONE_ID ? 255 : Extra(o).battleUnit; }
+u32 GetOfficerBattleUnit(u32 o) { return o == NO_OFFICER ? 255 : Extra(o).battleUnit; }
 void SetOfficerBattleUnit(u32 o, u32 unit) { Extra(o).battleUnit = static_cast<u8>(unit); }
 u32 GetOfficerStamina(u32 o) { return Extra(o).stamina; }
 void SetOfficerStamina(u32 o, u32 v) { Extra(o).stamina = static_cast<u8>(v); }
@@ -307,7 +307,7 @@ void SetOfficerPlantedAgent(u32 o) { SetOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_
 void ClearOfficerPlantedAgent(u32 o) { ClearOfficerExtraFlags(o, EXTRA_FLAG_PLANTED_AGENT); }
 bool IsOfficerAgentOf(u32 o, u32 force)
 {
-    return force != 255 && IsOfficerPlantedAgent(o) && GetOfficerSecretForce(o) == force;
+    return force != NO_FORCE && IsOfficerPlantedAgent(o) && GetOfficerSecretForce(o) == force;
 }
 u32 GetOfficerAgentMonths(u32 o) { return ExtraField(o, EXTRA_AGENT_MONTHS_MASK); }
 void SetOfficerAgentMonths(u32 o, u32 months) { SetExtraField(o, months & 7, EXTRA_AGENT_MONTHS_MASK); }
@@ -324,7 +324,7 @@ void SetOfficerSecretlySworn(u32 o) { SetOfficerExtraFlags(o, EXTRA_FLAG_SECRETL
 void ClearOfficerSecretlySworn(u32 o) { ClearOfficerExtraFlags(o, EXTRA_FLAG_SECRETLY_SWORN); }
 bool IsOfficerSwornTo(u32 o, u32 force)
 {
-    return force != 255 && IsOfficerSecretlySworn(o) && GetOfficerSecretForce(o) == force;
+    return force != NO_FORCE && IsOfficerSecretlySworn(o) && GetOfficerSecretForce(o) == force;
 }
 u32 GetOfficerTravelMonths(u32 o) { return ExtraField(o, EXTRA_TRAVEL_MONTHS_MASK); }
 void SetOfficerTravelMonths(u32 o, u32 months) { SetExtraField(o, months & 15, EXTRA_TRAVEL_MONTHS_MASK); }
@@ -401,7 +401,7 @@ u32 GetOfficerPersonId(u32 o)
     if (o >= FIRST_SPECIAL_PERSON && o <= LAST_SPECIAL_FACE_PERSON) {
         return g_specialPersonFaces[o - FIRST_SPECIAL_PERSON];
     }
-    return NONE_ID;
+    return NO_OFFICER;
 }
 
 u32 GetOfficerAge(u32 o)
@@ -438,19 +438,19 @@ u32 GetOfficerCharisma(u32 o)
 u32 GetOfficerRuler(u32 o)
 {
     u32 force = GetOfficerForce(o);
-    return force == 255 ? NONE_ID : GetForceRuler(force);
+    return force == NO_FORCE ? NO_OFFICER : GetForceRuler(force);
 }
-bool IsOfficerRuler(u32 o) { return o != NONE_ID && GetOfficerForce(o) != 255 && GetOfficerRuler(o) == o; }
+bool IsOfficerRuler(u32 o) { return o != NO_OFFICER && GetOfficerForce(o) != NO_FORCE && GetOfficerRuler(o) == o; }
 bool IsOfficerEmperor(u32 o) { return IsOfficerRuler(o) && HasForceEmperorTitle(GetOfficerForce(o)); }
 bool IsOfficerAdvisor(u32 o)
 {
     u32 force = GetOfficerForce(o);
-    return force != 255 && GetForceAdvisor(force) == o;
+    return force != NO_FORCE && GetForceAdvisor(force) == o;
 }
 bool IsOfficerOfPlayerForce(u32 o)
 {
     u32 force = GetOfficerForce(o);
-    return force != 255 && IsPlayerForce(force);
+    return force != NO_FORCE && IsPlayerForce(force);
 }
 
 // ---- pairs ----------------------------------------------------------------------------------
@@ -485,7 +485,7 @@ bool AreSiblings(u32 a, u32 b)
     if (TestSetupFlag(SETUP_BLOOD_RELATIONS)) {
         return false;
     }
-    return GetOfficerParentId(a) != NONE_ID && GetOfficerParentId(a) == GetOfficerParentId(b);
+    return GetOfficerParentId(a) != NO_OFFICER && GetOfficerParentId(a) == GetOfficerParentId(b);
 }
 
 bool AreParentAndChild(u32 a, u32 b)
@@ -496,7 +496,7 @@ bool AreParentAndChild(u32 a, u32 b)
     u32 elder = a;
     u32 younger = b;
     PutElderOfficerFirst(elder, younger);
-    return GetOfficerParentId(younger) != NONE_ID && GetOfficerParentId(younger) == GetOfficerPersonId(elder);
+    return GetOfficerParentId(younger) != NO_OFFICER && GetOfficerParentId(younger) == GetOfficerPersonId(elder);
 }
 
 // ---- attributes by index --------------------------------------------------------------------
@@ -555,14 +555,14 @@ const char* GetOfficerName(u32 o)
     return out;
 }
 
-const char* GetOfficerNameOrDash(u32 o) { return o == NONE_ID ? "－－－－"_gbk : GetOfficerName(o); }
+const char* GetOfficerNameOrDash(u32 o) { return o == NO_OFFICER ? "－－－－"_gbk : GetOfficerName(o); }
 
 const char* GetOfficerNameCentred(u32 o)
 {
     static char buffer[NAME_COLUMNS + 1];
     std::memset(buffer, ' ', NAME_COLUMNS);
     buffer[NAME_COLUMNS] = 0;
-    if (o == NONE_ID) {
+    if (o == NO_OFFICER) {
         return buffer;
     }
     const char* name = GetOfficerName(o);

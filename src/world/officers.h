@@ -7,11 +7,12 @@
 #include <cstddef>
 
 #include "platform/support.h"
+#include "world/ids.h"
 
 struct DiskFile;
 
 inline constexpr u32 MAX_OFFICERS = 400;
-inline constexpr u16 NONE_ID = 0xFFFF;
+using OfficerIdList = IdList<MAX_OFFICERS, NO_OFFICER>;
 inline constexpr u32 FIRST_SPECIAL_PERSON = 401;
 inline constexpr u32 LAST_SPECIAL_PERSON = 414;
 inline constexpr u32 LAST_SPECIAL_FACE_PERSON = 408;

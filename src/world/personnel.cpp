@@ -48,7 +48,7 @@ OfficerState& Links(u32 officer) { return *GetOfficerState(officer); }
 void ClearAdvisorPost(u32 officer)
 {
     if (IsOfficerAdvisor(officer)) {
-        SetForceAdvisor(GetOfficerForce(officer), NONE_ID);
+        SetForceAdvisor(GetOfficerForce(officer), NO_OFFICER);
     }
 }
 
@@ -71,7 +71,7 @@ u32 SortAttributeKey(u32 officer) { return GetOfficerAttribute(officer, g_sortAt
 // The name as the name sort compares it: the none id is ten blanks.
 void CopySortName(u32 officer, char (&out)[12])
 {
-    const char* name = officer == NONE_ID ? "          " : GetOfficerNameOrDash(officer);
+    const char* name = officer == NO_OFFICER ? "          " : GetOfficerNameOrDash(officer);
     std::strncpy(out, name, sizeof(out) - 1);
     out[sizeof(out) - 1] = 0;
 }
@@ -99,7 +99,7 @@ void AppendOfficerToList(OfficerListHead head, u32 officer)
         return;
     }
     OfficerState& s = Links(officer);
-    s.nextOfficer = NONE_ID;
+    s.nextOfficer = NO_OFFICER;
     u32 last = head.Get();
     if (!IsOfficerIdValid(last)) {
         s.prevOfficer = 0;
@@ -115,12 +115,12 @@ void AppendOfficerToList(OfficerListHead head, u32 officer)
 
 void RemoveOfficerFromList(OfficerListHead head, u32 officer)
 {
-    u32 previous = NONE_ID;
+    u32 previous = NO_OFFICER;
     u32 at = head.Get();
     for (u32 steps = 0; IsOfficerIdValid(at) && steps < MAX_OFFICERS; ++steps) {
         u32 next = Links(at).nextOfficer;
         if (at == officer) {
-            if (previous == NONE_ID) {
+            if (previous == NO_OFFICER) {
                 head.Set(next);
                 if (IsOfficerIdValid(next)) {
                     Links(next).prevOfficer = 0;
@@ -132,7 +132,7 @@ void RemoveOfficerFromList(OfficerListHead head, u32 officer)
                 }
             }
             Links(officer).prevOfficer = 0;
-            Links(officer).nextOfficer = NONE_ID;
+            Links(officer).nextOfficer = NO_OFFICER;
             return;
         }
         previous = at;
@@ -212,12 +212,12 @@ void MakeOfficerFree(u32 city, u32 officer)
     ClearOfficerRebellious(officer);
     if (IsOfficerSecretlySworn(officer)) {
         ClearOfficerSecretlySworn(officer);
-        SetOfficerSecretForce(officer, 255);
+        SetOfficerSecretForce(officer, NO_FORCE);
     }
     SetOfficerCity(officer, city);
     SetOfficerStatus(officer, OFFICER_STATUS_FREE);
     SetOfficerTitle(officer, NO_TITLE);
-    SetOfficerForce(officer, 255);
+    SetOfficerForce(officer, NO_FORCE);
     SetOfficerManagerDuties(officer, MANAGER_SPECIAL);
     SetOfficerStamina(officer, OFFICER_VALUE_CAP);
     SetOfficerInjury(officer, 0);
@@ -310,7 +310,7 @@ void ReturnOfficerSoldiersToCity(u32 officer, u32 city, u32 n)
 u32 ComputeJoinLoyalty(u32 officer, u32 force, u32 way)
 {
     u32 ruler = GetForceRuler(force);
-    i32 d = ruler == NONE_ID ? 0 : static_cast<i32>(GetCompatibilityDistance(officer, ruler));
+    i32 d = ruler == NO_OFFICER ? 0 : static_cast<i32>(GetCompatibilityDistance(officer, ruler));
     i32 l = static_cast<i32>(GetOfficerLoyalty(officer));
     i32 loyalty;
     switch (way) {
@@ -332,7 +332,7 @@ void JoinOfficerToForce(u32 officer, u32 force, u32 city, u32 way)
     } else if (way == JOIN_FREE_OFFICER) {
         RemoveFreeOfficer(formerCity, officer);
     }
-    SetOfficerFormerForce(officer, 255);
+    SetOfficerFormerForce(officer, NO_FORCE);
     SetOfficerManagerDuties(officer, MANAGER_SPECIAL);
     if (force != GetOfficerForce(officer)) {
         SetOfficerActed(officer);
@@ -341,7 +341,7 @@ void JoinOfficerToForce(u32 officer, u32 force, u32 city, u32 way)
     if (IsOfficerAgentOf(officer, force)) {
         SetOfficerLoyalty(officer, OFFICER_VALUE_CAP);
         ClearOfficerPlantedAgent(officer);
-        SetOfficerSecretForce(officer, 255);
+        SetOfficerSecretForce(officer, NO_FORCE);
         SetOfficerAgentMonths(officer, 0);
     } else {
         SetOfficerLoyalty(officer, ComputeJoinLoyalty(officer, force, way));
@@ -351,7 +351,7 @@ void JoinOfficerToForce(u32 officer, u32 force, u32 city, u32 way)
     }
     if (IsOfficerSecretlySworn(officer)) {
         ClearOfficerSecretlySworn(officer);
-        SetOfficerSecretForce(officer, 255);
+        SetOfficerSecretForce(officer, NO_FORCE);
         SetOfficerAgentMonths(officer, 0);
     }
     ClearOfficerGovernor(officer);
@@ -401,7 +401,7 @@ void KillOfficer(u32 officer)
         TakeAllItemsFromOfficer(officer);
     } else {
         ClearAdvisorPost(officer);
-        if (city != 255) {
+        if (city != NO_CITY) {
             RemoveServingOfficer(city, officer);
         }
         if (IsOfficerRuler(officer)) {
@@ -483,7 +483,7 @@ bool LookUpPerson(u32 person, u32* found)
     u32 holding = 0;
     for (const OfficerProfile& p : g_officerProfiles) holding += p.personId == person ? 1 : 0;
     if (holding != listed) return false;
-    *found = NONE_ID;
+    *found = NO_OFFICER;
     return true;
 }
 
@@ -491,8 +491,8 @@ bool LookUpPerson(u32 person, u32* found)
 
 u32 FindOfficerByPersonId(u32 person)
 {
-    if (person > 0xFFFF) return NONE_ID;  // no record holds a number wider than its field
-    u32 found = NONE_ID;
+    if (person > 0xFFFF) return NO_OFFICER;  // no record holds a number wider than its field
+    u32 found = NO_OFFICER;
     if (!g_personIndex.built || !LookUpPerson(person, &found)) {
         g_personIndex.Rebuild();
         LookUpPerson(person, &found);
@@ -507,7 +507,7 @@ u32 FindDeadOfficerSlot()
             return officer;
         }
     }
-    return NONE_ID;
+    return NO_OFFICER;
 }
 
 u32 GetOfficerDisplayStatus(u32 officer)
@@ -534,7 +534,7 @@ u32 GetOfficerStatusSortKey(u32 officer)
     static constexpr u32 RANKS[11] = {10, 8, 6, 5, 4, 3, 2, 1, 7, 9, 11};
     u32 key = 2 * RANKS[GetOfficerDisplayStatus(officer)];
     u32 ruler = GetOfficerRuler(officer);
-    if (ruler != NONE_ID && AreKinsmen(officer, ruler)) {
+    if (ruler != NO_OFFICER && AreKinsmen(officer, ruler)) {
         ++key;
     }
     return key;
@@ -621,7 +621,7 @@ bool CanOfficerHoldTitle(u32 officer)
 
 bool CanOfficerBePromoted(u32 officer)
 {
-    return CanOfficerHoldTitle(officer) && GetOfficerForce(officer) != 255 &&
+    return CanOfficerHoldTitle(officer) && GetOfficerForce(officer) != NO_FORCE &&
            GetTitleMaxSoldiers(FindReachableTitle(officer, true)) > GetOfficerMaxSoldiers(officer);
 }
 
@@ -662,7 +662,7 @@ u32 GetGovernorWeight(u32 officer)
     u32 weight =
         GetOfficerAbilityAverageWithItems(officer) / 2 + GetOfficerFame(officer) / 100 + GetOfficerLoyalty(officer);
     u32 ruler = GetOfficerRuler(officer);
-    return weight + (ruler != NONE_ID && AreKinsmen(officer, ruler) ? 1000 : 0) + 1;
+    return weight + (ruler != NO_OFFICER && AreKinsmen(officer, ruler) ? 1000 : 0) + 1;
 }
 
 u32 ChooseCityGovernor(u32 city)
@@ -671,12 +671,12 @@ u32 ChooseCityGovernor(u32 city)
     u32 saved[MAX_OFFICERS + 1];
     std::memcpy(saved, g_officerIdList, sizeof(saved));
     u32 count = ListCityOfficersWeighted(QUERY_SERVING | QUERY_PICK_MAX, city, GetGovernorWeight, g_officerIdList);
-    u32 chosen = NONE_ID;
+    u32 chosen = NO_OFFICER;
     if (count == 1 || (count > 0 && IsOfficerRuler(g_officerIdList[0]))) {
         chosen = g_officerIdList[0];
     } else if (count > 0) {
         chosen = IsPlayerCity(city) ? PickCityGovernor(city, g_officerIdList) : g_queryPicks.officerMax;
-        if (chosen != NONE_ID) {
+        if (chosen != NO_OFFICER) {
             AppointCityGovernor(city, chosen);
         }
     }
@@ -707,7 +707,7 @@ void RandomizeOfficerAffinityAndTraits(u32 officer)
 
 void SortOfficerListWithOrder(u32* list, OfficerKeyRoutine key, bool ascending, u32* companion)
 {
-    SortIdListByKey(list, NONE_ID, key, ascending, companion);
+    SortIdListByKey(list, NO_OFFICER, key, ascending, companion);
 }
 
 void SortOfficerListByKey(u32* list, OfficerKeyRoutine key, u32* companion)

@@ -91,11 +91,11 @@ void WalkOfficerList(u32 head, u32 mask, QueryCollector& collector)
     }
 }
 
-u32 g_plantedAgentQueryForce = 255;
+u32 g_plantedAgentQueryForce = NO_FORCE;
 
 u32 IsPlantedAgentOfQueryForce(u32 officer)
 {
-    if (g_plantedAgentQueryForce == 255) {
+    if (g_plantedAgentQueryForce == NO_FORCE) {
         return IsOfficerPlantedAgent(officer) ? 1 : 0;
     }
     return IsOfficerAgentOf(officer, g_plantedAgentQueryForce) ? 1 : 0;
@@ -135,7 +135,7 @@ void ResetQueries()
     g_officerIdList[0] = 0xFFFF;
     g_cityIdList[0] = 255;
     g_forceIdList[0] = 255;
-    g_plantedAgentQueryForce = 255;
+    g_plantedAgentQueryForce = NO_FORCE;
 }
 
 // ---- matching -------------------------------------------------------------------------------
@@ -185,12 +185,12 @@ bool MatchCityToCity(u32 mask, u32 r, u32 city)
     u32 referenceOwner = GetCityOwner(r);
     bool referenceOwned = referenceOwner != 255;
     return MatchOwnership(mask, referenceOwned && owner == referenceOwner,
-                          referenceOwned && owner != 255 && owner != referenceOwner, owner == 255);
+                          referenceOwned && owner != NO_FORCE && owner != referenceOwner, owner == NO_FORCE);
 }
 
 bool MatchCityToForce(u32 mask, u32 force, u32 city)
 {
-    bool hasForce = force != 255;
+    bool hasForce = force != NO_FORCE;
     if ((mask & CITY_QUERY_ADJACENT) && !(hasForce && DoesForceBorderCity(force, city))) {
         return false;
     }
@@ -204,7 +204,8 @@ bool MatchCityToForce(u32 mask, u32 force, u32 city)
         return false;
     }
     u32 owner = GetCityOwner(city);
-    return MatchOwnership(mask, hasForce && owner == force, hasForce && owner != 255 && owner != force, owner == 255);
+    return MatchOwnership(mask, hasForce && owner == force, hasForce && owner != NO_FORCE && owner != force,
+                          owner == NO_FORCE);
 }
 
 bool MatchForcePair(u32 mask, u32 r, u32 force)
@@ -225,9 +226,9 @@ bool MatchForcePair(u32 mask, u32 r, u32 force)
 
 u32 ListCityOfficersWeighted(u32 mask, u32 city, QueryWeight weight, u32* out)
 {
-    if (city == 255) {
+    if (city == NO_CITY) {
         if (out != nullptr) {
-            out[0] = NONE_ID;
+            out[0] = NO_OFFICER;
         }
         return 0;
     }
@@ -242,7 +243,7 @@ u32 ListCityOfficersWeighted(u32 mask, u32 city, QueryWeight weight, u32* out)
     if (mask & QUERY_TRAVELLING) {
         WalkOfficerList(GetCityFirstTravellingOfficer(city), mask, collector);
     }
-    return collector.Finish(NONE_ID, g_queryPicks.officerMin, g_queryPicks.officerMax);
+    return collector.Finish(NO_OFFICER, g_queryPicks.officerMin, g_queryPicks.officerMax);
 }
 
 u32 ListCityOfficers(u32 mask, u32 city, u32* out) { return ListCityOfficersWeighted(mask, city, nullptr, out); }
@@ -253,14 +254,15 @@ u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
     for (u32 officer = 1; officer <= MAX_OFFICERS; ++officer) {
         const OfficerState& s = g_officerStates[officer - 1];
         u32 status = s.stateFlags & STATE_STATUS_MASK;
-        if (status == OFFICER_STATUS_DEAD || status == OFFICER_STATUS_WAITING || (force != 255 && s.force != force)) {
+        if (status == OFFICER_STATUS_DEAD || status == OFFICER_STATUS_WAITING ||
+            (force != NO_FORCE && s.force != force)) {
             continue;
         }
         if (MatchOfficerQuery(mask, officer)) {
             collector.Offer(officer);
         }
     }
-    return collector.Finish(NONE_ID, g_queryPicks.officerMin, g_queryPicks.officerMax);
+    return collector.Finish(NO_OFFICER, g_queryPicks.officerMin, g_queryPicks.officerMax);
 }
 
 u32 ListForceOfficers(u32 mask, u32 force, u32* out) { return ListForceOfficersWeighted(mask, force, nullptr, out); }

@@ -125,6 +125,7 @@ void SetSaveWriteFaultHook(SaveWriteFaultHook hook);
 
 void PlaySeasonMusic();  // music 0..3 for spring..winter
 bool IsNoPlayerForceLeft();
+inline constexpr u32 NO_DATE_KEY = 0xFFFF;  // a key part left unused
 u32 DateSeededRandom(u32 n, u32 a, u32 b);  // 0..n-1, the same all month for the same key
 bool DateSeededChance(u32 p, u32 a, u32 b);
 void ReseedDateRandom();

@@ -27,7 +27,6 @@ ScriptPresenter* g_scriptPresenter = nullptr;
 
 ScriptPresenter& Presenter() { return g_scriptPresenter != nullptr ? *g_scriptPresenter : GameScriptWindows(); }
 
-constexpr uint32_t NONE_ID = 0xFFFF;
 constexpr uint32_t NONE_BYTE_ID = 255;
 constexpr uint32_t MAX_OFFICER_ID = MAX_OFFICERS;
 constexpr uint32_t MAX_CITY_ID = MAX_CITIES;
@@ -101,11 +100,11 @@ bool ReadProperty(IdKind kind, uint32_t id, uint32_t code, MessagePrintText* tex
             if (!IsForceId(id)) {
                 // No record to read: the chains still store none and read on.
                 if (code == FORCE_PROP_RULER) {
-                    *ChainTarget(IdKind::OFFICER) = NONE_ID;
+                    *ChainTarget(IdKind::OFFICER) = NO_OFFICER;
                     *next = IdKind::OFFICER;
                     return true;
                 }
-                if (code == FORCE_PROP_ADVISOR) *value = NONE_ID;
+                if (code == FORCE_PROP_ADVISOR) *value = NO_OFFICER;
                 return false;
             }
             switch (code) {
@@ -119,8 +118,8 @@ bool ReadProperty(IdKind kind, uint32_t id, uint32_t code, MessagePrintText* tex
                 case FORCE_PROP_CITIES: *value = ForceCityCount(id); break;
                 case FORCE_PROP_ADVISOR: {
                     uint32_t advisor = GetForceAdvisor(id);
-                    if (advisor == NONE_ID) {
-                        *value = NONE_ID;
+                    if (advisor == NO_OFFICER) {
+                        *value = NO_OFFICER;
                         return false;
                     }
                     *ChainTarget(IdKind::OFFICER) = advisor;
@@ -159,7 +158,7 @@ uint32_t ReadIdArgument()
     int variable = ReadMessageByte();
     IdKind kind = IdKind::OFFICER;
     uint32_t* slot = variable < 0 ? nullptr : IdVariable(static_cast<uint32_t>(variable), &kind);
-    return slot != nullptr ? *slot : NONE_ID;
+    return slot != nullptr ? *slot : NO_OFFICER;
 }
 
 uint32_t OfficerForce(uint32_t officer) { return IsOfficerId(officer) ? GetOfficerForce(officer) : NONE_BYTE_ID; }
@@ -203,7 +202,7 @@ uint32_t EvaluateBuiltin(uint32_t code, const uint32_t* args)
         case BUILTIN_PLAYER_FORCE: return Flag(IsForceId(a) && IsPlayerForce(a));
         case BUILTIN_EVENT_FLAG: return Flag(a < EVENT_FLAG_COUNT && TestEventFlag(a));
         case BUILTIN_OWNS_ITEM: return Flag(IsOfficerId(a) && b < ITEM_COUNT && IsItemOwnedBy(a, b));
-        case BUILTIN_MONTH_DRAW: return DateSeededRandom(a, g_messageOfficerVars[0], NONE_ID);
+        case BUILTIN_MONTH_DRAW: return DateSeededRandom(a, g_messageOfficerVars[0], NO_OFFICER);
         case BUILTIN_PLANTED_AGENT: return Flag(IsOfficerId(a) && IsOfficerPlantedAgent(a));
         case BUILTIN_ADJACENT: return Flag(IsCityId(a) && IsCityId(b) && AreCitiesAdjacent(a, b));
         default: return 0;

@@ -33,9 +33,9 @@ bool Fail(WorldProblem* problem, const char* what, u32 id)
     return false;
 }
 
-bool IsForceOrNone(u32 force) { return force == 255 || IsForceIdValid(force); }
-bool IsCityOrNone(u32 city) { return city == 255 || IsCityIdValid(city); }
-bool IsOfficerOrNone(u32 officer) { return officer == NONE_ID || IsOfficerIdValid(officer); }
+bool IsForceOrNone(u32 force) { return force == NO_FORCE || IsForceIdValid(force); }
+bool IsCityOrNone(u32 city) { return city == NO_CITY || IsCityIdValid(city); }
+bool IsOfficerOrNone(u32 officer) { return officer == NO_OFFICER || IsOfficerIdValid(officer); }
 
 bool ValidateOfficers(WorldProblem* problem)
 {
@@ -83,7 +83,7 @@ bool ValidateOfficerLists(WorldProblem* problem)
             if (!IsOfficerOrNone(head)) {
                 return Fail(problem, "city officer list head out of range", city);
             }
-            for (u32 o = head; o != NONE_ID; o = g_officerStates[o - 1].nextOfficer) {
+            for (u32 o = head; o != NO_OFFICER; o = g_officerStates[o - 1].nextOfficer) {
                 if (seen[o]) {
                     return Fail(problem, "officer in a list twice or a list loops", o);
                 }
@@ -131,7 +131,7 @@ bool ValidateForces(WorldProblem* problem)
             !IsForceOrNone(f.jointDevelopmentPartner)) {
             return Fail(problem, "force partner out of range", force);
         }
-        for (u32 city = f.firstCity; city != 255; city = g_cityStates[city - 1].nextCity) {
+        for (u32 city = f.firstCity; city != NO_CITY; city = g_cityStates[city - 1].nextCity) {
             if (seen[city]) {
                 return Fail(problem, "city in a chain twice or a chain loops", city);
             }

@@ -98,7 +98,7 @@ TEST(FreeScenarios, ScenarioOneHasTheWorldThePartsAskFor)
         undiscovered += GetOfficerStatus(o) == OFFICER_STATUS_UNDISCOVERED;
         travelling += IsOfficerTravelling(o);
     }
-    for (u32 f = 1; f <= GetForceCount(); ++f) advisors += GetForceAdvisor(f) != NONE_ID;
+    for (u32 f = 1; f <= GetForceCount(); ++f) advisors += GetForceAdvisor(f) != NO_OFFICER;
     EXPECT_GT(owned, 20u);
     EXPECT_LT(owned, 47u);
     EXPECT_GT(free, 0u);
@@ -108,7 +108,7 @@ TEST(FreeScenarios, ScenarioOneHasTheWorldThePartsAskFor)
     EXPECT_TRUE(AreForcesAllied(1, 2));
     EXPECT_GE(GetAllianceMonths(4, 6), 6u);
     EXPECT_EQ(GetForceArchEnemy(1), 4u);
-    EXPECT_NE(GetItemOwner(ITEM_SEAL), NONE_ID);
+    EXPECT_NE(GetItemOwner(ITEM_SEAL), NO_OFFICER);
     EXPECT_TRUE(IsOfficerRuler(GetItemOwner(ITEM_SEAL)));
     EXPECT_GE(GetFoodBuyRate(), 1u);
     EXPECT_LE(GetFoodBuyRate(), 7u);

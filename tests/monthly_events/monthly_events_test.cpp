@@ -125,7 +125,7 @@ TEST_F(MonthlyEventsTest, RevoltCountdownCostsTheInstigatorFameAndTellsHisAdviso
     ASSERT_TRUE(Told(20024));
     EXPECT_EQ(FindTold(20024)->speaker, advisor);
 
-    SetForceAdvisor(instigator, NONE_ID);
+    SetForceAdvisor(instigator, NO_OFFICER);
     SetCityRevoltMonths(1, 1);
     SetCityRevoltForce(1, instigator);
     RunCityMonthlyPass();
@@ -616,7 +616,7 @@ TEST_F(MonthlyEventsTest, PickFreeItemSkipsOwnedItemsAndTheSealUnlessAsked)
     }
     EXPECT_EQ(PickFreeItem(false), 255u);
     EXPECT_EQ(PickFreeItem(true), ITEM_SEAL);
-    TransferItem(7, NONE_ID);
+    TransferItem(7, NO_OFFICER);
     EXPECT_EQ(PickFreeItem(false), 7u);
 }
 
@@ -656,7 +656,7 @@ protected:
         SetCityLoyalty(10, 30);
     }
     u32 force = 255;
-    u32 candidate = NONE_ID;
+    u32 candidate = NO_OFFICER;
 };
 
 TEST_F(PetitionTest, TheChosenOfficerGovernsThePetitioningCity)
@@ -674,9 +674,9 @@ TEST_F(PetitionTest, TheChosenOfficerGovernsThePetitioningCity)
 TEST_F(PetitionTest, ACancelledChoiceSendsNobodyButThePeopleAreThankedAsForYes)
 {
     QueueAnswers({1});
-    QueueOfficerChoices({NONE_ID});
+    QueueOfficerChoices({NO_OFFICER});
     PetitionForGovernor(10);
-    EXPECT_EQ(GetCityFirstOfficer(10), NONE_ID);
+    EXPECT_EQ(GetCityFirstOfficer(10), NO_OFFICER);
     EXPECT_EQ(GetCityLoyalty(10), 37u);
     EXPECT_TRUE(Told(26046));
 }

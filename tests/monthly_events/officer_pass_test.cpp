@@ -220,7 +220,7 @@ TEST_F(OfficerPassTest, TheReportFromAbroadIsAssembledByItsFindings)
             }
         }
         ReportPart parts[ABROAD_REPORT_MAX_PARTS];
-        u32 n = ComposeAbroadReport(traveller, 16, NONE_ID, parts);
+        u32 n = ComposeAbroadReport(traveller, 16, NO_OFFICER, parts);
         std::vector<u32> numbers;
         for (u32 i = 0; i < n; ++i) {
             numbers.push_back(parts[i].number);

@@ -54,7 +54,7 @@ protected:
         SetDifficulty(0);
     }
     u32 force = 255;
-    u32 officer = NONE_ID;
+    u32 officer = NO_OFFICER;
 };
 
 TEST_F(RiotTest, ThePriceDependsOnTheLoyaltyAndGoldIsOfferedOnlyWhenThereIsEnough)

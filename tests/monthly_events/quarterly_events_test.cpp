@@ -33,7 +33,7 @@ protected:
         SetForceGold(force, 0);
     }
     u32 force = 255;
-    u32 poor = NONE_ID;
+    u32 poor = NO_OFFICER;
 };
 
 TEST_F(AccountsTest, InSpringTheBestPayingCitiesAreSettledFirst)

@@ -144,7 +144,7 @@ bool WriteLongRunLaterOfficers(const std::string& path, std::string* error)
             p.compatibility = static_cast<u8>(Draw(0, 149));
             p.skillPlan = static_cast<u8>(Draw(0, 15));
             p.personId = static_cast<u16>(1000 + count);
-            p.parentId = NONE_ID;
+            p.parentId = NO_OFFICER;
             p.traits = static_cast<u16>(Draw(0, 0x3FFF));
             std::vector<u8> record = EncodeLaterOfficerRecord(s, p);
             entry.insert(entry.end(), record.begin(), record.end());
@@ -170,7 +170,7 @@ void StandInForTheSearchForTalent()
         }
         for (u32 city : ForceCityChain(force)) {
             u32 o = GetCityFirstUndiscoveredOfficer(city);
-            if (o != NONE_ID) {
+            if (o != NO_OFFICER) {
                 DiscoverOfficer(o);
                 break;
             }

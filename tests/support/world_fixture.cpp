@@ -49,13 +49,13 @@ u32 WorldFixture::IdFaultCount() { return g_idFaults; }
 u32 WorldFixture::NewOfficer(const OfficerSpec& spec)
 {
     u32 o = FindDeadOfficerSlot();
-    if (o == NONE_ID) {
+    if (o == NO_OFFICER) {
         ADD_FAILURE() << "no free officer record";
-        return NONE_ID;
+        return NO_OFFICER;
     }
     OfficerState& s = *GetOfficerState(o);
     std::memset(&s, 0, sizeof(s));
-    s.nextOfficer = NONE_ID;
+    s.nextOfficer = NO_OFFICER;
     s.stateFlags = OFFICER_STATUS_ORDINARY;
     s.title = NO_TITLE;
     s.city = 255;
@@ -79,7 +79,7 @@ u32 WorldFixture::NewOfficer(const OfficerSpec& spec)
     p.kinGroup = static_cast<u8>(spec.kinGroup);
     p.skillPlan = static_cast<u8>(spec.skillPlan);
     p.personId = static_cast<u16>(o);
-    p.parentId = NONE_ID;
+    p.parentId = NO_OFFICER;
     ResetOfficerExtra(o);
     return o;
 }
@@ -108,7 +108,7 @@ u32 WorldFixture::AddOfficer(u32 force, u32 city, const OfficerSpec& spec)
 {
     if (!IsCityUnowned(city) && GetCityOwner(city) != force) {
         ADD_FAILURE() << "city " << city << " belongs to another force";
-        return NONE_ID;
+        return NO_OFFICER;
     }
     u32 o = NewOfficer(spec);
     SetOfficerForce(o, force);

@@ -95,7 +95,7 @@ void CheckOfficerLists(Violations& v)
                                                   {s.firstUndiscoveredOfficer, ListKind::Undiscovered},
                                                   {s.firstTravellingOfficer, ListKind::Travelling}};
         for (const auto& [head, kind] : lists) {
-            for (u32 o = head; o != NONE_ID; o = g_officerStates[o - 1].nextOfficer) {
+            for (u32 o = head; o != NO_OFFICER; o = g_officerStates[o - 1].nextOfficer) {
                 ++listCount[o];
                 u32 status = GetOfficerStatus(o);
                 if (!StatusFitsList(status, kind)) {
@@ -156,7 +156,7 @@ void CheckChains(Violations& v)
         }
     }
     for (u32 c = 1; c <= MAX_CITIES; ++c) {
-        if (IsCityUnowned(c) && (GetNextCityOfForce(c) != 255 || GetCityFirstOfficer(c) != NONE_ID)) {
+        if (IsCityUnowned(c) && (GetNextCityOfForce(c) != 255 || GetCityFirstOfficer(c) != NO_OFFICER)) {
             v.Add("unowned city ", c, " is chained or has serving officers");
         }
     }
@@ -167,7 +167,7 @@ void CheckForces(Violations& v)
     u32 living = 0;
     for (u32 f = 1; f <= MAX_FORCES; ++f) {
         if (IsForceSlotEmpty(f)) {
-            if (GetForceFirstCity(f) != 255 || GetForceAdvisor(f) != NONE_ID) {
+            if (GetForceFirstCity(f) != 255 || GetForceAdvisor(f) != NO_OFFICER) {
                 v.Add("empty force slot ", f, " keeps cities or an advisor");
             }
             continue;
@@ -179,7 +179,7 @@ void CheckForces(Violations& v)
                   GetOfficerStatus(ruler));
         }
         u32 advisor = GetForceAdvisor(f);
-        if (advisor != NONE_ID &&
+        if (advisor != NO_OFFICER &&
             (GetOfficerForce(advisor) != f || GetOfficerStatus(advisor) > OFFICER_STATUS_ORDINARY)) {
             v.Add("advisor ", advisor, " of force ", f, " does not serve it");
         }
@@ -198,7 +198,7 @@ void CheckItems(Violations& v)
 {
     for (u32 item = 0; item < ITEM_COUNT; ++item) {
         u32 owner = GetItemOwner(item);
-        if (owner != NONE_ID && ((GetOfficerItemMask(owner) >> item & 1) == 0 || IsOfficerDead(owner))) {
+        if (owner != NO_OFFICER && ((GetOfficerItemMask(owner) >> item & 1) == 0 || IsOfficerDead(owner))) {
             v.Add("item ", item, " is owned by ", owner, " who lacks its bit or is dead");
         }
     }

@@ -264,7 +264,7 @@ TEST(CityOwners, OwnerChangeKeepsChainsAndSetsLoyalty)
     u32 o = world.AddOfficer(f, 25);
     SetCityLoyalty(25, 61);
     ChangeCityOwner(25, 255);
-    EXPECT_EQ(GetCityFirstOfficer(25), NONE_ID);
+    EXPECT_EQ(GetCityFirstOfficer(25), NO_OFFICER);
     EXPECT_EQ(GetCityLoyalty(25), 61u);
     EXPECT_EQ(GetNextCityOfForce(24), 255u);
     EXPECT_EQ(GetOfficerCity(o), 25u);  // the caller moves the officers
@@ -307,7 +307,7 @@ TEST(CityGovernor, GovernorAppointmentAndTheSmartestCounsellor)
     EXPECT_EQ(PickCitySmartestOfficer(6), b);
     AppointCityGovernor(5, a);  // the ruler heads city 5: nothing happens
     EXPECT_EQ(GetCityFirstOfficer(5), ruler);
-    EXPECT_EQ(PickCitySmartestOfficer(5), NONE_ID);
+    EXPECT_EQ(PickCitySmartestOfficer(5), NO_OFFICER);
     EXPECT_TRUE(WorldInvariantsHold());
 }
 

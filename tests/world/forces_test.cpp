@@ -142,7 +142,7 @@ TEST(ForceFame, EffectiveFameCountsTheRulersCities)
     SetOfficerCity(ruler, 30);
     EXPECT_EQ(GetForceRulerCity(f), 255u);
     EXPECT_EQ(GetForceFame(f), 450u);
-    TransferItem(ITEM_SEAL, NONE_ID);
+    TransferItem(ITEM_SEAL, NO_OFFICER);
     EXPECT_EQ(GetForceFame(f), 350u);
     SetForceStoredFame(f, 1000);
     world.GiveItem(ruler, ITEM_SEAL);
@@ -173,7 +173,7 @@ TEST(ForceAdvisor, AvailableAdvisorDependsOnDifficulty)
     SetDifficulty(1);
     EXPECT_EQ(GetAvailableForceAdvisor(f), advisor);
     MoveOfficerToCity(advisor, 12);
-    EXPECT_EQ(GetAvailableForceAdvisor(f), NONE_ID);
+    EXPECT_EQ(GetAvailableForceAdvisor(f), NO_OFFICER);
     SetDifficulty(0);
     EXPECT_EQ(GetAvailableForceAdvisor(f), advisor);
 }
@@ -192,7 +192,7 @@ TEST(ForceLookups, RulerNameColoursAndTitleHolders)
     u32 o = world.AddOfficer(f, 5, {.soldiers = 3000});
     SetOfficerTitle(o, 17);
     EXPECT_EQ(FindForceOfficerWithTitle(f, 17), o);
-    EXPECT_EQ(FindForceOfficerWithTitle(f, 18), NONE_ID);
+    EXPECT_EQ(FindForceOfficerWithTitle(f, 18), NO_OFFICER);
     EXPECT_EQ(GetForceSoldiers(f), 3000u);
     EXPECT_EQ(GetForceOfficerCount(f), 2u);
     EXPECT_TRUE(DoesForceBorderCity(f, 8));
@@ -365,8 +365,8 @@ TEST(ForceRecords, ImageRoundTripsAndBadIdsReachScratch)
     GetForceState(22)->fame = 9;
     EXPECT_EQ(GetForceGold(0), 0u);
     EXPECT_EQ(GetFormationAttack(12), before);
-    EXPECT_EQ(GetForceRuler(255), NONE_ID);
-    EXPECT_EQ(GetForceAdvisor(255), NONE_ID);
+    EXPECT_EQ(GetForceRuler(255), NO_OFFICER);
+    EXPECT_EQ(GetForceAdvisor(255), NO_OFFICER);
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST(ItemOwners, TransfersKeepOwnersAndBitsInStep)
     WorldFixture world;
     u32 a = world.AddFreeOfficer(2);
     u32 b = world.AddFreeOfficer(2);
-    TransferItem(5, NONE_ID);
-    EXPECT_EQ(GetItemOwner(5), NONE_ID);
+    TransferItem(5, NO_OFFICER);
+    EXPECT_EQ(GetItemOwner(5), NO_OFFICER);
     TransferItem(5, a);
     TransferItem(31, a);
     TransferItem(20, a);
@@ -72,8 +72,8 @@ TEST(ItemOwners, TransfersKeepOwnersAndBitsInStep)
     EXPECT_EQ(GetItemOwner(5), b);
     EXPECT_EQ(GetOfficerItemMask(a) & (1u << 5), 0u);
     EXPECT_NE(GetOfficerItemMask(b) & (1u << 5), 0u);
-    TransferItem(5, NONE_ID);
-    EXPECT_EQ(GetItemOwner(5), NONE_ID);
+    TransferItem(5, NO_OFFICER);
+    EXPECT_EQ(GetItemOwner(5), NO_OFFICER);
     EXPECT_EQ(GetOfficerItemMask(b), 0u);
 
     u32 list[ITEM_COUNT + 1];

@@ -26,7 +26,7 @@ namespace {
 std::vector<u32> ServingList(u32 city)
 {
     std::vector<u32> ids;
-    for (u32 o = GetCityFirstOfficer(city); o != NONE_ID; o = GetOfficerState(o)->nextOfficer) {
+    for (u32 o = GetCityFirstOfficer(city); o != NO_OFFICER; o = GetOfficerState(o)->nextOfficer) {
         ids.push_back(o);
     }
     return ids;
@@ -79,7 +79,7 @@ TEST(ServingList, RemovalPassesTheMarkOnUnlessKept)
     EXPECT_EQ(GetCityFirstOfficer(5), a);
     EXPECT_TRUE(IsOfficerGovernor(a));
     EXPECT_FALSE(IsOfficerGovernor(ruler));
-    EXPECT_EQ(GetOfficerState(ruler)->nextOfficer, NONE_ID);
+    EXPECT_EQ(GetOfficerState(ruler)->nextOfficer, NO_OFFICER);
     EXPECT_EQ(GetOfficerState(a)->prevOfficer, 0);
     RemoveServingOfficerKeepGovernor(5, a);
     EXPECT_EQ(GetCityFirstOfficer(5), b);
@@ -113,7 +113,7 @@ TEST(Personnel, FreeTravellingAndUndiscoveredMoves)
     EXPECT_EQ(GetCityReserveSoldiers(6), 1000u);  // his soldiers stay in the city he left
     EXPECT_EQ(GetCityReserveTraining(6), 60u);
     EXPECT_EQ(GetOfficerSoldiers(o), 0u);
-    EXPECT_EQ(GetForceAdvisor(f), NONE_ID);
+    EXPECT_EQ(GetForceAdvisor(f), NO_OFFICER);
     EXPECT_EQ(GetOfficerTitle(o), NO_TITLE);
     EXPECT_EQ(GetOfficerForce(o), 255u);
     EXPECT_FALSE(IsOfficerSecretlySworn(o));
@@ -149,7 +149,7 @@ TEST(Personnel, FreeTravellingAndUndiscoveredMoves)
     DiscoverOfficer(hidden);
     EXPECT_TRUE(IsOfficerFree(hidden));
     EXPECT_EQ(GetCityFirstFreeOfficer(30), hidden);
-    EXPECT_EQ(GetCityFirstUndiscoveredOfficer(30), NONE_ID);
+    EXPECT_EQ(GetCityFirstUndiscoveredOfficer(30), NO_OFFICER);
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
@@ -294,7 +294,7 @@ TEST(Governors, ChosenAmongTheCitysServingOfficers)
     {
         GovernorWorld w;
         w.world.GiveCity(w.force, 6);
-        EXPECT_EQ(ChooseCityGovernor(6), NONE_ID) << "nobody serves there";
+        EXPECT_EQ(ChooseCityGovernor(6), NO_OFFICER) << "nobody serves there";
         EXPECT_EQ(ChooseCityGovernor(9), GetForceRuler(w.force)) << "the ruler heads his city";
         u32 alone = w.world.AddOfficer(w.force, 7);
         EXPECT_EQ(ChooseCityGovernor(7), alone);
@@ -306,7 +306,7 @@ TEST(Governors, ChosenAmongTheCitysServingOfficers)
         SetForcePlayerControlled(w.force);
         u32 before = GetCityGovernor(5);
         StartPendingCallLog();
-        EXPECT_EQ(ChooseCityGovernor(5), NONE_ID);
+        EXPECT_EQ(ChooseCityGovernor(5), NO_OFFICER);
         EXPECT_EQ(GetCityGovernor(5), before);
         ASSERT_EQ(GetPendingCalls().size(), 1u);
         EXPECT_EQ(GetPendingCalls()[0].routine, "PickCityGovernor");
@@ -403,11 +403,11 @@ TEST(Death, KillOfficerSettlesListsItemsAndPosts)
     world.GiveItem(free, 27);
     KillOfficer(advisor);
     EXPECT_TRUE(IsOfficerDead(advisor));
-    EXPECT_EQ(GetForceAdvisor(f), NONE_ID);
+    EXPECT_EQ(GetForceAdvisor(f), NO_OFFICER);
     EXPECT_EQ(GetItemOwner(13), ruler);
     KillOfficer(free);
-    EXPECT_EQ(GetItemOwner(27), NONE_ID);
-    EXPECT_EQ(GetCityFirstFreeOfficer(9), NONE_ID);
+    EXPECT_EQ(GetItemOwner(27), NO_OFFICER);
+    EXPECT_EQ(GetCityFirstFreeOfficer(9), NO_OFFICER);
     EXPECT_TRUE(WorldInvariantsHold());
     // A lone ruler's death ends his force through the succession, and the last force's end
     // ends the program.
@@ -435,26 +435,26 @@ TEST(Lookups, PersonIdsFollowTheRecords)
     SetOfficerStatus(a, OFFICER_STATUS_WAITING);
     EXPECT_EQ(FindOfficerByPersonId(700), b);
     SetOfficerStatus(b, OFFICER_STATUS_DEAD);
-    EXPECT_EQ(FindOfficerByPersonId(700), NONE_ID);
+    EXPECT_EQ(FindOfficerByPersonId(700), NO_OFFICER);
     SetOfficerStatus(a, OFFICER_STATUS_FREE);
     EXPECT_EQ(FindOfficerByPersonId(700), a);
 
-    EXPECT_EQ(FindOfficerByPersonId(701), NONE_ID);  // absent, asked twice
-    EXPECT_EQ(FindOfficerByPersonId(701), NONE_ID);
+    EXPECT_EQ(FindOfficerByPersonId(701), NO_OFFICER);  // absent, asked twice
+    EXPECT_EQ(FindOfficerByPersonId(701), NO_OFFICER);
     GetOfficerProfile(b)->personId = 701;
     SetOfficerStatus(b, OFFICER_STATUS_ORDINARY);
     EXPECT_EQ(FindOfficerByPersonId(701), b);
-    EXPECT_EQ(FindOfficerByPersonId(0x10000 + 701), NONE_ID);
+    EXPECT_EQ(FindOfficerByPersonId(0x10000 + 701), NO_OFFICER);
 
     // A whole profile table put back, as a loaded game or a copied world does.
     OfficerProfile saved[MAX_OFFICERS];
     std::memcpy(saved, g_officerProfiles, sizeof saved);
     GetOfficerProfile(a)->personId = 702;
     EXPECT_EQ(FindOfficerByPersonId(702), a);
-    EXPECT_EQ(FindOfficerByPersonId(700), NONE_ID);
+    EXPECT_EQ(FindOfficerByPersonId(700), NO_OFFICER);
     std::memcpy(g_officerProfiles, saved, sizeof saved);
     EXPECT_EQ(FindOfficerByPersonId(700), a);
-    EXPECT_EQ(FindOfficerByPersonId(702), NONE_ID);
+    EXPECT_EQ(FindOfficerByPersonId(702), NO_OFFICER);
 }
 
 TEST(Lookups, PersonIdsStatusesAndSortKeys)
@@ -471,7 +471,7 @@ TEST(Lookups, PersonIdsStatusesAndSortKeys)
     EXPECT_TRUE(IsHistoricalOfficer(plain));
     GetOfficerProfile(kin)->personId = 600;
     EXPECT_FALSE(IsHistoricalOfficer(kin));
-    EXPECT_EQ(FindOfficerByPersonId(9999), NONE_ID);
+    EXPECT_EQ(FindOfficerByPersonId(9999), NO_OFFICER);
 
     EXPECT_EQ(GetOfficerDisplayStatus(governor), DISPLAY_STATUS_GOVERNOR);
     EXPECT_EQ(std::string(GetOfficerStatusName(governor)), Utf8ToGbk("太守"));
@@ -513,7 +513,7 @@ TEST(Sorting, NamesCollateByTheSortCodeOfTheFirstDifference)
     EXPECT_EQ(GetNameSortCode(0xDD, 0), 0x8393u);
     EXPECT_EQ(GetNameSortCode(0x41, 0), 0xFF41u);
     EXPECT_EQ(GetNameSortCode(0, 0x41), 0u);
-    u32 list[] = {a, b, c, NONE_ID};
+    u32 list[] = {a, b, c, NO_OFFICER};
     u32 tags[] = {1, 2, 3};
     SortOfficerListByName(3, list, false, tags, nullptr);
     EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{b, a, c}));
@@ -523,9 +523,9 @@ TEST(Sorting, NamesCollateByTheSortCodeOfTheFirstDifference)
 
     // An empty entry reads as ten blanks: before a Latin name, behind a GBK one.
     SetRawName(a, {'A', 'b'});
-    u32 mixed[] = {a, NONE_ID, b};
+    u32 mixed[] = {a, NO_OFFICER, b};
     SortOfficerListByName(3, mixed, false, nullptr, nullptr);
-    EXPECT_EQ(std::vector<u32>(mixed, mixed + 3), (std::vector<u32>{b, NONE_ID, a}));
+    EXPECT_EQ(std::vector<u32>(mixed, mixed + 3), (std::vector<u32>{b, NO_OFFICER, a}));
 }
 
 TEST(Sorting, ByKeyAndByAttribute)
@@ -535,9 +535,9 @@ TEST(Sorting, ByKeyAndByAttribute)
     u32 ruler = GetForceRuler(f);
     u32 a = world.AddOfficer(f, 5, {.war = 90});
     u32 b = world.AddOfficer(f, 5, {.war = 70});
-    u32 list[] = {ruler, a, b, NONE_ID};
+    u32 list[] = {ruler, a, b, NO_OFFICER};
     SortOfficerListByAttribute(list, OFFICER_ATTRIBUTE_WAR, nullptr);
-    EXPECT_EQ(std::vector<u32>(list, list + 4), (std::vector<u32>{a, ruler, b, NONE_ID}));
+    EXPECT_EQ(std::vector<u32>(list, list + 4), (std::vector<u32>{a, ruler, b, NO_OFFICER}));
     SortOfficerListByAttributeWithOrder(list, OFFICER_ATTRIBUTE_WAR, true, nullptr);
     EXPECT_EQ(std::vector<u32>(list, list + 3), (std::vector<u32>{ruler, b, a}));
     SortOfficerListByKey(list, GetOfficerStatusSortKey, nullptr);

@@ -70,14 +70,14 @@ TEST(OfficerQueries, MasksSelectByStatusMarksAndDuties)
     u32 out[MAX_OFFICERS + 1];
     for (const Case& c : cases) {
         EXPECT_EQ(ListCityOfficers(c.mask, 5, out), c.expected.size()) << std::hex << c.mask;
-        EXPECT_EQ(Ids(out, NONE_ID), c.expected) << std::hex << c.mask;
+        EXPECT_EQ(Ids(out, NO_OFFICER), c.expected) << std::hex << c.mask;
     }
     EXPECT_EQ(ListCityOfficers(QUERY_SERVING, 255, out), 0u);
-    EXPECT_EQ(out[0], NONE_ID);
+    EXPECT_EQ(out[0], NO_OFFICER);
 
     // Force queries walk ids 1..400; 255 takes every force.
     EXPECT_EQ(ListForceOfficers(QUERY_SERVING | (u32{MANAGER_MILITARY} << QUERY_DUTY_SHIFT), w.f1, out), 2u);
-    EXPECT_EQ(Ids(out, NONE_ID), (std::vector<u32>{w.r1, w.governor6}));
+    EXPECT_EQ(Ids(out, NO_OFFICER), (std::vector<u32>{w.r1, w.governor6}));
     EXPECT_EQ(ListForceOfficers(QUERY_TRAVELLING, w.f1, nullptr), 1u);
     EXPECT_EQ(ListAllOfficers(QUERY_RULER, out), 2u);
     EXPECT_EQ(ListAllOfficers(QUERY_SERVING_AND_FREE, nullptr), 8u);
@@ -95,9 +95,9 @@ TEST(OfficerQueries, WeightsAndPicks)
     QueryWorld w;
     u32 out[MAX_OFFICERS + 1];
     EXPECT_EQ(ListCityOfficersWeighted(QUERY_SERVING | QUERY_PICK_MIN | QUERY_PICK_MAX, 5, Zero, out), 0u);
-    EXPECT_EQ(out[0], NONE_ID);
-    EXPECT_EQ(g_queryPicks.officerMin, NONE_ID);
-    EXPECT_EQ(g_queryPicks.officerMax, NONE_ID);
+    EXPECT_EQ(out[0], NO_OFFICER);
+    EXPECT_EQ(g_queryPicks.officerMin, NO_OFFICER);
+    EXPECT_EQ(g_queryPicks.officerMax, NO_OFFICER);
 
     // war: ruler 50, ordinary 60, counsellor 50, titled 70, acted 70
     u32 firstMax = 0;
@@ -116,7 +116,7 @@ TEST(OfficerQueries, WeightsAndPicks)
     // Weights above 0xFFFF still give a smallest pick.
     ListCityOfficersWeighted(QUERY_SERVING | QUERY_PICK_MIN, 5, Huge, nullptr);
     EXPECT_EQ(g_queryPicks.officerMin, w.r1);
-    EXPECT_EQ(g_queryPicks.officerMax, NONE_ID);  // not asked
+    EXPECT_EQ(g_queryPicks.officerMax, NO_OFFICER);  // not asked
 }
 
 // Without a weight every candidate ties at 0: the largest pick is a random matching candidate,
@@ -129,7 +129,7 @@ TEST(OfficerQueries, UnweightedPickIsNeverNoneWhenCandidatesMatch)
         ASSERT_EQ(ListCityOfficers(QUERY_RULER | QUERY_PICK_MAX, 5, nullptr), 1u);
         EXPECT_EQ(g_queryPicks.officerMax, w.r1);
         ListCityOfficers(QUERY_SERVING | QUERY_PICK_MAX, 5, nullptr);
-        EXPECT_NE(g_queryPicks.officerMax, NONE_ID);
+        EXPECT_NE(g_queryPicks.officerMax, NO_OFFICER);
     }
     SeedRandom(9);
     ListCityOfficers(QUERY_SERVING | QUERY_PICK_MIN | QUERY_PICK_MAX, 5, nullptr);
@@ -155,7 +155,7 @@ TEST(OfficerQueries, AWeightRoutineMayMoveTheCandidate)
     EXPECT_EQ(ListCityOfficersWeighted(QUERY_ORDINARY, 5, MoveToOtherCity, nullptr), 3u);
     u32 out[MAX_OFFICERS + 1];
     EXPECT_EQ(ListCityOfficers(QUERY_ORDINARY, 6, out), 4u);
-    EXPECT_EQ(Ids(out, NONE_ID), (std::vector<u32>{w.governor6, w.ordinary, w.titled, w.acted}));
+    EXPECT_EQ(Ids(out, NO_OFFICER), (std::vector<u32>{w.governor6, w.ordinary, w.titled, w.acted}));
     EXPECT_TRUE(WorldInvariantsHold());
 }
 

@@ -41,7 +41,7 @@ std::vector<u32> OfficersWith(u32 mask, u32 force = 255)
     std::vector<u32> ids;
     u32 list[MAX_OFFICERS + 1];
     ListForceOfficers(mask, force, list);
-    for (u32 i = 0; list[i] != NONE_ID; ++i) {
+    for (u32 i = 0; list[i] != NO_OFFICER; ++i) {
         ids.push_back(list[i]);
     }
     return ids;
@@ -280,7 +280,7 @@ private:
     {
         std::vector<u32> empty;
         for (u32 c = 1; c <= MAX_CITIES; ++c) {
-            if (!IsCityUnowned(c) && GetCityFirstOfficer(c) == NONE_ID) {
+            if (!IsCityUnowned(c) && GetCityFirstOfficer(c) == NO_OFFICER) {
                 empty.push_back(c);
             }
         }
@@ -298,7 +298,7 @@ private:
             return nullptr;
         }
         u32 item = dice_.Below(ITEM_COUNT);
-        TransferItem(item, dice_.Below(4) == 0 ? NONE_ID : dice_.Pick(living));
+        TransferItem(item, dice_.Below(4) == 0 ? NO_OFFICER : dice_.Pick(living));
         std::vector<u32> forces = LivingForces();
         if (!forces.empty()) {
             u32 force = dice_.Pick(forces);
@@ -316,7 +316,7 @@ private:
 
     const char* Newcomer()
     {
-        if (FindDeadOfficerSlot() == NONE_ID) {
+        if (FindDeadOfficerSlot() == NO_OFFICER) {
             return nullptr;
         }
         u32 city = 1 + dice_.Below(MAX_CITIES);

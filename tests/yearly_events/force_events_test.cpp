@@ -53,7 +53,7 @@ TEST(AdvisorMatter, NeedsFameAnAdvisorAndHisPresence)
         if (what == std::string("fame")) {
             SetForceStoredFame(c.force, 100);
         } else if (what == std::string("advisor")) {
-            SetForceAdvisor(c.force, NONE_ID);
+            SetForceAdvisor(c.force, NO_OFFICER);
         } else {
             c.world.GiveCity(c.force, 6);
             MoveOfficerToCity(c.advisor, 6);

@@ -38,7 +38,7 @@ TEST(RulerDeaths, KillingEveryRulerInTurnKeepsTheWorldConsistent)
     for (i32 seed : {1, 2, 3}) {
         WorldFixture world;
         RecordingPresenter ui;
-        ui.pick = NONE_ID;
+        ui.pick = NO_OFFICER;
         HeadlessHarness harness;
         harness.StartGraphics();
         DialogWatch dialogs;  // confirms the last force's message

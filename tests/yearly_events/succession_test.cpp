@@ -69,7 +69,7 @@ TEST(Succession, ComputerForcePassesToTheSonWithItemsAndLineage)
     EXPECT_TRUE(IsOfficerRuler(h.son));
     EXPECT_EQ(GetItemOwner(5), h.son);
     EXPECT_EQ(GetOfficerLineageMark(h.son), 2u);
-    EXPECT_EQ(GetForceAdvisor(h.force), NONE_ID);
+    EXPECT_EQ(GetForceAdvisor(h.force), NO_OFFICER);
     EXPECT_FALSE(IsOfficerPlantedAgent(h.son));
     EXPECT_EQ(GetCityFirstOfficer(5), h.son);
     EXPECT_TRUE(h.ui.Showed(20069));
@@ -94,7 +94,7 @@ TEST(Succession, NoPickFallsToTheFirstCandidate)
 {
     Household h;
     SetForcePlayerControlled(h.force);
-    h.ui.pick = NONE_ID;
+    h.ui.pick = NO_OFFICER;
     KillOfficer(h.ruler);
     EXPECT_EQ(GetForceRuler(h.force), h.son);
 }
@@ -147,7 +147,7 @@ TEST(Succession, LoneRulerEndsHisForceAndFreesHisTreasures)
     EXPECT_TRUE(IsForceSlotEmpty(a));
     EXPECT_TRUE(IsCityUnowned(5));
     EXPECT_TRUE(IsCityUnowned(6));
-    EXPECT_EQ(GetItemOwner(7), NONE_ID);
+    EXPECT_EQ(GetItemOwner(7), NO_OFFICER);
     EXPECT_EQ(GetForceCount(), 1u);
     EXPECT_TRUE(WorldInvariantsHold());
 
@@ -212,7 +212,7 @@ TEST(TakeOver, PreconditionsOfTheTaker)
     for (const Case& c : cases) {
         TakeOverWorld w;
         c.change(w);
-        u32 candidates[] = {w.x, w.y, NONE_ID};
+        u32 candidates[] = {w.x, w.y, NO_OFFICER};
         EXPECT_EQ(FindTakeOverForce(w.dying, candidates[0]) != 255, c.found) << c.what;
         if (c.found) {
             EXPECT_EQ(FindTakeOverForce(w.dying, candidates[0]), w.taker) << c.what;

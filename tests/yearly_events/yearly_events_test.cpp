@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<u8> LaterOfficer(u32 person, u32 city, u32 parent = NONE_ID, u32 lineage = 0)
+std::vector<u8> LaterOfficer(u32 person, u32 city, u32 parent = NO_OFFICER, u32 lineage = 0)
 {
     OfficerState s{};
     s.stateFlags = static_cast<u16>(OFFICER_STATUS_WAITING | (lineage << 14));
@@ -76,12 +76,13 @@ TEST(AppearingOfficers, ArriveInTheirYearJoiningParentLineageOrNobody)
     u32 father = t.world.AddOfficer(f, 5);
     GetOfficerProfile(father)->personId = 150;
     SetForcePlayerControlled(f);
-    t.Write({LaterOfficer(301, 9, 150), LaterOfficer(302, 12, NONE_ID, 2), LaterOfficer(303, 14), LaterOfficer(304, 7)},
-            {189, 190, 190, 191});
+    t.Write(
+        {LaterOfficer(301, 9, 150), LaterOfficer(302, 12, NO_OFFICER, 2), LaterOfficer(303, 14), LaterOfficer(304, 7)},
+        {189, 190, 190, 191});
     RunComingOfAge();
     EXPECT_EQ(GetNextAppearingOfficer(), 3u);
     u32 son = Person(301);
-    ASSERT_NE(son, NONE_ID);
+    ASSERT_NE(son, NO_OFFICER);
     EXPECT_EQ(GetOfficerForce(son), f);
     EXPECT_EQ(GetOfficerCity(son), 5u);
     EXPECT_EQ(GetOfficerItemMask(son), 0u);
@@ -91,7 +92,7 @@ TEST(AppearingOfficers, ArriveInTheirYearJoiningParentLineageOrNobody)
     u32 stranger = Person(303);
     EXPECT_EQ(GetOfficerStatus(stranger), OFFICER_STATUS_UNDISCOVERED);
     EXPECT_EQ(GetOfficerCity(stranger), 14u);
-    EXPECT_EQ(Person(304), NONE_ID);
+    EXPECT_EQ(Person(304), NO_OFFICER);
     EXPECT_TRUE(t.ui.Showed(19002));
     EXPECT_TRUE(t.ui.Showed(19004));
     EXPECT_TRUE(t.ui.Showed(19003));
@@ -110,7 +111,7 @@ TEST(AppearingOfficers, WaitWhileNoRecordIsFree)
     // Person numbers above every officer id: the fixture numbers its people by their ids.
     t.world.AddForce(5);
     t.Write({LaterOfficer(601, 9), LaterOfficer(602, 9)}, {190, 190});
-    while (FindDeadOfficerSlot() != NONE_ID) {
+    while (FindDeadOfficerSlot() != NO_OFFICER) {
         t.world.AddFreeOfficer(20);
     }
     RunComingOfAge();
@@ -118,8 +119,8 @@ TEST(AppearingOfficers, WaitWhileNoRecordIsFree)
     KillOfficer(GetCityFirstFreeOfficer(20));
     RunComingOfAge();
     EXPECT_EQ(GetNextAppearingOfficer(), 1u);
-    EXPECT_NE(Person(601), NONE_ID);
-    EXPECT_EQ(Person(602), NONE_ID);
+    EXPECT_NE(Person(601), NO_OFFICER);
+    EXPECT_EQ(Person(602), NO_OFFICER);
 }
 
 TEST(AppearingOfficers, FictionalModeSendsThemUndiscoveredAnywhere)
@@ -142,7 +143,7 @@ TEST(AppearingOfficers, TheCountStopsAtTheRecordsTheEntryHolds)
     g_worldHeader.appearingOfficerCount = 1000;  // more than the year list can hold
     RunComingOfAge();
     EXPECT_EQ(GetNextAppearingOfficer(), 1u);
-    EXPECT_NE(Person(301), NONE_ID);
+    EXPECT_NE(Person(301), NO_OFFICER);
     EXPECT_TRUE(WorldInvariantsHold());
 }
 

@@ -24,7 +24,7 @@ struct Person {
     bool female = false;
     u32 born = 0;
     u32 war = 0, intelligence = 0, politics = 0, charisma = 0;
-    u32 compatibility = 0, kinGroup = 0, parent = NONE_ID;
+    u32 compatibility = 0, kinGroup = 0, parent = NO_OFFICER;
     u32 faithfulness = 0, ambition = 0, calmness = 0, bravery = 0, lifespan = 0, skillPlan = 0;
     std::vector<int64_t> skills;
     std::vector<int64_t> formations;
@@ -57,7 +57,7 @@ bool ReadPeople(const TextDocument& doc, const char* sectionName, u32 maxId, Per
         p.charisma = static_cast<u32>(r.Number("cha", 1, 100, 1));
         p.compatibility = static_cast<u32>(r.Number("compat", 0, COMPATIBILITY_CIRCLE - 1, 0));
         p.kinGroup = static_cast<u32>(r.Number("kin", 0, 255, 0));
-        p.parent = static_cast<u32>(r.Number("parent", 0, 0xFFFE, NONE_ID));
+        p.parent = static_cast<u32>(r.Number("parent", 0, 0xFFFE, NO_OFFICER));
         p.faithfulness = static_cast<u32>(r.Number("faith", 0, 15, 0));
         p.ambition = static_cast<u32>(r.Number("ambition", 0, 15, 0));
         p.calmness = static_cast<u32>(r.Number("calm", 0, 7, 0));
@@ -82,7 +82,7 @@ void WritePerson(u32 o, const Person& p, u32 personId)
 {
     OfficerState& s = *GetOfficerState(o);
     std::memset(&s, 0, sizeof(s));
-    s.nextOfficer = NONE_ID;
+    s.nextOfficer = NO_OFFICER;
     s.stateFlags = OFFICER_STATUS_DEAD;
     s.title = NO_TITLE;
     s.city = 255;
@@ -334,14 +334,14 @@ bool ScenarioBuilder::SetForces()
     for (const TextRow& row : forces->rows) {
         RowReader r(doc_, *forces, row, error_);
         u32 force = static_cast<u32>(r.Number("force", 1, MAX_FORCES, 1));
-        u32 advisor = static_cast<u32>(r.Number("advisor", 1, officerCount_, NONE_ID));
+        u32 advisor = static_cast<u32>(r.Number("advisor", 1, officerCount_, NO_OFFICER));
         u32 colour = static_cast<u32>(r.Number("colour", 0, FORCE_COLOUR_COUNT - 1, 0));
         u32 gold = static_cast<u32>(r.Number("gold", 0, FORCE_STORE_CAP, 0));
         u32 food = static_cast<u32>(r.Number("food", 0, FORCE_STORE_CAP, 0));
         u32 fame = static_cast<u32>(r.Number("fame", 0, FAME_CAP, 0));
         std::vector<int64_t> technologies = r.Numbers("technologies", TECH_CHARIOTS, TECH_CATAPULTS);
         if (!r.Ok()) return false;
-        if (advisor != NONE_ID) {
+        if (advisor != NO_OFFICER) {
             if (GetOfficerForce(advisor) != force || IsOfficerRuler(advisor) ||
                 GetOfficerStatus(advisor) > OFFICER_STATUS_ORDINARY)
                 return r.Fail("the advisor is a serving officer of the force, not its ruler");

@@ -1,0 +1,40 @@
+#pragma once
+// The names for "none" of the world's ids, and the id lists the queries fill.
+
+#include "platform/support.h"
+
+inline constexpr u16 NO_OFFICER = 0xFFFF;  // also ends an officer list
+inline constexpr u32 NO_CITY = 255;  // also ends a city list
+inline constexpr u32 NO_FORCE = 255;  // also ends a force list
+inline constexpr u32 NO_ITEM = 255;  // also ends an item list
+
+// An id list as the queries write it: at most CAPACITY ids followed by the END mark. It passes
+// to the queries as the plain array they fill, and a range for walks it up to the mark (looked
+// for afresh at every step, as a loop over the array would).
+template <u32 CAPACITY, u32 END>
+class IdList {
+public:
+    struct EndMark {};
+    class Iterator {
+    public:
+        explicit Iterator(const u32* at) : at_(at) {}
+        u32 operator*() const { return *at_; }
+        Iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(EndMark) const { return *at_ != END; }
+
+    private:
+        const u32* at_;
+    };
+
+    operator u32*() { return ids_; }
+    operator const u32*() const { return ids_; }
+    Iterator begin() const { return Iterator(ids_); }
+    EndMark end() const { return {}; }
+
+private:
+    u32 ids_[CAPACITY + 1] = {END};
+};
