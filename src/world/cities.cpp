@@ -15,9 +15,10 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/record_bytes.h"
+#include "world/world.h"
 
-CityState g_cityStates[MAX_CITIES];
-CityInfo g_cityInfos[MAX_CITIES];
+CityState (&g_cityStates)[MAX_CITIES] = g_world.cityStates;
+CityInfo (&g_cityInfos)[MAX_CITIES] = g_world.cityInfos;
 CityDistanceMatrix g_cityDistances[3];
 const u32 g_cityValueCaps[8] = {CITY_POPULATION_CAP, CITY_PERCENT_CAP, 0, CITY_PERCENT_CAP, 0, CITY_DEFENCE_CAP,
                                 CITY_PERCENT_CAP,    CITY_PERCENT_CAP};

@@ -103,8 +103,9 @@ static_assert(offsetof(CityInfo, commerceCap) == 28);
 
 using CityDistanceMatrix = u8[CITY_PAIR_COUNT];
 
-extern CityState g_cityStates[MAX_CITIES];
-extern CityInfo g_cityInfos[MAX_CITIES];
+// In g_world (world/world.h).
+extern CityState (&g_cityStates)[MAX_CITIES];
+extern CityInfo (&g_cityInfos)[MAX_CITIES];
 extern const u8 g_cityTerrainTypes[MAX_CITIES];
 extern CityDistanceMatrix g_cityDistances[3];
 extern const u32 g_cityValueCaps[8];

@@ -15,10 +15,11 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/record_bytes.h"
+#include "world/world.h"
 #include "world/yearly_goals.h"
 
-ForceState g_forces[MAX_FORCES];
-u8* const g_forceRelations = g_gameState.forcePairMatrix;
+ForceState (&g_forces)[MAX_FORCES] = g_world.forces;
+u8* const g_forceRelations = g_world.gameState.forcePairMatrix;
 
 const ForceColour g_forceColours[FORCE_COLOUR_COUNT + 1] = {
     {{0xFF, 0x00, 0x00, 0xFF}, {0xFF, 0x00, 0x00, 0xFF}}, {{0xAA, 0x00, 0x55, 0xFF}, {0x55, 0x00, 0xAA, 0xFF}},

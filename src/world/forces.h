@@ -101,7 +101,7 @@ struct ForceColour {
 };
 static_assert(sizeof(ForceColour) == 8);
 
-extern ForceState g_forces[MAX_FORCES];
+extern ForceState (&g_forces)[MAX_FORCES];  // in g_world (world/world.h)
 extern u8* const g_forceRelations;  // 463 bytes inside g_gameState
 extern const ForceColour g_forceColours[FORCE_COLOUR_COUNT + 1];
 

@@ -9,9 +9,10 @@
 #include "world/forces.h"
 #include "world/id_faults.h"
 #include "world/record_bytes.h"
+#include "world/world.h"
 
-GameStateBlock g_gameState;
-WorldHeaderBlock g_worldHeader;
+GameStateBlock& g_gameState = g_world.gameState;
+WorldHeaderBlock& g_worldHeader = g_world.worldHeader;
 
 namespace {
 

@@ -95,8 +95,9 @@ static_assert(sizeof(WorldHeaderBlock) == WORLD_HEADER_BLOCK_SIZE);
 static_assert(offsetof(WorldHeaderBlock, forceFlagColour) == 9);
 static_assert(offsetof(WorldHeaderBlock, appearingOfficerYear) == 30);
 
-extern GameStateBlock g_gameState;
-extern WorldHeaderBlock g_worldHeader;
+// In g_world (world/world.h).
+extern GameStateBlock& g_gameState;
+extern WorldHeaderBlock& g_worldHeader;
 
 // The program's initial blocks (before any game).
 void ResetGameState();

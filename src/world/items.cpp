@@ -8,6 +8,7 @@
 #include "world/id_faults.h"
 #include "world/officers.h"
 #include "world/record_bytes.h"
+#include "world/world.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ const TitleEntry g_titleTable[TITLE_COUNT] = {
 const u32 g_itemKindMasks[5] = {ITEM_KIND_BOOKS_AND_MAPS, ITEM_KIND_MEDICAL_BOOKS, ITEM_KIND_WEAPONS, ITEM_KIND_HORSES,
                                 ITEM_KIND_SEAL};
 
-u16 g_itemOwners[ITEM_COUNT];
+u16 (&g_itemOwners)[ITEM_COUNT] = g_world.itemOwners;
 
 void ResetItemOwners()
 {

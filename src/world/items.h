@@ -58,7 +58,7 @@ extern const ItemInfo g_items[ITEM_COUNT];
 extern const FormationInfo g_formations[FORMATION_COUNT];
 extern const TitleEntry g_titleTable[TITLE_COUNT];
 extern const u32 g_itemKindMasks[5];
-extern u16 g_itemOwners[ITEM_COUNT];  // 0xFFFF nobody; saved
+extern u16 (&g_itemOwners)[ITEM_COUNT];  // 0xFFFF nobody; in g_world (world/world.h)
 
 void ResetItemOwners();  // every item ownerless
 

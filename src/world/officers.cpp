@@ -9,10 +9,11 @@
 #include "world/id_faults.h"
 #include "world/items.h"
 #include "world/record_bytes.h"
+#include "world/world.h"
 
-OfficerState g_officerStates[MAX_OFFICERS];
-OfficerProfile g_officerProfiles[MAX_OFFICERS];
-OfficerExtra g_officerExtras[MAX_OFFICERS];
+OfficerState (&g_officerStates)[MAX_OFFICERS] = g_world.officerStates;
+OfficerProfile (&g_officerProfiles)[MAX_OFFICERS] = g_world.officerProfiles;
+OfficerExtra (&g_officerExtras)[MAX_OFFICERS] = g_world.officerExtras;
 const OfficerExtra g_defaultOfficerExtra = {0xFF, 0xFF, 0x64, 0xFF, 0xFF, 0x0000};
 
 namespace {

@@ -128,9 +128,10 @@ struct __attribute__((packed)) OfficerExtra {
 };
 static_assert(sizeof(OfficerExtra) == OFFICER_EXTRA_SIZE);
 
-extern OfficerState g_officerStates[MAX_OFFICERS];
-extern OfficerProfile g_officerProfiles[MAX_OFFICERS];
-extern OfficerExtra g_officerExtras[MAX_OFFICERS];
+// The tables live in g_world (world/world.h); these names reach them.
+extern OfficerState (&g_officerStates)[MAX_OFFICERS];
+extern OfficerProfile (&g_officerProfiles)[MAX_OFFICERS];
+extern OfficerExtra (&g_officerExtras)[MAX_OFFICERS];
 extern const OfficerExtra g_defaultOfficerExtra;  // FF FF 64 FF FF 00 00
 
 // Every record unused (dead), every extra the default.

@@ -22,6 +22,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/world.h"
+#include "world/world_invariants.h"
 
 SaveSlotHeader g_saveSlotHeaders[SAVE_SLOT_COUNT];
 
@@ -47,20 +48,6 @@ SaveProblem s_lastProblem = SAVE_PROBLEM_NONE;
 
 // The whole file, read or about to be written; one save or load at a time.
 u8 s_fileImage[SAVE_FILE_SIZE];
-
-// Everything a slot holds, decoded.
-struct SlotContent {
-    SaveSlotHeader header;
-    GameStateBlock gameState;
-    WorldHeaderBlock worldHeader;
-    CityState cityStates[MAX_CITIES];
-    CityInfo cityInfos[MAX_CITIES];
-    ForceState forces[MAX_FORCES];
-    OfficerState officerStates[MAX_OFFICERS];
-    OfficerProfile officerProfiles[MAX_OFFICERS];
-    OfficerExtra officerExtras[MAX_OFFICERS];
-    u16 itemOwners[ITEM_COUNT];
-};
 
 void DecodeSlotHeader(const u8* in, SaveSlotHeader& header)
 {
@@ -97,54 +84,26 @@ void CopyRulerName(char* out, const char* name)
     std::memcpy(out, name, n);
 }
 
-void DecodeSlot(const u8* slot, SlotContent& c)
+void DecodeSlot(const u8* slot, World& w)
 {
-    DecodeSlotHeader(slot, c.header);
-    DecodeGameStateBlock(slot + SLOT_GAME_STATE_OFFSET, GAME_STATE_BLOCK_SIZE, c.gameState);
-    DecodeWorldHeaderBlock(slot + SLOT_WORLD_HEADER_OFFSET, WORLD_HEADER_BLOCK_SIZE, c.worldHeader);
+    DecodeGameStateBlock(slot + SLOT_GAME_STATE_OFFSET, GAME_STATE_BLOCK_SIZE, w.gameState);
+    DecodeWorldHeaderBlock(slot + SLOT_WORLD_HEADER_OFFSET, WORLD_HEADER_BLOCK_SIZE, w.worldHeader);
     for (u32 i = 0; i < MAX_CITIES; ++i) {
-        DecodeCityState(slot + SLOT_CITY_STATES_OFFSET + i * CITY_STATE_SIZE, c.cityStates[i]);
-        DecodeCityInfo(slot + SLOT_CITY_INFOS_OFFSET + i * CITY_INFO_SIZE, c.cityInfos[i]);
+        DecodeCityState(slot + SLOT_CITY_STATES_OFFSET + i * CITY_STATE_SIZE, w.cityStates[i]);
+        DecodeCityInfo(slot + SLOT_CITY_INFOS_OFFSET + i * CITY_INFO_SIZE, w.cityInfos[i]);
     }
     for (u32 i = 0; i < MAX_FORCES; ++i) {
-        DecodeForceState(slot + SLOT_FORCES_OFFSET + i * FORCE_STATE_SIZE, c.forces[i]);
+        DecodeForceState(slot + SLOT_FORCES_OFFSET + i * FORCE_STATE_SIZE, w.forces[i]);
     }
     for (u32 i = 0; i < MAX_OFFICERS; ++i) {
-        DecodeOfficerState(slot + SLOT_OFFICER_STATES_OFFSET + i * OFFICER_STATE_SIZE, c.officerStates[i]);
-        DecodeOfficerProfile(slot + SLOT_OFFICER_PROFILES_OFFSET + i * OFFICER_PROFILE_SIZE, c.officerProfiles[i]);
-        DecodeOfficerExtra(slot + SLOT_OFFICER_EXTRAS_OFFSET + i * OFFICER_EXTRA_SIZE, c.officerExtras[i]);
+        DecodeOfficerState(slot + SLOT_OFFICER_STATES_OFFSET + i * OFFICER_STATE_SIZE, w.officerStates[i]);
+        DecodeOfficerProfile(slot + SLOT_OFFICER_PROFILES_OFFSET + i * OFFICER_PROFILE_SIZE, w.officerProfiles[i]);
+        DecodeOfficerExtra(slot + SLOT_OFFICER_EXTRAS_OFFSET + i * OFFICER_EXTRA_SIZE, w.officerExtras[i]);
     }
     const u8* owners = slot + SLOT_ITEM_OWNERS_OFFSET;
     for (u32 i = 0; i < ITEM_COUNT; ++i) {
-        c.itemOwners[i] = static_cast<u16>(owners[2 * i] | (owners[2 * i + 1] << 8));
+        w.itemOwners[i] = static_cast<u16>(owners[2 * i] | (owners[2 * i + 1] << 8));
     }
-}
-
-void CaptureWorld(SlotContent& c)
-{
-    c.gameState = g_gameState;
-    c.worldHeader = g_worldHeader;
-    std::memcpy(c.cityStates, g_cityStates, sizeof c.cityStates);
-    std::memcpy(c.cityInfos, g_cityInfos, sizeof c.cityInfos);
-    std::memcpy(c.forces, g_forces, sizeof c.forces);
-    std::memcpy(c.officerStates, g_officerStates, sizeof c.officerStates);
-    std::memcpy(c.officerProfiles, g_officerProfiles, sizeof c.officerProfiles);
-    std::memcpy(c.officerExtras, g_officerExtras, sizeof c.officerExtras);
-    std::memcpy(c.itemOwners, g_itemOwners, sizeof c.itemOwners);
-}
-
-void InstallWorld(const SlotContent& c)
-{
-    g_gameState = c.gameState;
-    g_worldHeader = c.worldHeader;
-    std::memcpy(g_cityStates, c.cityStates, sizeof c.cityStates);
-    std::memcpy(g_cityInfos, c.cityInfos, sizeof c.cityInfos);
-    std::memcpy(g_forces, c.forces, sizeof c.forces);
-    std::memcpy(g_officerStates, c.officerStates, sizeof c.officerStates);
-    std::memcpy(g_officerProfiles, c.officerProfiles, sizeof c.officerProfiles);
-    std::memcpy(g_officerExtras, c.officerExtras, sizeof c.officerExtras);
-    std::memcpy(g_itemOwners, c.itemOwners, sizeof c.itemOwners);
-    ApplyGameSettings();
 }
 
 // The turn order: forces 1..21 each at most once, ended by 255 (with all 21 listed, the end
@@ -167,10 +126,10 @@ bool IsTurnOrderSound(const GameStateBlock& g)
     return g.turnIndex <= listed;
 }
 
-bool AreBlocksSound(const SlotContent& c)
+bool AreBlocksSound(const World& world)
 {
-    const GameStateBlock& g = c.gameState;
-    const WorldHeaderBlock& w = c.worldHeader;
+    const GameStateBlock& g = world.gameState;
+    const WorldHeaderBlock& w = world.worldHeader;
     if (g.scenarioNumber < 1 || g.scenarioNumber > MAX_SCENARIO || g.messageSpeed > MAX_MESSAGE_SPEED ||
         g.foodBuyRate < MIN_FOOD_BUY_RATE || g.foodBuyRate > MAX_FOOD_BUY_RATE || g.foodSellRate < MIN_FOOD_SELL_RATE ||
         g.foodSellRate > MAX_FOOD_SELL_RATE || !IsTurnOrderSound(g)) {
@@ -187,19 +146,6 @@ bool AreBlocksSound(const SlotContent& c)
         }
     }
     return true;
-}
-
-// The world's own validation reads the live tables: the candidate is put in place for it and
-// the game in play is put back at once, whatever the answer.
-bool PassesWorldValidation(const SlotContent& candidate)
-{
-    auto live = std::make_unique<SlotContent>();
-    CaptureWorld(*live);
-    InstallWorld(candidate);
-    WorldProblem problem;
-    bool sound = ValidateWorld(&problem);
-    InstallWorld(*live);
-    return sound;
 }
 
 void TellProblem(SaveProblem problem)
@@ -278,8 +224,8 @@ void WriteSaveSlot(u8* slot)
 
 namespace {
 
-// The slot decoded into content and checked; the world is left as it was.
-SaveProblem DecodeAndCheckSlot(const u8* slot, std::size_t size, SlotContent& content)
+// The slot decoded into a candidate world and checked; the game in play is left as it was.
+SaveProblem DecodeAndCheckSlot(const u8* slot, std::size_t size, World& candidate)
 {
     if (size != SAVE_SLOT_SIZE) {
         return SAVE_PROBLEM_SLOT_DAMAGED;
@@ -287,8 +233,8 @@ SaveProblem DecodeAndCheckSlot(const u8* slot, std::size_t size, SlotContent& co
     if (slot[3] != 1) {
         return SAVE_PROBLEM_SLOT_EMPTY;
     }
-    DecodeSlot(slot, content);
-    if (!AreBlocksSound(content) || !PassesWorldValidation(content)) {
+    DecodeSlot(slot, candidate);
+    if (!AreBlocksSound(candidate) || !DoesWorldKeepItsRules(candidate)) {
         return SAVE_PROBLEM_SLOT_DAMAGED;
     }
     return SAVE_PROBLEM_NONE;
@@ -298,19 +244,20 @@ SaveProblem DecodeAndCheckSlot(const u8* slot, std::size_t size, SlotContent& co
 
 SaveProblem CheckSaveSlot(const u8* slot, std::size_t size)
 {
-    auto content = std::make_unique<SlotContent>();
-    return DecodeAndCheckSlot(slot, size, *content);
+    auto candidate = std::make_unique<World>();
+    return DecodeAndCheckSlot(slot, size, *candidate);
 }
 
 u32 ReadSaveSlot(const u8* slot, std::size_t size)
 {
     FlushKeys();
-    auto content = std::make_unique<SlotContent>();
-    s_lastProblem = DecodeAndCheckSlot(slot, size, *content);
+    auto candidate = std::make_unique<World>();
+    s_lastProblem = DecodeAndCheckSlot(slot, size, *candidate);
     if (s_lastProblem != SAVE_PROBLEM_NONE) {
         return 0;
     }
-    InstallWorld(*content);
+    g_world = *candidate;
+    ApplyGameSettings();
     SeedRandom(static_cast<i32>(GetSavedRandomSeed()));
     RebuildCityRoutes();
     g_currentRuler = 0xFFFF;

@@ -11,6 +11,8 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 
+World g_world;
+
 void ResetWorld()
 {
     ResetGameState();
@@ -37,12 +39,12 @@ bool IsForceOrNone(u32 force) { return force == NO_FORCE || IsForceIdValid(force
 bool IsCityOrNone(u32 city) { return city == NO_CITY || IsCityIdValid(city); }
 bool IsOfficerOrNone(u32 officer) { return officer == NO_OFFICER || IsOfficerIdValid(officer); }
 
-bool ValidateOfficers(WorldProblem* problem)
+bool ValidateOfficers(const World& w, WorldProblem* problem)
 {
     for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
-        const OfficerState& s = g_officerStates[o - 1];
-        const OfficerProfile& p = g_officerProfiles[o - 1];
-        const OfficerExtra& e = g_officerExtras[o - 1];
+        const OfficerState& s = w.officerStates[o - 1];
+        const OfficerProfile& p = w.officerProfiles[o - 1];
+        const OfficerExtra& e = w.officerExtras[o - 1];
         if (!IsOfficerOrNone(s.nextOfficer)) {
             return Fail(problem, "officer list link out of range", o);
         }
@@ -74,16 +76,16 @@ bool ValidateOfficers(WorldProblem* problem)
 }
 
 // Every list ends within 400 links and no officer stands in two lists.
-bool ValidateOfficerLists(WorldProblem* problem)
+bool ValidateOfficerLists(const World& w, WorldProblem* problem)
 {
     bool seen[MAX_OFFICERS + 1] = {};
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        const CityState& c = g_cityStates[city - 1];
+        const CityState& c = w.cityStates[city - 1];
         for (u16 head : {c.firstOfficer, c.firstFreeOfficer, c.firstUndiscoveredOfficer, c.firstTravellingOfficer}) {
             if (!IsOfficerOrNone(head)) {
                 return Fail(problem, "city officer list head out of range", city);
             }
-            for (u32 o = head; o != NO_OFFICER; o = g_officerStates[o - 1].nextOfficer) {
+            for (u32 o = head; o != NO_OFFICER; o = w.officerStates[o - 1].nextOfficer) {
                 if (seen[o]) {
                     return Fail(problem, "officer in a list twice or a list loops", o);
                 }
@@ -94,11 +96,11 @@ bool ValidateOfficerLists(WorldProblem* problem)
     return true;
 }
 
-bool ValidateCities(WorldProblem* problem)
+bool ValidateCities(const World& w, WorldProblem* problem)
 {
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        const CityState& c = g_cityStates[city - 1];
-        const CityInfo& info = g_cityInfos[city - 1];
+        const CityState& c = w.cityStates[city - 1];
+        const CityInfo& info = w.cityInfos[city - 1];
         if (!IsForceOrNone(c.owner) || !IsForceOrNone(c.revoltForce)) {
             return Fail(problem, "city owner out of range", city);
         }
@@ -115,11 +117,11 @@ bool ValidateCities(WorldProblem* problem)
 }
 
 // Each chain ends within 47 links, holds no city twice and only cities of its force.
-bool ValidateForces(WorldProblem* problem)
+bool ValidateForces(const World& w, WorldProblem* problem)
 {
     bool seen[MAX_CITIES + 1] = {};
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
-        const ForceState& f = g_forces[force - 1];
+        const ForceState& f = w.forces[force - 1];
         if (!IsOfficerOrNone(f.ruler) || !IsOfficerOrNone(f.advisor)) {
             return Fail(problem, "force ruler or advisor out of range", force);
         }
@@ -131,52 +133,55 @@ bool ValidateForces(WorldProblem* problem)
             !IsForceOrNone(f.jointDevelopmentPartner)) {
             return Fail(problem, "force partner out of range", force);
         }
-        for (u32 city = f.firstCity; city != NO_CITY; city = g_cityStates[city - 1].nextCity) {
+        for (u32 city = f.firstCity; city != NO_CITY; city = w.cityStates[city - 1].nextCity) {
             if (seen[city]) {
                 return Fail(problem, "city in a chain twice or a chain loops", city);
             }
-            if (g_cityStates[city - 1].owner != force) {
+            if (w.cityStates[city - 1].owner != force) {
                 return Fail(problem, "city chained to a force that does not own it", city);
             }
             seen[city] = true;
         }
-        if (g_worldHeader.forceFlagColour[force - 1] > NO_FORCE_COLOUR) {
+        if (w.worldHeader.forceFlagColour[force - 1] > NO_FORCE_COLOUR) {
             return Fail(problem, "force flag colour out of range", force);
         }
     }
     return true;
 }
 
-bool ValidateItemsAndState(WorldProblem* problem)
+bool ValidateItemsAndState(const World& w, WorldProblem* problem)
 {
     for (u32 item = 0; item < ITEM_COUNT; ++item) {
-        if (!IsOfficerOrNone(g_itemOwners[item])) {
+        if (!IsOfficerOrNone(w.itemOwners[item])) {
             return Fail(problem, "item owner out of range", item);
         }
     }
-    if (GetDifficulty() > MAX_DIFFICULTY) {
-        return Fail(problem, "difficulty out of range", GetDifficulty());
+    u32 difficulty = GetWordField(w.gameState.stateFlags, GAME_STATE_DIFFICULTY_MASK);
+    if (difficulty > MAX_DIFFICULTY) {
+        return Fail(problem, "difficulty out of range", difficulty);
     }
-    if (g_worldHeader.month < 1 || g_worldHeader.month > 12) {
-        return Fail(problem, "month out of range", g_worldHeader.month);
+    if (w.worldHeader.month < 1 || w.worldHeader.month > 12) {
+        return Fail(problem, "month out of range", w.worldHeader.month);
     }
-    if (g_worldHeader.season > SEASON_WINTER) {
-        return Fail(problem, "season out of range", g_worldHeader.season);
+    if (w.worldHeader.season > SEASON_WINTER) {
+        return Fail(problem, "season out of range", w.worldHeader.season);
     }
-    if (g_worldHeader.forceCount > MAX_FORCES) {
-        return Fail(problem, "force count out of range", g_worldHeader.forceCount);
+    if (w.worldHeader.forceCount > MAX_FORCES) {
+        return Fail(problem, "force count out of range", w.worldHeader.forceCount);
     }
-    if (g_gameState.turnIndex > MAX_FORCES) {
-        return Fail(problem, "turn index out of range", g_gameState.turnIndex);
+    if (w.gameState.turnIndex > MAX_FORCES) {
+        return Fail(problem, "turn index out of range", w.gameState.turnIndex);
     }
     return true;
 }
 
 }  // namespace
 
-bool ValidateWorld(WorldProblem* problem)
+bool ValidateWorld(const World& world, WorldProblem* problem)
 {
     // Ranges first: the list and chain walks index with the links they follow.
-    return ValidateOfficers(problem) && ValidateCities(problem) && ValidateOfficerLists(problem) &&
-           ValidateForces(problem) && ValidateItemsAndState(problem);
+    return ValidateOfficers(world, problem) && ValidateCities(world, problem) && ValidateOfficerLists(world, problem) &&
+           ValidateForces(world, problem) && ValidateItemsAndState(world, problem);
 }
+
+bool ValidateWorld(WorldProblem* problem) { return ValidateWorld(g_world, problem); }

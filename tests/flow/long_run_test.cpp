@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,8 +65,8 @@ TEST_F(LongRunTest, TenYearsOfMonthsWithASaveAndALoadInsideAMonth)
     int monthNumber = 0;
     i32 seedBeforeOrder = 0;
     std::vector<TurnStepInfo> turns;
-    std::vector<u8> worldAtSave;
-    std::vector<u8> worldAtResume;
+    std::optional<World> worldAtSave;
+    std::optional<World> worldAtResume;
 
     recorder.OnStep([&](const TurnStepInfo& s) {
         if (s.step == TURN_STEP_HISTORICAL_EVENTS) {
@@ -76,7 +77,7 @@ TEST_F(LongRunTest, TenYearsOfMonthsWithASaveAndALoadInsideAMonth)
             turns.push_back(s);
             if (s.resumed) {
                 worldAtResume = SnapshotWorld();
-            } else if (monthNumber == SAVE_MONTH && worldAtSave.empty() && s.turnIndex == SAVE_TURN_INDEX) {
+            } else if (monthNumber == SAVE_MONTH && !worldAtSave && s.turnIndex == SAVE_TURN_INDEX) {
                 ASSERT_EQ(SaveGameToSlot(SAVE_SLOT), 1u);
                 worldAtSave = SnapshotWorld();
             }
@@ -106,7 +107,7 @@ TEST_F(LongRunTest, TenYearsOfMonthsWithASaveAndALoadInsideAMonth)
         }
 
         // The month ended; the load goes back to the saved force's turn, without a month start.
-        ASSERT_FALSE(worldAtSave.empty());
+        ASSERT_TRUE(worldAtSave.has_value());
         ASSERT_EQ(LoadGameFromSlot(SAVE_SLOT), 1u);
         MarkGameJustLoaded();
         std::size_t stepsBefore = recorder.Steps().size();

@@ -131,7 +131,7 @@ TEST_F(SavesTest, LayoutOfTheFileAndOfSlotNine)
 TEST_F(SavesTest, RoundTripRestoresEveryTableAndTheRandomState)
 {
     ASSERT_EQ(SaveGameToSlot(4), 1u);
-    std::vector<u8> saved = SnapshotWorld();
+    const World saved = SnapshotWorld();
     std::vector<i32> drawsAfterSave = NextDraws(8);
 
     // The game goes on and changes everything; then the save is loaded.
@@ -208,7 +208,7 @@ TEST_F(SavesTest, BadFilesAreRefusedAndNothingChanges)
         {"corrupt", noise, SAVE_PROBLEM_SLOT_DAMAGED},
     };
     SetForceGold(red, 777);
-    const std::vector<u8> live = SnapshotWorld();
+    const World live = SnapshotWorld();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(SavePath().c_str());
@@ -258,9 +258,16 @@ TEST_F(SavesTest, SlotsWithBadValuesAreRefused)
         {"officer list link 401", redRulerState + 2, {0x91, 0x01}, SAVE_PROBLEM_SLOT_DAMAGED},
         {"city chain loop", s + SLOT_CITY_STATES_OFFSET + 4 * 30 + 23, {5}, SAVE_PROBLEM_SLOT_DAMAGED},
         {"item owner 500", s + SLOT_ITEM_OWNERS_OFFSET, {0xF4, 0x01}, SAVE_PROBLEM_SLOT_DAMAGED},
+        {"item held by another than its owner",
+         s + SLOT_ITEM_OWNERS_OFFSET + 3 * 2,
+         {static_cast<u8>(redRuler), 0},
+         SAVE_PROBLEM_SLOT_DAMAGED},
+        {"city reserve above its cap", s + SLOT_CITY_STATES_OFFSET + 4 * 30 + 2, {0xFF}, SAVE_PROBLEM_SLOT_DAMAGED},
+        {"ruler of another force", redRulerState + 21, {static_cast<u8>(blue)}, SAVE_PROBLEM_SLOT_DAMAGED},
+        {"one force too many counted", s + SLOT_WORLD_HEADER_OFFSET + 8, {3}, SAVE_PROBLEM_SLOT_DAMAGED},
     };
     SetForceGold(red, 4242);
-    const std::vector<u8> live = SnapshotWorld();
+    const World live = SnapshotWorld();
     for (const Patch& p : patches) {
         SCOPED_TRACE(p.what);
         std::vector<u8> file = good;
@@ -273,6 +280,33 @@ TEST_F(SavesTest, SlotsWithBadValuesAreRefused)
     // The unpatched slot still loads.
     ASSERT_TRUE(WriteTestFile(SavePath(), good));
     EXPECT_EQ(LoadGameFromSlot(5), 1u);
+}
+
+// Every byte of a slot, sampled, with one bit, the top bit or all bits changed: a load either
+// installs a world that keeps its rules or is refused and changes nothing.
+TEST_F(SavesTest, NoOneByteChangeOfASlotInstallsABrokenWorld)
+{
+    std::vector<u8> slot(SAVE_SLOT_SIZE);
+    WriteSaveSlot(slot.data());
+    const World live = SnapshotWorld();
+    u32 installed = 0;
+    u32 refused = 0;
+    for (std::size_t at = SLOT_HEADER_SIZE; at < SAVE_SLOT_SIZE; at += 7) {
+        for (u8 change : {0x01, 0x80, 0xFF}) {
+            std::vector<u8> changed = slot;
+            changed[at] ^= change;
+            if (ReadSaveSlot(changed.data(), changed.size()) == 1) {
+                ++installed;
+                ASSERT_TRUE(WorldInvariantsHold()) << "byte " << at << " changed by " << int{change};
+                g_world = live;
+            } else {
+                ++refused;
+                ASSERT_TRUE(SnapshotWorld() == live) << "byte " << at << " changed by " << int{change};
+            }
+        }
+    }
+    EXPECT_GT(installed, 0u);
+    EXPECT_GT(refused, 0u);
 }
 
 TEST_F(SavesTest, AnUnterminatedRulerNameIsCutAtItsLastByte)

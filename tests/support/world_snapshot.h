@@ -1,7 +1,11 @@
-// The bytes of every world table a saved game holds, to compare a world before and after.
+// A copy of the world value, to compare a world before and after.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <cstring>
 
-std::vector<uint8_t> SnapshotWorld();
+#include "world/world.h"
+
+inline World SnapshotWorld() { return g_world; }
+
+// Byte for byte: the world's records are packed, so no padding takes part.
+inline bool operator==(const World& a, const World& b) { return std::memcmp(&a, &b, sizeof(World)) == 0; }
