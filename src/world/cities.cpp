@@ -15,6 +15,7 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/record_bytes.h"
+#include "world/record_format.h"
 #include "world/world.h"
 
 CityState (&g_cityStates)[MAX_CITIES] = g_world.cityStates;
@@ -903,89 +904,13 @@ void SortIdsByKeyDescending(u32* ids, IdKeyRoutine key, u32* parallel) { SortIds
 
 // ---- record images --------------------------------------------------------------------------
 
-void EncodeCityState(const CityState& c, u8* out)
-{
-    RecordWriter w(out);
-    w.Dword(c.reserveSoldiers);
-    w.Word(c.firstOfficer);
-    w.Word(c.firstFreeOfficer);
-    w.Word(c.firstUndiscoveredOfficer);
-    w.Word(c.firstTravellingOfficer);
-    w.Word(c.population);
-    w.Word(c.defence);
-    w.Word(c.status);
-    w.Word(c.agriculture);
-    w.Word(c.commerce);
-    w.Byte(c.prevCity);
-    w.Byte(c.nextCity);
-    w.Byte(c.owner);
-    w.Byte(c.floodControl);
-    w.Byte(c.loyalty);
-    w.Byte(c.reserveMorale);
-    w.Byte(c.reserveTraining);
-    w.Byte(c.revoltForce);
-}
-
-void DecodeCityState(const u8* in, CityState& c)
-{
-    RecordReader r(in);
-    c.reserveSoldiers = r.Dword();
-    c.firstOfficer = r.Word();
-    c.firstFreeOfficer = r.Word();
-    c.firstUndiscoveredOfficer = r.Word();
-    c.firstTravellingOfficer = r.Word();
-    c.population = r.Word();
-    c.defence = r.Word();
-    c.status = r.Word();
-    c.agriculture = r.Word();
-    c.commerce = r.Word();
-    c.prevCity = r.Byte();
-    c.nextCity = r.Byte();
-    c.owner = r.Byte();
-    c.floodControl = r.Byte();
-    c.loyalty = r.Byte();
-    c.reserveMorale = r.Byte();
-    c.reserveTraining = r.Byte();
-    c.revoltForce = r.Byte();
-}
-
-void EncodeCityInfo(const CityInfo& c, u8* out)
-{
-    RecordWriter w(out);
-    w.Bytes(c.name, sizeof(c.name));
-    w.Bytes(c.neighbours, sizeof(c.neighbours));
-    w.Word(c.agricultureCap);
-    w.Word(c.overviewPos[0]);
-    w.Word(c.overviewPos[1]);
-    w.Word(c.mainMapPos[0]);
-    w.Word(c.mainMapPos[1]);
-    w.Word(c.commerceCap);
-    w.Word(c.flags);
-}
-
-void DecodeCityInfo(const u8* in, CityInfo& c)
-{
-    RecordReader r(in);
-    r.Bytes(c.name, sizeof(c.name));
-    r.Bytes(c.neighbours, sizeof(c.neighbours));
-    c.agricultureCap = r.Word();
-    c.overviewPos[0] = r.Word();
-    c.overviewPos[1] = r.Word();
-    c.mainMapPos[0] = r.Word();
-    c.mainMapPos[1] = r.Word();
-    c.commerceCap = r.Word();
-    c.flags = r.Word();
-}
-
 bool EncodeCityTables(u8* out, std::size_t capacity)
 {
     if (out == nullptr || capacity < CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE) {
         return false;
     }
-    for (u32 i = 0; i < MAX_CITIES; ++i) {
-        EncodeCityState(g_cityStates[i], out + i * CITY_STATE_SIZE);
-        EncodeCityInfo(g_cityInfos[i], out + CITY_STATE_TABLE_SIZE + i * CITY_INFO_SIZE);
-    }
+    EncodeRecords(g_cityStates, MAX_CITIES, out);
+    EncodeRecords(g_cityInfos, MAX_CITIES, out + CITY_STATE_TABLE_SIZE);
     return true;
 }
 
@@ -1010,9 +935,7 @@ bool LoadCityRecords(const u8* image, std::size_t size, u32 first, u32 count)
         size < count * (CITY_STATE_SIZE + CITY_INFO_SIZE)) {
         return false;
     }
-    for (u32 i = 0; i < count; ++i) {
-        DecodeCityState(image + i * CITY_STATE_SIZE, g_cityStates[first - 1 + i]);
-        DecodeCityInfo(image + count * CITY_STATE_SIZE + i * CITY_INFO_SIZE, g_cityInfos[first - 1 + i]);
-    }
+    DecodeRecords(image, count, g_cityStates + first - 1);
+    DecodeRecords(image + count * CITY_STATE_SIZE, count, g_cityInfos + first - 1);
     return true;
 }

@@ -332,10 +332,6 @@ void SortIdsByKeyDescending(u32* ids, IdKeyRoutine key, u32* parallel);
 
 // ---- record images --------------------------------------------------------------------------
 
-void EncodeCityState(const CityState& c, u8* out);
-void DecodeCityState(const u8* in, CityState& c);
-void EncodeCityInfo(const CityInfo& c, u8* out);
-void DecodeCityInfo(const u8* in, CityInfo& c);
 // The state table (1,410 bytes) then the info table (1,504 bytes).
 bool EncodeCityTables(u8* out, std::size_t capacity);
 bool DecodeCityTables(const u8* image, std::size_t size);

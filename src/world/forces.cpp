@@ -15,6 +15,7 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/record_bytes.h"
+#include "world/record_format.h"
 #include "world/world.h"
 #include "world/yearly_goals.h"
 
@@ -647,83 +648,12 @@ void AnnexForce(u32 receiver, u32 submitter)
 
 // ---- record images --------------------------------------------------------------------------
 
-void EncodeForceState(const ForceState& f, u8* out)
-{
-    RecordWriter w(out);
-    w.Word(f.ruler);
-    w.Word(f.troopStrength);
-    w.Word(f.jointOperationPayment);
-    w.Word(f.flags);
-    w.Word(f.jointDevelopment);
-    w.Word(f.fame);
-    w.Word(f.advisor);
-    w.Dword(f.gold);
-    w.Dword(f.food);
-    w.Byte(f.firstCity);
-    w.Byte(f.reserved23);
-    w.Byte(f.archEnemy);
-    w.Bytes(f.hostility, sizeof(f.hostility));
-    w.Byte(f.jointOperationPartner);
-    w.Byte(f.jointOperationTargetCity);
-    w.Byte(f.jointOperationTargetForce);
-    w.Byte(f.reserved49);
-    w.Byte(f.jointDevelopmentPartner);
-    w.Byte(f.commandPoints);
-    w.Byte(f.commissionCity);
-    const YearlyGoal g = f.yearlyGoal;
-    for (i16 word : {g.kind, g.city, g.force, g.person, g.amount, g.valueIndex, g.flags}) {
-        w.Word(static_cast<u16>(word));
-    }
-    w.Word(f.warsWon);
-    w.Word(f.warsLost);
-    w.Bytes(f.reserved71, sizeof(f.reserved71));
-}
-
-void DecodeForceState(const u8* in, ForceState& f)
-{
-    RecordReader r(in);
-    f.ruler = r.Word();
-    f.troopStrength = r.Word();
-    f.jointOperationPayment = r.Word();
-    f.flags = r.Word();
-    f.jointDevelopment = r.Word();
-    f.fame = r.Word();
-    f.advisor = r.Word();
-    f.gold = r.Dword();
-    f.food = r.Dword();
-    f.firstCity = r.Byte();
-    f.reserved23 = r.Byte();
-    f.archEnemy = r.Byte();
-    r.Bytes(f.hostility, sizeof(f.hostility));
-    f.jointOperationPartner = r.Byte();
-    f.jointOperationTargetCity = r.Byte();
-    f.jointOperationTargetForce = r.Byte();
-    f.reserved49 = r.Byte();
-    f.jointDevelopmentPartner = r.Byte();
-    f.commandPoints = r.Byte();
-    f.commissionCity = r.Byte();
-    YearlyGoal g;
-    g.kind = static_cast<i16>(r.Word());
-    g.city = static_cast<i16>(r.Word());
-    g.force = static_cast<i16>(r.Word());
-    g.person = static_cast<i16>(r.Word());
-    g.amount = static_cast<i16>(r.Word());
-    g.valueIndex = static_cast<i16>(r.Word());
-    g.flags = static_cast<i16>(r.Word());
-    f.yearlyGoal = g;
-    f.warsWon = r.Word();
-    f.warsLost = r.Word();
-    r.Bytes(f.reserved71, sizeof(f.reserved71));
-}
-
 bool EncodeForceTable(u8* out, std::size_t capacity)
 {
     if (out == nullptr || capacity < FORCE_TABLE_SIZE) {
         return false;
     }
-    for (u32 i = 0; i < MAX_FORCES; ++i) {
-        EncodeForceState(g_forces[i], out + i * FORCE_STATE_SIZE);
-    }
+    EncodeRecords(g_forces, MAX_FORCES, out);
     return true;
 }
 
@@ -747,8 +677,6 @@ bool LoadForceRecords(const u8* image, std::size_t size, u32 first, u32 count)
         size < count * FORCE_STATE_SIZE) {
         return false;
     }
-    for (u32 i = 0; i < count; ++i) {
-        DecodeForceState(image + i * FORCE_STATE_SIZE, g_forces[first - 1 + i]);
-    }
+    DecodeRecords(image, count, g_forces + first - 1);
     return true;
 }

@@ -244,8 +244,6 @@ void AnnexForce(u32 receiver, u32 submitter);
 
 // ---- record images --------------------------------------------------------------------------
 
-void EncodeForceState(const ForceState& f, u8* out);
-void DecodeForceState(const u8* in, ForceState& f);
 bool EncodeForceTable(u8* out, std::size_t capacity);
 bool DecodeForceTable(const u8* image, std::size_t size);
 bool ReadForceTable(DiskFile* file);

@@ -9,6 +9,7 @@
 #include "world/forces.h"
 #include "world/id_faults.h"
 #include "world/record_bytes.h"
+#include "world/record_format.h"
 #include "world/world.h"
 
 GameStateBlock& g_gameState = g_world.gameState;
@@ -293,25 +294,7 @@ bool EncodeGameStateBlock(const GameStateBlock& b, u8* out, std::size_t capacity
     if (out == nullptr || capacity < GAME_STATE_BLOCK_SIZE) {
         return false;
     }
-    RecordWriter w(out);
-    w.Word(b.reserved0);
-    w.Word(b.optionFlags);
-    w.Word(b.stateFlags);
-    w.Word(b.setupFlags);
-    w.Word(b.nextAppearingOfficer);
-    w.Byte(b.messageSpeed);
-    w.Byte(b.scenarioNumber);
-    w.Byte(b.turnIndex);
-    w.Bytes(b.forceTurnOrder, sizeof(b.forceTurnOrder));
-    w.Bytes(b.forcePairMatrix, sizeof(b.forcePairMatrix));
-    w.Bytes(b.reserved497, sizeof(b.reserved497));
-    w.Byte(b.foodBuyRate);
-    w.Byte(b.foodSellRate);
-    w.Dword(b.savedRandomSeed);
-    w.Dword(b.dateSeed);
-    w.Bytes(b.eventFlags, sizeof(b.eventFlags));
-    w.Word(b.elapsedMonths);
-    w.Bytes(b.reserved527, sizeof(b.reserved527));
+    EncodeRecord(b, out);
     return true;
 }
 
@@ -320,25 +303,7 @@ bool DecodeGameStateBlock(const u8* image, std::size_t size, GameStateBlock& b)
     if (image == nullptr || size < GAME_STATE_BLOCK_SIZE) {
         return false;
     }
-    RecordReader r(image);
-    b.reserved0 = r.Word();
-    b.optionFlags = r.Word();
-    b.stateFlags = r.Word();
-    b.setupFlags = r.Word();
-    b.nextAppearingOfficer = r.Word();
-    b.messageSpeed = r.Byte();
-    b.scenarioNumber = r.Byte();
-    b.turnIndex = r.Byte();
-    r.Bytes(b.forceTurnOrder, sizeof(b.forceTurnOrder));
-    r.Bytes(b.forcePairMatrix, sizeof(b.forcePairMatrix));
-    r.Bytes(b.reserved497, sizeof(b.reserved497));
-    b.foodBuyRate = r.Byte();
-    b.foodSellRate = r.Byte();
-    b.savedRandomSeed = r.Dword();
-    b.dateSeed = r.Dword();
-    r.Bytes(b.eventFlags, sizeof(b.eventFlags));
-    b.elapsedMonths = r.Word();
-    r.Bytes(b.reserved527, sizeof(b.reserved527));
+    DecodeRecord(image, b);
     return true;
 }
 
@@ -347,15 +312,7 @@ bool EncodeWorldHeaderBlock(const WorldHeaderBlock& b, u8* out, std::size_t capa
     if (out == nullptr || capacity < WORLD_HEADER_BLOCK_SIZE) {
         return false;
     }
-    RecordWriter w(out);
-    w.Word(b.year);
-    w.Word(b.officerCount);
-    w.Word(b.appearingOfficerCount);
-    w.Byte(b.month);
-    w.Byte(b.season);
-    w.Byte(b.forceCount);
-    w.Bytes(b.forceFlagColour, sizeof(b.forceFlagColour));
-    w.Bytes(b.appearingOfficerYear, sizeof(b.appearingOfficerYear));
+    EncodeRecord(b, out);
     return true;
 }
 
@@ -364,15 +321,7 @@ bool DecodeWorldHeaderBlock(const u8* image, std::size_t size, WorldHeaderBlock&
     if (image == nullptr || size < WORLD_HEADER_BLOCK_SIZE) {
         return false;
     }
-    RecordReader r(image);
-    b.year = r.Word();
-    b.officerCount = r.Word();
-    b.appearingOfficerCount = r.Word();
-    b.month = r.Byte();
-    b.season = r.Byte();
-    b.forceCount = r.Byte();
-    r.Bytes(b.forceFlagColour, sizeof(b.forceFlagColour));
-    r.Bytes(b.appearingOfficerYear, sizeof(b.appearingOfficerYear));
+    DecodeRecord(image, b);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "world/id_faults.h"
 #include "world/officers.h"
 #include "world/record_bytes.h"
+#include "world/record_format.h"
 #include "world/world.h"
 
 namespace {
@@ -304,10 +305,7 @@ bool EncodeItemOwners(u8* out, std::size_t capacity)
     if (out == nullptr || capacity < ITEM_OWNER_TABLE_SIZE) {
         return false;
     }
-    RecordWriter w(out);
-    for (u16 owner : g_itemOwners) {
-        w.Word(owner);
-    }
+    EncodeRecords(g_itemOwners, ITEM_COUNT, out);
     return true;
 }
 
@@ -330,10 +328,7 @@ bool LoadItemOwners(const u8* image, std::size_t size, u32 first, u32 count)
     if (image == nullptr || first > ITEM_COUNT || count > ITEM_COUNT - first || size < 2u * count) {
         return false;
     }
-    RecordReader r(image);
-    for (u32 i = 0; i < count; ++i) {
-        g_itemOwners[first + i] = r.Word();
-    }
+    DecodeRecords(image, count, g_itemOwners + first);
     return true;
 }
 

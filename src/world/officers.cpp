@@ -9,6 +9,7 @@
 #include "world/id_faults.h"
 #include "world/items.h"
 #include "world/record_bytes.h"
+#include "world/record_format.h"
 #include "world/world.h"
 
 OfficerState (&g_officerStates)[MAX_OFFICERS] = g_world.officerStates;
@@ -580,106 +581,6 @@ const char* GetBlankNameField()
 
 // ---- record images --------------------------------------------------------------------------
 
-void EncodeOfficerState(const OfficerState& s, u8* out)
-{
-    RecordWriter w(out);
-    w.Word(s.prevOfficer);
-    w.Word(s.nextOfficer);
-    w.Word(s.fame);
-    w.Word(s.experience);
-    w.Word(s.soldiers);
-    w.Word(s.stateFlags);
-    w.Byte(s.war);
-    w.Byte(s.intelligence);
-    w.Byte(s.politics);
-    w.Byte(s.charisma);
-    w.Byte(s.training);
-    w.Byte(s.morale);
-    w.Byte(s.title);
-    w.Byte(s.loyalty);
-    w.Byte(s.city);
-    w.Byte(s.force);
-    w.Byte(s.dutiesAndCharacter);
-    w.Dword(s.heldItems);
-    w.Dword(s.skills);
-}
-
-void DecodeOfficerState(const u8* in, OfficerState& s)
-{
-    RecordReader r(in);
-    s.prevOfficer = r.Word();
-    s.nextOfficer = r.Word();
-    s.fame = r.Word();
-    s.experience = r.Word();
-    s.soldiers = r.Word();
-    s.stateFlags = r.Word();
-    s.war = r.Byte();
-    s.intelligence = r.Byte();
-    s.politics = r.Byte();
-    s.charisma = r.Byte();
-    s.training = r.Byte();
-    s.morale = r.Byte();
-    s.title = r.Byte();
-    s.loyalty = r.Byte();
-    s.city = r.Byte();
-    s.force = r.Byte();
-    s.dutiesAndCharacter = r.Byte();
-    s.heldItems = r.Dword();
-    s.skills = r.Dword();
-}
-
-void EncodeOfficerProfile(const OfficerProfile& p, u8* out)
-{
-    RecordWriter w(out);
-    w.Bytes(p.name, sizeof(p.name));
-    w.Byte(p.compatibility);
-    w.Byte(p.birth);
-    w.Byte(p.kinGroup);
-    w.Byte(p.skillPlan);
-    w.Bytes(p.plannedSkills, sizeof(p.plannedSkills));
-    w.Word(p.personId);
-    w.Word(p.parentId);
-    w.Word(p.traits);
-    w.Word(p.knownFormations);
-}
-
-void DecodeOfficerProfile(const u8* in, OfficerProfile& p)
-{
-    RecordReader r(in);
-    r.Bytes(p.name, sizeof(p.name));
-    p.compatibility = r.Byte();
-    p.birth = r.Byte();
-    p.kinGroup = r.Byte();
-    p.skillPlan = r.Byte();
-    r.Bytes(p.plannedSkills, sizeof(p.plannedSkills));
-    p.personId = r.Word();
-    p.parentId = r.Word();
-    p.traits = r.Word();
-    p.knownFormations = r.Word();
-}
-
-void EncodeOfficerExtra(const OfficerExtra& e, u8* out)
-{
-    RecordWriter w(out);
-    w.Byte(e.secretForce);
-    w.Byte(e.formerForce);
-    w.Byte(e.stamina);
-    w.Byte(e.battleUnit);
-    w.Byte(e.formation);
-    w.Word(e.extraFlags);
-}
-
-void DecodeOfficerExtra(const u8* in, OfficerExtra& e)
-{
-    RecordReader r(in);
-    e.secretForce = r.Byte();
-    e.formerForce = r.Byte();
-    e.stamina = r.Byte();
-    e.battleUnit = r.Byte();
-    e.formation = r.Byte();
-    e.extraFlags = r.Word();
-}
-
 namespace {
 bool IsOfficerRangeValid(u32 first, u32 count)
 {
@@ -697,16 +598,12 @@ bool EncodeOfficerBlock(u32 first, u32 count, bool withExtras, u8* out, std::siz
     if (!IsOfficerRangeValid(first, count) || out == nullptr || capacity < GetOfficerBlockSize(count, withExtras)) {
         return false;
     }
-    for (u32 i = 0; i < count; ++i) {
-        EncodeOfficerState(g_officerStates[first - 1 + i], out + i * OFFICER_STATE_SIZE);
-    }
+    EncodeRecords(g_officerStates + first - 1, count, out);
     out += count * OFFICER_STATE_SIZE;
-    for (u32 i = 0; i < count; ++i) {
-        EncodeOfficerProfile(g_officerProfiles[first - 1 + i], out + i * OFFICER_PROFILE_SIZE);
-    }
+    EncodeRecords(g_officerProfiles + first - 1, count, out);
     out += count * OFFICER_PROFILE_SIZE;
-    for (u32 i = 0; withExtras && i < count; ++i) {
-        EncodeOfficerExtra(g_officerExtras[first - 1 + i], out + i * OFFICER_EXTRA_SIZE);
+    if (withExtras) {
+        EncodeRecords(g_officerExtras + first - 1, count, out);
     }
     return true;
 }
@@ -716,16 +613,12 @@ bool DecodeOfficerBlock(const u8* image, std::size_t size, u32 first, u32 count,
     if (!IsOfficerRangeValid(first, count) || image == nullptr || size < GetOfficerBlockSize(count, withExtras)) {
         return false;
     }
-    for (u32 i = 0; i < count; ++i) {
-        DecodeOfficerState(image + i * OFFICER_STATE_SIZE, g_officerStates[first - 1 + i]);
-    }
+    DecodeRecords(image, count, g_officerStates + first - 1);
     image += count * OFFICER_STATE_SIZE;
-    for (u32 i = 0; i < count; ++i) {
-        DecodeOfficerProfile(image + i * OFFICER_PROFILE_SIZE, g_officerProfiles[first - 1 + i]);
-    }
+    DecodeRecords(image, count, g_officerProfiles + first - 1);
     image += count * OFFICER_PROFILE_SIZE;
-    for (u32 i = 0; withExtras && i < count; ++i) {
-        DecodeOfficerExtra(image + i * OFFICER_EXTRA_SIZE, g_officerExtras[first - 1 + i]);
+    if (withExtras) {
+        DecodeRecords(image, count, g_officerExtras + first - 1);
     }
     return true;
 }
@@ -750,12 +643,12 @@ bool CopyOfficersFromBlock(const u8* image, std::size_t size, u32 first, u32 cou
 
 void CopyOfficerIn(const u8* stateBuffer, const u8* profileBuffer, u32 o)
 {
-    DecodeOfficerState(stateBuffer, State(o));
-    DecodeOfficerProfile(profileBuffer, Profile(o));
+    DecodeRecord(stateBuffer, State(o));
+    DecodeRecord(profileBuffer, Profile(o));
 }
 
 void CopyOfficerOut(u32 o, u8* stateBuffer, u8* profileBuffer)
 {
-    EncodeOfficerState(State(o), stateBuffer);
-    EncodeOfficerProfile(Profile(o), profileBuffer);
+    EncodeRecord(State(o), stateBuffer);
+    EncodeRecord(Profile(o), profileBuffer);
 }

@@ -380,12 +380,6 @@ const char* GetBlankNameField();
 // extras) count extras. Each returns false, changing nothing, when the range of officers or
 // the buffer size does not fit.
 
-void EncodeOfficerState(const OfficerState& s, u8* out);
-void DecodeOfficerState(const u8* in, OfficerState& s);
-void EncodeOfficerProfile(const OfficerProfile& p, u8* out);
-void DecodeOfficerProfile(const u8* in, OfficerProfile& p);
-void EncodeOfficerExtra(const OfficerExtra& e, u8* out);
-void DecodeOfficerExtra(const u8* in, OfficerExtra& e);
 std::size_t GetOfficerBlockSize(u32 count, bool withExtras);
 bool EncodeOfficerBlock(u32 first, u32 count, bool withExtras, u8* out, std::size_t capacity);
 bool DecodeOfficerBlock(const u8* image, std::size_t size, u32 first, u32 count, bool withExtras);

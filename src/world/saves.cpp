@@ -21,6 +21,7 @@
 #include "world/messages.h"
 #include "world/items.h"
 #include "world/officers.h"
+#include "world/record_format.h"
 #include "world/world.h"
 #include "world/world_invariants.h"
 
@@ -49,24 +50,48 @@ SaveProblem s_lastProblem = SAVE_PROBLEM_NONE;
 // The whole file, read or about to be written; one save or load at a time.
 u8 s_fileImage[SAVE_FILE_SIZE];
 
+}  // namespace
+
+template <>
+struct RecordFormat<SaveSlotHeader> {
+    static constexpr RecordField fields[] = {
+        RECORD_FIELD(SaveSlotHeader, year),      RECORD_FIELD(SaveSlotHeader, month),
+        RECORD_FIELD(SaveSlotHeader, inUse),     RECORD_FIELD(SaveSlotHeader, scenarioNumber),
+        RECORD_FIELD(SaveSlotHeader, rulerName),
+    };
+};
+
+namespace {
+
 void DecodeSlotHeader(const u8* in, SaveSlotHeader& header)
 {
-    header.year = static_cast<u16>(in[0] | (in[1] << 8));
-    header.month = in[2];
-    header.inUse = in[3];
-    header.scenarioNumber = in[4];
-    std::memcpy(header.rulerName, in + 5, SAVE_RULER_NAME_SIZE);
+    DecodeRecord(in, header);
     header.rulerName[SAVE_RULER_NAME_SIZE - 1] = '\0';
 }
 
-void EncodeSlotHeader(const SaveSlotHeader& header, u8* out)
+// The world's tables at their places in a slot; visit(offset, records, count).
+template <typename W, typename Visit>
+void ForEachSlotTable(W& w, Visit visit)
 {
-    out[0] = static_cast<u8>(header.year);
-    out[1] = static_cast<u8>(header.year >> 8);
-    out[2] = header.month;
-    out[3] = header.inUse;
-    out[4] = header.scenarioNumber;
-    std::memcpy(out + 5, header.rulerName, SAVE_RULER_NAME_SIZE);
+    visit(SLOT_GAME_STATE_OFFSET, &w.gameState, 1);
+    visit(SLOT_WORLD_HEADER_OFFSET, &w.worldHeader, 1);
+    visit(SLOT_CITY_STATES_OFFSET, w.cityStates, MAX_CITIES);
+    visit(SLOT_CITY_INFOS_OFFSET, w.cityInfos, MAX_CITIES);
+    visit(SLOT_FORCES_OFFSET, w.forces, MAX_FORCES);
+    visit(SLOT_OFFICER_STATES_OFFSET, w.officerStates, MAX_OFFICERS);
+    visit(SLOT_OFFICER_PROFILES_OFFSET, w.officerProfiles, MAX_OFFICERS);
+    visit(SLOT_OFFICER_EXTRAS_OFFSET, w.officerExtras, MAX_OFFICERS);
+    visit(SLOT_ITEM_OWNERS_OFFSET, w.itemOwners, ITEM_COUNT);
+}
+
+void EncodeSlotTables(const World& w, u8* slot)
+{
+    ForEachSlotTable(w, [slot](u32 at, const auto* records, u32 count) { EncodeRecords(records, count, slot + at); });
+}
+
+void DecodeSlotTables(const u8* slot, World& w)
+{
+    ForEachSlotTable(w, [slot](u32 at, auto* records, u32 count) { DecodeRecords(slot + at, count, records); });
 }
 
 // Copies at most 8 bytes of the name, never half of a double-byte character.
@@ -82,28 +107,6 @@ void CopyRulerName(char* out, const char* name)
         n += width;
     }
     std::memcpy(out, name, n);
-}
-
-void DecodeSlot(const u8* slot, World& w)
-{
-    DecodeGameStateBlock(slot + SLOT_GAME_STATE_OFFSET, GAME_STATE_BLOCK_SIZE, w.gameState);
-    DecodeWorldHeaderBlock(slot + SLOT_WORLD_HEADER_OFFSET, WORLD_HEADER_BLOCK_SIZE, w.worldHeader);
-    for (u32 i = 0; i < MAX_CITIES; ++i) {
-        DecodeCityState(slot + SLOT_CITY_STATES_OFFSET + i * CITY_STATE_SIZE, w.cityStates[i]);
-        DecodeCityInfo(slot + SLOT_CITY_INFOS_OFFSET + i * CITY_INFO_SIZE, w.cityInfos[i]);
-    }
-    for (u32 i = 0; i < MAX_FORCES; ++i) {
-        DecodeForceState(slot + SLOT_FORCES_OFFSET + i * FORCE_STATE_SIZE, w.forces[i]);
-    }
-    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
-        DecodeOfficerState(slot + SLOT_OFFICER_STATES_OFFSET + i * OFFICER_STATE_SIZE, w.officerStates[i]);
-        DecodeOfficerProfile(slot + SLOT_OFFICER_PROFILES_OFFSET + i * OFFICER_PROFILE_SIZE, w.officerProfiles[i]);
-        DecodeOfficerExtra(slot + SLOT_OFFICER_EXTRAS_OFFSET + i * OFFICER_EXTRA_SIZE, w.officerExtras[i]);
-    }
-    const u8* owners = slot + SLOT_ITEM_OWNERS_OFFSET;
-    for (u32 i = 0; i < ITEM_COUNT; ++i) {
-        w.itemOwners[i] = static_cast<u16>(owners[2 * i] | (owners[2 * i + 1] << 8));
-    }
 }
 
 // The turn order: forces 1..21 each at most once, ended by 255 (with all 21 listed, the end
@@ -211,14 +214,8 @@ void WriteSaveSlot(u8* slot)
     FlushKeys();
     SetSavedRandomSeed(static_cast<u32>(GetRandomSeed()));
 
-    EncodeSlotHeader(header, slot);
-    EncodeGameStateBlock(g_gameState, slot + SLOT_GAME_STATE_OFFSET, GAME_STATE_BLOCK_SIZE);
-    EncodeWorldHeaderBlock(g_worldHeader, slot + SLOT_WORLD_HEADER_OFFSET, WORLD_HEADER_BLOCK_SIZE);
-    EncodeCityTables(slot + SLOT_CITY_STATES_OFFSET, CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE);
-    EncodeForceTable(slot + SLOT_FORCES_OFFSET, FORCE_TABLE_SIZE);
-    EncodeOfficerBlock(1, MAX_OFFICERS, true, slot + SLOT_OFFICER_STATES_OFFSET,
-                       SLOT_ITEM_OWNERS_OFFSET - SLOT_OFFICER_STATES_OFFSET);
-    EncodeItemOwners(slot + SLOT_ITEM_OWNERS_OFFSET, SAVE_SLOT_SIZE - SLOT_ITEM_OWNERS_OFFSET);
+    EncodeRecord(header, slot);
+    EncodeSlotTables(g_world, slot);
     FlushKeys();
 }
 
@@ -233,7 +230,7 @@ SaveProblem DecodeAndCheckSlot(const u8* slot, std::size_t size, World& candidat
     if (slot[3] != 1) {
         return SAVE_PROBLEM_SLOT_EMPTY;
     }
-    DecodeSlot(slot, candidate);
+    DecodeSlotTables(slot, candidate);
     if (!AreBlocksSound(candidate) || !DoesWorldKeepItsRules(candidate)) {
         return SAVE_PROBLEM_SLOT_DAMAGED;
     }

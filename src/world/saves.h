@@ -12,26 +12,26 @@
 #include <cstddef>
 
 #include "platform/support.h"
+#include "world/world.h"
 
 inline constexpr u32 SAVE_SLOT_COUNT = 10;
 inline constexpr u32 SAVE_FILE_HEADER_SIZE = 12;  // zero bytes, never read
-inline constexpr u32 SAVE_SLOT_SIZE = 35996;
-inline constexpr u32 SAVE_FILE_SIZE = SAVE_FILE_HEADER_SIZE + SAVE_SLOT_COUNT * SAVE_SLOT_SIZE;
 inline constexpr const char* SAVE_FILE_NAME = "A:SAVEDATA.HN";
-static_assert(SAVE_FILE_SIZE == 359972);
 
-// Where each block lies inside a slot.
+// A slot: its header, then the world's tables one after the other, each as many records long
+// as the world holds.
 inline constexpr u32 SLOT_HEADER_SIZE = 14;
-inline constexpr u32 SLOT_GAME_STATE_OFFSET = 14;  // 577 bytes
-inline constexpr u32 SLOT_WORLD_HEADER_OFFSET = 591;  // 410
-inline constexpr u32 SLOT_CITY_STATES_OFFSET = 1001;  // 47 x 30
-inline constexpr u32 SLOT_CITY_INFOS_OFFSET = 2411;  // 47 x 32
-inline constexpr u32 SLOT_FORCES_OFFSET = 3915;  // 21 x 77
-inline constexpr u32 SLOT_OFFICER_STATES_OFFSET = 5532;  // 400 x 31
-inline constexpr u32 SLOT_OFFICER_PROFILES_OFFSET = 17932;  // 400 x 38
-inline constexpr u32 SLOT_OFFICER_EXTRAS_OFFSET = 33132;  // 400 x 7
-inline constexpr u32 SLOT_ITEM_OWNERS_OFFSET = 35932;  // 32 x u16
-static_assert(SLOT_ITEM_OWNERS_OFFSET + 64 == SAVE_SLOT_SIZE);
+inline constexpr u32 SLOT_GAME_STATE_OFFSET = SLOT_HEADER_SIZE;
+inline constexpr u32 SLOT_WORLD_HEADER_OFFSET = SLOT_GAME_STATE_OFFSET + GAME_STATE_BLOCK_SIZE;
+inline constexpr u32 SLOT_CITY_STATES_OFFSET = SLOT_WORLD_HEADER_OFFSET + WORLD_HEADER_BLOCK_SIZE;
+inline constexpr u32 SLOT_CITY_INFOS_OFFSET = SLOT_CITY_STATES_OFFSET + CITY_STATE_TABLE_SIZE;
+inline constexpr u32 SLOT_FORCES_OFFSET = SLOT_CITY_INFOS_OFFSET + CITY_INFO_TABLE_SIZE;
+inline constexpr u32 SLOT_OFFICER_STATES_OFFSET = SLOT_FORCES_OFFSET + FORCE_TABLE_SIZE;
+inline constexpr u32 SLOT_OFFICER_PROFILES_OFFSET = SLOT_OFFICER_STATES_OFFSET + MAX_OFFICERS * OFFICER_STATE_SIZE;
+inline constexpr u32 SLOT_OFFICER_EXTRAS_OFFSET = SLOT_OFFICER_PROFILES_OFFSET + MAX_OFFICERS * OFFICER_PROFILE_SIZE;
+inline constexpr u32 SLOT_ITEM_OWNERS_OFFSET = SLOT_OFFICER_EXTRAS_OFFSET + MAX_OFFICERS * OFFICER_EXTRA_SIZE;
+inline constexpr u32 SAVE_SLOT_SIZE = SLOT_ITEM_OWNERS_OFFSET + ITEM_OWNER_TABLE_SIZE;
+inline constexpr u32 SAVE_FILE_SIZE = SAVE_FILE_HEADER_SIZE + SAVE_SLOT_COUNT * SAVE_SLOT_SIZE;
 
 inline constexpr u32 SAVE_RULER_NAME_SIZE = 9;
 

@@ -128,6 +128,29 @@ TEST_F(SavesTest, LayoutOfTheFileAndOfSlotNine)
     EXPECT_EQ(g_saveSlotHeaders[9].inUse, 1);
 }
 
+// The slot's places follow from the records' sizes; they must stay those of the files
+// already saved.
+TEST(SaveFileLayout, SlotPlacesAreTheFixedOnes)
+{
+    const std::pair<u32, u32> places[] = {
+        {SLOT_GAME_STATE_OFFSET, 14},
+        {SLOT_WORLD_HEADER_OFFSET, 591},
+        {SLOT_CITY_STATES_OFFSET, 1001},
+        {SLOT_CITY_INFOS_OFFSET, 2411},
+        {SLOT_FORCES_OFFSET, 3915},
+        {SLOT_OFFICER_STATES_OFFSET, 5532},
+        {SLOT_OFFICER_PROFILES_OFFSET, 17932},
+        {SLOT_OFFICER_EXTRAS_OFFSET, 33132},
+        {SLOT_ITEM_OWNERS_OFFSET, 35932},
+        {SAVE_SLOT_SIZE, 35996},
+        {GetSaveSlotOffset(9), 323976},
+        {SAVE_FILE_SIZE, 359972},
+    };
+    for (const auto& [derived, fixed] : places) {
+        EXPECT_EQ(derived, fixed);
+    }
+}
+
 TEST_F(SavesTest, RoundTripRestoresEveryTableAndTheRandomState)
 {
     ASSERT_EQ(SaveGameToSlot(4), 1u);

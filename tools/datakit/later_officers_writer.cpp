@@ -3,12 +3,13 @@
 #include "datakit/archive_writer.h"
 #include "flow/later_officers.h"
 #include "world/game_state.h"
+#include "world/record_format.h"
 
 std::vector<uint8_t> EncodeLaterOfficerRecord(const OfficerState& state, const OfficerProfile& profile)
 {
     std::vector<uint8_t> bytes(LATER_OFFICER_RECORD_SIZE);
-    EncodeOfficerState(state, bytes.data());
-    EncodeOfficerProfile(profile, bytes.data() + OFFICER_STATE_SIZE);
+    EncodeRecord(state, bytes.data());
+    EncodeRecord(profile, bytes.data() + OFFICER_STATE_SIZE);
     return bytes;
 }
 

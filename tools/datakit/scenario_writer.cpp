@@ -2,6 +2,7 @@
 
 #include "setup/scenario_file.h"
 #include "world/cities.h"
+#include "world/record_format.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/items.h"
@@ -30,8 +31,8 @@ bool EncodeScenarioRecord(uint32_t officerCount, std::vector<uint8_t>* out)
 std::vector<uint8_t> EncodeAppearingOfficer(uint32_t officer)
 {
     std::vector<uint8_t> bytes(APPEARING_OFFICER_RECORD_SIZE);
-    EncodeOfficerState(*GetOfficerState(officer), bytes.data());
-    EncodeOfficerProfile(*GetOfficerProfile(officer), bytes.data() + OFFICER_STATE_SIZE);
+    EncodeRecord(*GetOfficerState(officer), bytes.data());
+    EncodeRecord(*GetOfficerProfile(officer), bytes.data() + OFFICER_STATE_SIZE);
     return bytes;
 }
 
@@ -40,8 +41,8 @@ std::vector<uint8_t> EncodeRegisteredOfficerFile(uint32_t used)
     std::vector<uint8_t> bytes(REGISTERED_OFFICER_FILE_SIZE, 0);
     uint8_t* profiles = bytes.data() + OFFICER_STATE_SIZE * REGISTERED_OFFICER_SLOTS;
     for (uint32_t i = 0; i < used && i < REGISTERED_OFFICER_SLOTS; ++i) {
-        EncodeOfficerState(*GetOfficerState(FIRST_REGISTERED_OFFICER_ID + i), bytes.data() + OFFICER_STATE_SIZE * i);
-        EncodeOfficerProfile(*GetOfficerProfile(FIRST_REGISTERED_OFFICER_ID + i), profiles + OFFICER_PROFILE_SIZE * i);
+        EncodeRecord(*GetOfficerState(FIRST_REGISTERED_OFFICER_ID + i), bytes.data() + OFFICER_STATE_SIZE * i);
+        EncodeRecord(*GetOfficerProfile(FIRST_REGISTERED_OFFICER_ID + i), profiles + OFFICER_PROFILE_SIZE * i);
     }
     return bytes;
 }
