@@ -17,6 +17,7 @@
 #include "toolkit/message_box.h"
 #include "toolkit/modal.h"
 #include "toolkit/popup_menu.h"
+#include "world/outside_calls.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -27,6 +28,9 @@
 
 u32 g_currentForce = NO_FORCE;
 u32 g_currentRuler = 0xFFFF;
+
+u32 GetTurnEngineForce() { return g_currentForce; }
+void ForgetTurnEngineRuler() { g_currentRuler = 0xFFFF; }
 
 namespace {
 

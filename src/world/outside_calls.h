@@ -11,6 +11,10 @@ void HandleWorldRulerDeath(u32 ruler);
 void RedrawCityMarker(u32 city);
 // No force or no person's force is left: fade to black, clear the canvas, end with code 1.
 void EndProgramAfterLastForce();
+// The force whose turn it is (255: none): a saved slot names its ruler.
+u32 GetTurnEngineForce();
+// A loaded game resumes with no ruler chosen yet.
+void ForgetTurnEngineRuler();
 // The officer sorts overwrite the memory that also holds the last face shown (screens/faces.h).
 void MarkFaceBufferEmpty();
 

@@ -1,11 +1,16 @@
 // SAVEDATA.HN as a whole: read with checked sizes, and replaced by a complete new file so that
-// an interrupted or failed save never damages the saves already there.
+// an interrupted or failed save never damages the saves already there; the lock that keeps two
+// running copies of the game from saving at once.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,6 +22,13 @@ namespace {
 SaveWriteFaultHook s_faultHook = nullptr;
 
 bool StageAllowed(SaveWriteStage stage) { return s_faultHook == nullptr || s_faultHook(stage); }
+
+constexpr const char* TEMPORARY_SUFFIX = ".tmp";
+constexpr const char* OLD_TEMPORARY_SUFFIX = ".new";  // the one fixed name of earlier versions
+constexpr const char* LOCK_SUFFIX = ".lock";
+constexpr const char* ASIDE_SUFFIX = ".bad";
+constexpr u32 LOCK_POLL_MS = 20;
+constexpr u32 MOST_ASIDE_NAMES = 1000;
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -37,7 +49,96 @@ void FlushDirectory(const std::string& dir)
     }
 }
 
+std::string BaseNameOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporaries left by a save that died midway; only called with the lock held, so no other
+// copy of the game is writing one.
+void RemoveStaleTemporaries(const std::string& path)
+{
+    std::string dir = DirectoryOf(path);
+    std::string temporary = BaseNameOf(path) + TEMPORARY_SUFFIX;
+    std::string oldTemporary = BaseNameOf(path) + OLD_TEMPORARY_SUFFIX;
+    DIR* entries = opendir(dir.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        std::string name = entry->d_name;
+        bool stale = name == oldTemporary ||
+                     (name.size() == temporary.size() + 6 && name.compare(0, temporary.size(), temporary) == 0);
+        if (stale) {
+            unlink((dir + "/" + name).c_str());
+        }
+    }
+    closedir(entries);
+}
+
+void SleepMs(u32 ms)
+{
+    timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    nanosleep(&wait, nullptr);
+}
+
 }  // namespace
+
+SaveFileLock::~SaveFileLock()
+{
+    if (fd_ >= 0) {
+        flock(fd_, LOCK_UN);
+        close(fd_);
+    }
+}
+
+bool SaveFileLock::Acquire(u32 waitMs)
+{
+    std::string path = GameFilePath(SAVE_FILE_NAME);
+    if (path.empty() || fd_ >= 0) {
+        return fd_ >= 0;
+    }
+    int fd = open((path + LOCK_SUFFIX).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    for (u32 waited = 0;; waited += LOCK_POLL_MS) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            break;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) {
+            close(fd);
+            return false;
+        }
+        SleepMs(LOCK_POLL_MS);
+    }
+    fd_ = fd;
+    RemoveStaleTemporaries(path);
+    return true;
+}
+
+bool MoveForeignSaveFileAside(std::string* name)
+{
+    std::string path = GameFilePath(SAVE_FILE_NAME);
+    if (path.empty()) {
+        return false;
+    }
+    for (u32 n = 0; n < MOST_ASIDE_NAMES; ++n) {
+        std::string aside = path + ASIDE_SUFFIX + (n == 0 ? std::string() : "." + std::to_string(n));
+        // A hard link never replaces an existing name; the old name goes once the new one holds.
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            unlink(path.c_str());
+            FlushDirectory(DirectoryOf(path));
+            *name = BaseNameOf(aside);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
 
 void SetSaveWriteFaultHook(SaveWriteFaultHook hook) { s_faultHook = hook; }
 
@@ -83,14 +184,16 @@ bool ReplaceSaveFile(const u8* image)
     if (path.empty()) {
         return false;
     }
-    std::string temp = path + ".new";
+    // A name of its own, so that two copies of the game never write into the same file.
+    std::string temp = path + TEMPORARY_SUFFIX + "XXXXXX";
     int fd = -1;
     if (StageAllowed(SAVE_WRITE_CREATE)) {
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd = mkostemp(temp.data(), O_CLOEXEC);
     }
     if (fd < 0) {
         return false;
     }
+    fchmod(fd, 0644);
     bool ok = StageAllowed(SAVE_WRITE_DATA) && WriteFileBytes(fd, image, SAVE_FILE_SIZE) == SAVE_FILE_SIZE;
     ok = ok && StageAllowed(SAVE_WRITE_FLUSH) && fsync(fd) == 0;
     if (close(fd) != 0) {

@@ -10,6 +10,7 @@
 // bad slot is refused with a message and the game goes on as it was.
 
 #include <cstddef>
+#include <string>
 
 #include "platform/support.h"
 #include "world/world.h"
@@ -17,6 +18,7 @@
 inline constexpr u32 SAVE_SLOT_COUNT = 10;
 inline constexpr u32 SAVE_FILE_HEADER_SIZE = 12;  // zero bytes, never read
 inline constexpr const char* SAVE_FILE_NAME = "A:SAVEDATA.HN";
+inline constexpr u32 SAVE_LOCK_WAIT_MS = 1000;
 
 // A slot: its header, then the world's tables one after the other, each as many records long
 // as the world holds.
@@ -50,28 +52,15 @@ extern SaveSlotHeader g_saveSlotHeaders[SAVE_SLOT_COUNT];
 u32 GetSaveSlotSize();
 u32 GetSaveSlotOffset(u32 slot);  // 12 + slot x 35,996
 
-// ---- Commands (system menu and title) -------------------------------------------------------
-
-u32 SaveGame();  // 1 saved, 0 cancelled or failed
-u32 RunSaveGameCommand();  // with help context 510
-u32 LoadGame();  // 1 loaded, 0 cancelled or refused
-// With help context 520, then MarkGameJustLoaded after a load. 1 after a load.
-u32 RunLoadGameCommand();
 // What a load leaves for the main loop: option 32 set (the month start returns at once, the
 // turns resume at the loaded turn index), state 4 cleared, the option-256 value handed to the
 // music player, the music stopped when music is off.
 void MarkGameJustLoaded();
 
-// Reads the ten headers into g_saveSlotHeaders (kept when the file cannot be read), then lets
-// the player pick a slot and confirm. The slot, or 0xFFFF when cancelled.
-u32 ChooseSaveSlot(bool saving);
-// "---" for an empty slot, else message 13032 with the date, scenario and ruler (one static
-// buffer).
-const char* FormatSaveSlotRow(u32 row);
-
-// The save and the load after the choice. 1 on success; 0 after telling the player why not.
-u32 SaveGameToSlot(u32 slot);
-u32 LoadGameFromSlot(u32 slot);
+// The header of the slot image at slot (its ruler name always ends in NUL), and the ten of a
+// whole file image into g_saveSlotHeaders.
+SaveSlotHeader ReadSaveSlotHeader(const u8* slot);
+void LoadSaveSlotHeaders(const u8* file);
 
 // ---- Slot images ----------------------------------------------------------------------------
 
@@ -86,7 +75,8 @@ enum SaveProblem : u32 {
     SAVE_PROBLEM_FILE_WRONG_SIZE,  // not a save file of this layout: left alone
     SAVE_PROBLEM_WRITE_FAILED,  // the new file could not be written; the old one stands
     SAVE_PROBLEM_SLOT_EMPTY,
-    SAVE_PROBLEM_SLOT_DAMAGED,  // a count, id or link of the slot is out of range
+    SAVE_PROBLEM_SLOT_DAMAGED,  // a value of the slot is out of range or breaks the world's rules
+    SAVE_PROBLEM_FILE_BUSY,  // another copy of the game is saving
 };
 
 // Checks a slot image without changing anything: its size, the header, the blocks' counts and
@@ -98,15 +88,37 @@ u32 ReadSaveSlot(const u8* slot, std::size_t size);
 
 // What went wrong last (SAVE_PROBLEM_NONE after a success); the player was told already.
 SaveProblem GetLastSaveProblem();
+void NoteSaveProblem(SaveProblem problem);
 
 // ---- The file -------------------------------------------------------------------------------
 
 // Reads the whole file into out (SAVE_FILE_SIZE bytes). SAVE_PROBLEM_NONE when it is there
 // whole and of the right size.
 SaveProblem ReadSaveFile(u8* out);
-// Writes a whole file (SAVE_FILE_SIZE bytes) beside the old one, flushes it and renames it
-// over SAVEDATA.HN. False leaves the old file as it was.
+// Writes a whole file (SAVE_FILE_SIZE bytes) to a new temporary name beside the old one
+// (SAVEDATA.HN.tmp + six characters), flushes it and renames it over SAVEDATA.HN. False leaves
+// the old file as it was.
 bool ReplaceSaveFile(const u8* image);
+// Renames a file that is not a saved-games file out of the way: SAVEDATA.HN.bad, or .bad.1,
+// .bad.2 ... when that name is taken, never over an earlier one. *name: the new file name.
+bool MoveForeignSaveFileAside(std::string* name);
+
+// Held while a save reads, changes and replaces the file, so that two running copies of the
+// game never save at once: an advisory lock (flock) on SAVEDATA.HN.lock beside the file, which
+// stays in place (the file itself is replaced at every save, so it cannot carry the lock).
+// Once held, temporaries of a save that died midway are removed.
+class SaveFileLock {
+public:
+    SaveFileLock() = default;
+    SaveFileLock(const SaveFileLock&) = delete;
+    SaveFileLock& operator=(const SaveFileLock&) = delete;
+    ~SaveFileLock();
+    // Waits up to waitMs for another copy's save to end. False: still busy or no lock file.
+    bool Acquire(u32 waitMs = SAVE_LOCK_WAIT_MS);
+
+private:
+    int fd_ = -1;
+};
 // A file with ten empty slots.
 void FillFreshSaveFile(u8* image);
 

@@ -10,6 +10,7 @@
 #include "flow_test_support.h"
 #include "support/world_invariants.h"
 #include "support/world_snapshot.h"
+#include "flow/save_commands.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/saves.h"

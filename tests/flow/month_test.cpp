@@ -11,6 +11,7 @@
 #include "support/world_invariants.h"
 #include "toolkit/list_window.h"
 #include "toolkit/popup_menu.h"
+#include "flow/save_commands.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"

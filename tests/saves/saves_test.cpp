@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "flow/month.h"
+#include "flow/save_commands.h"
 #include "platform/gbk.h"
 #include "platform/support.h"
 #include "support/dialog_watch.h"
@@ -66,6 +74,25 @@ protected:
     std::string SavePath() const { return dirs.UserPath("SAVEDATA.HN"); }
     std::vector<u8> SaveFile() const { return ReadTestFile(SavePath()); }
     std::size_t SlotAt(u32 slot) const { return GetSaveSlotOffset(slot); }
+    // The files beside the saved-games file, by name.
+    std::vector<std::string> UserFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dirs.UserPath(""))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool HasTemporary() const
+    {
+        for (const std::string& name : UserFiles()) {
+            if (name.rfind("SAVEDATA.HN.tmp", 0) == 0 || name == "SAVEDATA.HN.new") {
+                return true;
+            }
+        }
+        return false;
+    }
 
     HeadlessHarness harness;
     ScopedGameDirs dirs;
@@ -181,7 +208,7 @@ TEST_F(SavesTest, SavingKeepsTheOtherSlots)
     ASSERT_EQ(second.size(), first.size());
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + SlotAt(1), second.begin()));
     EXPECT_TRUE(std::equal(first.begin() + SlotAt(2), first.end(), second.begin() + SlotAt(2)));
-    EXPECT_FALSE(TestFileExists(SavePath() + ".new"));
+    EXPECT_FALSE(HasTemporary());
 }
 
 TEST_F(SavesTest, AnInterruptedOrFailedWriteLeavesTheOldFile)
@@ -199,12 +226,73 @@ TEST_F(SavesTest, AnInterruptedOrFailedWriteLeavesTheOldFile)
         EXPECT_EQ(GetLastSaveProblem(), SAVE_PROBLEM_WRITE_FAILED);
         EXPECT_EQ(SaveFile(), before);
         // Killed after the write, the new file is left beside the old one; otherwise nothing.
-        EXPECT_EQ(TestFileExists(SavePath() + ".new"), stage == SAVE_WRITE_RENAME);
+        EXPECT_EQ(HasTemporary(), stage == SAVE_WRITE_RENAME);
     }
+    // The next save clears what a killed one left, under either name, and nothing else.
+    ASSERT_TRUE(WriteTestFile(SavePath() + ".new", {1, 2, 3}));
+    ASSERT_TRUE(WriteTestFile(SavePath() + ".bad", {4}));
     SetSaveWriteFaultHook(nullptr);
     ASSERT_EQ(SaveGameToSlot(2), 1u);
     EXPECT_NE(SaveFile(), before);
-    EXPECT_FALSE(TestFileExists(SavePath() + ".new"));
+    EXPECT_EQ(UserFiles(), (std::vector<std::string>{"SAVEDATA.HN", "SAVEDATA.HN.bad", "SAVEDATA.HN.lock"}));
+}
+
+// A file of another size cannot be loaded, but it does not stand in the way of a save: it is
+// renamed aside, never over an earlier one, the player is told its new name and a fresh file
+// holds the save.
+TEST_F(SavesTest, ASaveMovesAForeignFileAsideAndStartsAFreshOne)
+{
+    const std::vector<u8> first(1000, 1);
+    const std::vector<u8> second(SAVE_FILE_SIZE + 1, 2);
+    ASSERT_TRUE(WriteTestFile(SavePath(), first));
+    ASSERT_EQ(SaveGameToSlot(0), 1u);
+    EXPECT_EQ(ReadTestFile(SavePath() + ".bad"), first);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("已将它改名为SAVEDATA.HN.bad，"), std::string::npos) << Boxes()[0];
+    std::vector<u8> file = SaveFile();
+    ASSERT_EQ(file.size(), SAVE_FILE_SIZE);
+    EXPECT_EQ(file[SlotAt(0) + 3], 1);
+    EXPECT_EQ(file[SlotAt(1) + 3], 0);
+
+    // Through the command, before the list is shown.
+    ASSERT_TRUE(WriteTestFile(SavePath(), second));
+    Answer({1}, {3});
+    EXPECT_EQ(RunSaveGameCommand(), 1u);
+    EXPECT_EQ(ReadTestFile(SavePath() + ".bad"), first);
+    EXPECT_EQ(ReadTestFile(SavePath() + ".bad.1"), second);
+    EXPECT_NE(Boxes()[0].find("SAVEDATA.HN.bad.1"), std::string::npos) << Boxes()[0];
+    file = SaveFile();
+    EXPECT_EQ(file[SlotAt(0) + 3], 0);
+    EXPECT_EQ(file[SlotAt(3) + 3], 1);
+}
+
+// Another running copy of the game that is saving holds the lock: a save waits a moment for
+// it, goes ahead when it ends and is refused, the file untouched, when it does not.
+TEST_F(SavesTest, ASaveWaitsForAnotherCopysSave)
+{
+    ASSERT_EQ(SaveGameToSlot(1), 1u);
+    const std::vector<u8> before = SaveFile();
+    int other = open((SavePath() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(SaveGameToSlot(2), 0u);
+    EXPECT_EQ(GetLastSaveProblem(), SAVE_PROBLEM_FILE_BUSY);
+    EXPECT_EQ(SaveFile(), before);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().rfind("confirm 另一个正在运行的游戏正在保存", 0), 0u) << Boxes().back();
+    Answer({}, {NO_EVENT_ID});
+    EXPECT_EQ(RunSaveGameCommand(), 0u);
+    EXPECT_EQ(dialogs->PendingAnswers(), 1u) << "no list while another copy saves";
+
+    std::thread otherEnds([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        flock(other, LOCK_UN);
+    });
+    EXPECT_EQ(SaveGameToSlot(2), 1u);
+    otherEnds.join();
+    close(other);
+    EXPECT_EQ(SaveFile()[SlotAt(2) + 3], 1);
 }
 
 TEST_F(SavesTest, BadFilesAreRefusedAndNothingChanges)
@@ -245,11 +333,6 @@ TEST_F(SavesTest, BadFilesAreRefusedAndNothingChanges)
             EXPECT_EQ(SaveFile(), c.file);
         }
     }
-    // A save over a file of another size leaves it as it is.
-    ASSERT_TRUE(WriteTestFile(SavePath(), oversized));
-    EXPECT_EQ(SaveGameToSlot(0), 0u);
-    EXPECT_EQ(GetLastSaveProblem(), SAVE_PROBLEM_FILE_WRONG_SIZE);
-    EXPECT_EQ(SaveFile(), oversized);
 }
 
 TEST_F(SavesTest, SlotsWithBadValuesAreRefused)
