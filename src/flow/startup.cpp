@@ -461,6 +461,11 @@ std::string BadDataFileMessage(const char* name, DataFileFault fault, u32 size, 
     return text;
 }
 
+void StopOnUnreadableDataFile(const char* name, u32 size, u32 needed)
+{
+    StopOnBadDataFile(name, needed == 0 ? DataFileFault::Missing : DataFileFault::Short, size, needed);
+}
+
 void StopOnBadDataFile(const char* name, DataFileFault fault, u32 size, u32 needed)
 {
     const char* file = NameWithoutPrefix(name);

@@ -20,6 +20,7 @@
 #include "platform/text_layout.h"
 
 #include "toolkit/list_window.h"
+#include "toolkit/outside_calls.h"
 
 constexpr u32 FACE_PICTURE_BYTES = 1920;
 constexpr u32 MAP_STRIP_BYTES_COMPACT = 4736;  // one 16-pixel column strip of the map picture
@@ -72,7 +73,6 @@ void ComputeScreenGeometry();
 void AllocateMemoryPools();
 [[noreturn]] void AbortOnPoolFailure(const char* poolName);
 void OpenDataFiles();
-void LoadButtonAndGraphImages();
 void LoadFontGlyphs();
 // Not part of start-up: after a new or loaded game and after every screen that borrowed the map
 // memory.

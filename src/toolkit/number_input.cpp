@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "flow/startup.h"
 #include "platform/canvas.h"
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/text_layout.h"
+#include "toolkit/outside_calls.h"
 
 NumberInputWindow g_numberInput;
 DataFile g_calcFile;
@@ -51,12 +51,11 @@ void LoadNumberPadPictures()
         got = ReadDataFileAt(&g_calcFile, 0, pool, CALC_FILE_SIZE);
     } else {
         DataFile file;
-        if (!OpenDataFile(&file, CALC_FILE_NAME, FILE_MODE_READ))
-            StopOnBadDataFile(CALC_FILE_NAME, DataFileFault::Missing);
+        if (!OpenDataFile(&file, CALC_FILE_NAME, FILE_MODE_READ)) StopOnUnreadableDataFile(CALC_FILE_NAME, 0, 0);
         got = ReadDataFileAt(&file, 0, pool, CALC_FILE_SIZE);
         CloseDataFile(&file);
     }
-    if (got != CALC_FILE_SIZE) StopOnBadDataFile(CALC_FILE_NAME, DataFileFault::Short, got, CALC_FILE_SIZE);
+    if (got != CALC_FILE_SIZE) StopOnUnreadableDataFile(CALC_FILE_NAME, got, CALC_FILE_SIZE);
 }
 
 }  // namespace
