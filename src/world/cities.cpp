@@ -381,7 +381,7 @@ u32 GetNextCityOfForce(u32 city) { return State(city).nextCity; }
 void SetNextCityOfForce(u32 city, u32 next) { State(city).nextCity = static_cast<u8>(next); }
 void ClearNextCityOfForce(u32 city) { SetNextCityOfForce(city, NO_CITY); }
 
-u32 GetCityOwner(u32 city) { return city == NO_CITY ? NO_FORCE : State(city).owner; }
+u32 GetCityOwnerChecked(u32 city) { return State(city).owner; }
 void SetCityOwnerField(u32 city, u32 force) { State(city).owner = static_cast<u8>(force); }
 bool IsCityUnowned(u32 city) { return GetCityOwner(city) == NO_FORCE; }
 bool IsPlayerCity(u32 city) { return IsPlayerForce(GetCityOwner(city)); }

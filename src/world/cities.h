@@ -226,7 +226,14 @@ u32 GetNextCityOfForce(u32 city);
 void SetNextCityOfForce(u32 city, u32 next);
 void ClearNextCityOfForce(u32 city);
 
-u32 GetCityOwner(u32 city);  // 255 also for city 255
+// NO_FORCE also for NO_CITY. Inline: the queries and the fame ask it thousands of times a month.
+u32 GetCityOwnerChecked(u32 city);  // any other id: reported as a fault, 0
+inline u32 GetCityOwner(u32 city)
+{
+    return city - 1 < MAX_CITIES ? g_cityStates[city - 1].owner
+           : city == NO_CITY     ? NO_FORCE
+                                 : GetCityOwnerChecked(city);
+}
 void SetCityOwnerField(u32 city, u32 force);
 bool IsCityUnowned(u32 city);
 bool IsPlayerCity(u32 city);

@@ -215,11 +215,11 @@ u32 GetForceFame(u32 force)
     u32 n = 0;
     u32 loyalty = 0;
     if (rulerCity != NO_CITY) {
-        u32 owner = GetCityOwner(rulerCity);
-        for (u32 city = 1; city <= MAX_CITIES; ++city) {
-            if (GetCityOwner(city) == owner) {
+        const u32 owner = GetCityOwner(rulerCity);
+        for (const CityState& c : g_cityStates) {  // read in place: the month asks this often
+            if (c.owner == owner) {
                 ++n;
-                loyalty += GetCityLoyalty(city);
+                loyalty += c.loyalty;
             }
         }
     }

@@ -59,7 +59,9 @@ int32_t ReadMessageFileBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
 uint8_t* MessageMemory()
 {
     if (g_messageMem.kind == MEMORY_KIND_NONE) AllocMemoryBlock(&g_messageMem, MESSAGE_MEM_SIZE, MEMORY_KINDS_ANY);
-    return g_messageMem.size >= MESSAGE_MEM_SIZE ? GetBlockPointer(&g_messageMem, 0) : nullptr;
+    // The block's start read in place: every byte the scripts read comes through here.
+    const bool whole = g_messageMem.kind != MEMORY_KIND_NONE && g_messageMem.size >= MESSAGE_MEM_SIZE;
+    return whole ? g_messageMem.data : nullptr;
 }
 
 bool IsLeadByte(int c) { return c >= 0 && IsGbkLeadByte(static_cast<u8>(c)); }
@@ -435,10 +437,10 @@ void EndMessageRun() { g_messageEngine.endFlag = true; }
 int PeekMessageByte()
 {
     const MessageEngine& e = g_messageEngine;
-    uint32_t start = e.readingCachedBlock ? MESSAGE_CACHED_BLOCK_OFFSET : 0;
-    uint32_t end = start + (e.readingCachedBlock ? e.cachedBlockSize : e.block0Size);
+    const uint32_t start = e.readingCachedBlock ? MESSAGE_CACHED_BLOCK_OFFSET : 0;
+    const uint32_t size = e.readingCachedBlock ? e.cachedBlockSize : e.block0Size;
     const uint8_t* mem = MessageMemory();
-    if (e.readPosition < start || e.readPosition >= end || mem == nullptr) return -1;
+    if (e.readPosition - start >= size || mem == nullptr) return -1;  // before start wraps round
     return mem[e.readPosition];
 }
 

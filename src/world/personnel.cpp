@@ -431,73 +431,26 @@ void MakeOfficerRuler(u32 force, u32 officer)
 
 // ---- lookups --------------------------------------------------------------------------------
 
-namespace {
-
-// Every record by person number, whatever its status (the status is read at each lookup): a
-// cache outside the world, checked against the records on every use, so a world installed whole
-// (a loaded game, a copy put back) needs no notice. A candidate that no longer has the person,
-// or a person found in a record the cache does not list, rebuilds it.
-struct PersonIndex {
-    struct Entry {
-        u16 person, officer;
-        auto operator<=>(const Entry&) const = default;
-    };
-    Entry entries[MAX_OFFICERS];
-    bool built = false;
-
-    void Rebuild()
-    {
-        for (u32 i = 0; i < MAX_OFFICERS; ++i) {
-            entries[i] = {g_officerProfiles[i].personId, static_cast<u16>(i + 1)};
-        }
-        std::sort(std::begin(entries), std::end(entries));
-        built = true;
-    }
-    const Entry* First(u32 person) const
-    {
-        return std::lower_bound(std::begin(entries), std::end(entries), Entry{static_cast<u16>(person), 0});
-    }
-};
-
-PersonIndex g_personIndex;
-
-bool IsPresentOfficer(u32 officer)
-{
-    const u32 status = g_officerStates[officer - 1].stateFlags & STATE_STATUS_MASK;
-    return status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING;
-}
-
-// The lookup through the index; false when the index proved out of date.
-bool LookUpPerson(u32 person, u32* found)
-{
-    const PersonIndex::Entry* end = std::end(g_personIndex.entries);
-    u32 listed = 0;
-    for (const PersonIndex::Entry* e = g_personIndex.First(person); e != end && e->person == person; ++e, ++listed) {
-        if (g_officerProfiles[e->officer - 1].personId != person) return false;
-        if (IsPresentOfficer(e->officer)) {
-            *found = e->officer;
-            return true;
-        }
-    }
-    // Nobody listed is present: the person must be in no other record either.
-    u32 holding = 0;
-    for (const OfficerProfile& p : g_officerProfiles) holding += p.personId == person ? 1 : 0;
-    if (holding != listed) return false;
-    *found = NO_OFFICER;
-    return true;
-}
-
-}  // namespace
-
+// A scan of the person numbers, four records a step, the status read only where a number
+// matches: the answer must follow every way the records change (in place, or a whole world
+// installed by copying) and nothing tells the readers of either, so an index kept beside the
+// records could not be trusted without reading them all anyway.
 u32 FindOfficerByPersonId(u32 person)
 {
-    if (person > 0xFFFF) return NO_OFFICER;  // no record holds a number wider than its field
-    u32 found = NO_OFFICER;
-    if (!g_personIndex.built || !LookUpPerson(person, &found)) {
-        g_personIndex.Rebuild();
-        LookUpPerson(person, &found);
+    static_assert(MAX_OFFICERS % 4 == 0);
+    const OfficerProfile* p = g_officerProfiles;
+    for (u32 i = 0; i < MAX_OFFICERS; i += 4) {
+        if ((p[i].personId == person) | (p[i + 1].personId == person) | (p[i + 2].personId == person) |
+            (p[i + 3].personId == person)) {
+            for (u32 j = i; j < i + 4; ++j) {
+                const u32 status = g_officerStates[j].stateFlags & STATE_STATUS_MASK;
+                if (p[j].personId == person && status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING) {
+                    return j + 1;
+                }
+            }
+        }
     }
-    return found;
+    return NO_OFFICER;
 }
 
 u32 FindDeadOfficerSlot()

@@ -251,15 +251,16 @@ u32 ListCityOfficers(u32 mask, u32 city, u32* out) { return ListCityOfficersWeig
 u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
 {
     QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out);
-    for (u32 officer = 1; officer <= MAX_OFFICERS; ++officer) {
-        const OfficerState& s = g_officerStates[officer - 1];
-        u32 status = s.stateFlags & STATE_STATUS_MASK;
-        if (status == OFFICER_STATUS_DEAD || status == OFFICER_STATUS_WAITING ||
-            (force != NO_FORCE && s.force != force)) {
+    // The force is tested first: most records belong to another one.
+    const bool anyForce = force == NO_FORCE;
+    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+        const OfficerState& s = g_officerStates[i];
+        if (!anyForce && s.force != force) {
             continue;
         }
-        if (MatchOfficerQuery(mask, officer)) {
-            collector.Offer(officer);
+        const u32 status = s.stateFlags & STATE_STATUS_MASK;
+        if (status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING && MatchOfficerQuery(mask, i + 1)) {
+            collector.Offer(i + 1);
         }
     }
     return collector.Finish(NO_OFFICER, g_queryPicks.officerMin, g_queryPicks.officerMax);

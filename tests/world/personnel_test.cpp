@@ -1,4 +1,5 @@
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -455,6 +456,64 @@ TEST(Lookups, PersonIdsFollowTheRecords)
     std::memcpy(g_officerProfiles, saved, sizeof saved);
     EXPECT_EQ(FindOfficerByPersonId(700), a);
     EXPECT_EQ(FindOfficerByPersonId(702), NO_OFFICER);
+}
+
+// The lookup against a plain scan in random worlds: few person numbers, so that many records
+// share one, every status, numbers and statuses written in place, and whole tables installed
+// from another world (including two present records with the same number below the one found
+// before).
+TEST(Lookups, PersonIdsMatchAPlainScan)
+{
+    WorldFixture world;
+    std::mt19937 rng(20261219);
+    auto scan = [](u32 person) -> u32 {
+        for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
+            if (GetOfficerPersonId(o) == person && !IsOfficerDead(o) && !IsOfficerWaiting(o)) return o;
+        }
+        return NO_OFFICER;
+    };
+    auto randomize = [&](u32 persons) {
+        for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
+            GetOfficerProfile(o)->personId = static_cast<u16>(rng() % persons);
+            SetOfficerStatus(o, rng() % 8);
+        }
+    };
+    auto expectScan = [&](u32 round) {
+        for (u32 person : {0u, 1u, 2u, 3u, 5u, 17u, 40u, 63u, 64u, 0xFFFFu, 0x10000u + 3u}) {
+            ASSERT_EQ(FindOfficerByPersonId(person), scan(person)) << "round " << round << ", person " << person;
+        }
+    };
+    OfficerProfile profiles[MAX_OFFICERS];
+    OfficerState states[MAX_OFFICERS];
+    for (u32 round = 0; round < 200; ++round) {
+        const u32 persons = round % 2 ? 64 : 4;
+        randomize(persons);
+        std::memcpy(profiles, g_officerProfiles, sizeof profiles);
+        std::memcpy(states, g_officerStates, sizeof states);
+        expectScan(round);
+        for (u32 edit = 0; edit < 20; ++edit) {
+            u32 o = rng() % MAX_OFFICERS + 1;
+            if (rng() % 2) {
+                GetOfficerProfile(o)->personId = static_cast<u16>(rng() % persons);
+            } else {
+                SetOfficerStatus(o, rng() % 8);
+            }
+            expectScan(round);
+        }
+        // Back to the world as it was, whole, then one lower record given a number already found.
+        std::memcpy(g_officerProfiles, profiles, sizeof profiles);
+        std::memcpy(g_officerStates, states, sizeof states);
+        expectScan(round);
+        u32 found = FindOfficerByPersonId(1);
+        if (found != NO_OFFICER && found > 1) {
+            std::memcpy(profiles, g_officerProfiles, sizeof profiles);
+            profiles[0].personId = 1;
+            states[0].stateFlags = static_cast<u16>((states[0].stateFlags & ~STATE_STATUS_MASK) | OFFICER_STATUS_FREE);
+            std::memcpy(g_officerProfiles, profiles, sizeof profiles);
+            std::memcpy(g_officerStates, states, sizeof states);
+            ASSERT_EQ(FindOfficerByPersonId(1), 1u);
+        }
+    }
 }
 
 TEST(Lookups, PersonIdsStatusesAndSortKeys)
