@@ -164,14 +164,14 @@ bool FamineReliefFits(u32 a, u32 city)
     if (month < 2 || month > 6 || !HasCityBadHarvest(city) || HasCityTyphoon(city) || HasCityFlood(city)) {
         return false;
     }
-    return OfficerHasSkill(a, 7) || OfficerHasSkill(a, 8) ||
+    return OfficerHasSkill(a, SKILL_RAIN_PRAYER) || OfficerHasSkill(a, SKILL_WEATHER_CHANGE) ||
            DateChance(GetOfficerFaithfulness(a) * 3 + GetOfficerCharisma(a) / 2, a);
 }
 
 void FamineRelief(Encounter& e)
 {
     u32 a = e.a;
-    bool skilled = OfficerHasSkill(a, 7) || OfficerHasSkill(a, 8);
+    bool skilled = OfficerHasSkill(a, SKILL_RAIN_PRAYER) || OfficerHasSkill(a, SKILL_WEATHER_CHANGE);
     bool success = skilled || DateRandom(3, a) == 0;
     u32 gain = GainCharismaByChance(a);
     MessageArgs args{{a}, {e.city}};
@@ -196,14 +196,14 @@ bool PlagueHealingFits(u32 a, u32 city)
     if (GetMonth() == 1 || !HasCityPlague(city)) {
         return false;
     }
-    return OfficerHasSkill(a, 6) || OfficerHasSkill(a, 4) || OwnsMedicalBook(a) ||
+    return OfficerHasSkill(a, SKILL_HEALING) || OfficerHasSkill(a, SKILL_IMMORTAL_ARTS) || OwnsMedicalBook(a) ||
            DateChance(GetOfficerIntelligence(a) / 2 + GetOfficerFaithfulness(a) * 3, a);
 }
 
 void PlagueHealing(Encounter& e)
 {
     u32 a = e.a;
-    bool skilled = OfficerHasSkill(a, 6) || OfficerHasSkill(a, 4) || OwnsMedicalBook(a);
+    bool skilled = OfficerHasSkill(a, SKILL_HEALING) || OfficerHasSkill(a, SKILL_IMMORTAL_ARTS) || OwnsMedicalBook(a);
     u32 gain = GainCharismaByChance(a);
     ClearCityPlague(e.city);
     AddOfficerExperience(a, DateRandom(500, a) + 1500);

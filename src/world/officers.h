@@ -77,6 +77,43 @@ inline constexpr u32 COMPATIBILITY_CIRCLE = 150;
 inline constexpr u32 SPECIAL_SKILL_COUNT = 32;
 inline constexpr u32 PLANNED_SKILL_SLOTS = 6;
 
+// The special skills, by their bit in OfficerState::skills (and their entry in GetSkillName).
+enum SpecialSkill : u32 {
+    SKILL_FIRE_ATTACK = 0,  // 火计
+    SKILL_CONFUSION = 1,  // 混乱
+    SKILL_DISCORD = 2,  // 内讧
+    SKILL_AWAKENING = 3,  // 清醒
+    SKILL_IMMORTAL_ARTS = 4,  // 仙术
+    SKILL_ENCOURAGEMENT = 5,  // 鼓舞
+    SKILL_HEALING = 6,  // 治疗
+    SKILL_RAIN_PRAYER = 7,  // 祈雨
+    SKILL_WEATHER_CHANGE = 8,  // 天变
+    SKILL_FIRE_FIGHTING = 9,  // 灭火
+    SKILL_FALLING_ROCKS = 10,  // 落石
+    SKILL_DIVINATION = 11,  // 占卜
+    SKILL_AMBUSH = 12,  // 伏兵
+    SKILL_ILLUSION = 13,  // 幻术
+    SKILL_SORCERY = 14,  // 妖术
+    SKILL_RALLY = 15,  // 激励
+    SKILL_FLOOD_ATTACK = 16,  // 水计
+    SKILL_FIRE_ARROWS = 17,  // 火箭
+    SKILL_VIGOUR = 18,  // 奋发
+    SKILL_VOLLEY = 19,  // 乱射
+    SKILL_SWIFT_ATTACK = 20,  // 速攻
+    SKILL_RATTAN_ARMOUR = 21,  // 藤甲
+    SKILL_PEERLESS = 22,  // 无双
+    SKILL_LONG_ARROWS = 23,  // 远箭
+    SKILL_FORCED_MARCH = 24,  // 强行
+    SKILL_COMPOSURE = 25,  // 沉着
+    SKILL_ARRAY = 26,  // 布阵
+    SKILL_RIVER_GOD = 27,  // 水神
+    SKILL_COUNTER_PLOT = 28,  // 反计
+    SKILL_SANDSTORM = 29,  // 落沙
+    SKILL_RETURN_FIRE = 30,  // 回射
+    SKILL_MOUNTED_ARCHERY = 31,  // 骑射
+};
+static_assert(SKILL_MOUNTED_ARCHERY + 1 == SPECIAL_SKILL_COUNT);
+
 struct __attribute__((packed)) OfficerState {
     u16 prevOfficer;
     u16 nextOfficer;

@@ -33,7 +33,7 @@ TEST_F(OfficerPassTest, ATenMonthJourneyMeetsEncountersAt9And3ReportsAt6AndComes
     MakePlayer(force);
     u32 traveller = world().AddTravellingOfficer(force, 16);
     SetOfficerTravelMonths(traveller, 10);
-    GiveOfficerSkill(traveller, 7);  // famine relief always succeeds and always takes place
+    GiveOfficerSkill(traveller, SKILL_RAIN_PRAYER);  // famine relief always succeeds and always takes place
     SetStatusEverywhere(CITY_STATUS_BAD_HARVEST);
     SetOfficerLoyalty(traveller, 60);
 
@@ -111,8 +111,8 @@ TEST_F(OfficerPassTest, TheFirstEncounterThatTakesPlaceEndsTheList)
 {
     u32 force = world().AddForce(1);
     u32 a = world().AddTravellingOfficer(force, 16);
-    GiveOfficerSkill(a, 7);
-    GiveOfficerSkill(a, 6);
+    GiveOfficerSkill(a, SKILL_RAIN_PRAYER);
+    GiveOfficerSkill(a, SKILL_HEALING);
     SetCityBadHarvest(16);
     SetCityPlague(16);
     SetDate(190, 4);

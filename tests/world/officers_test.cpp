@@ -402,7 +402,7 @@ TEST(OfficerNames, RotatingBuffersAndSpecialPersons)
     world.AddFreeOfficer(1, {.name = "甲乙丙"});
     EXPECT_EQ(std::string(GetOfficerNameCentred(2)), " " + Utf8ToGbk("甲乙丙") + " ");
     EXPECT_EQ(std::string(GetBlankNameField()), "");
-    EXPECT_EQ(std::string(GetSkillName(31)), Utf8ToGbk("骑射"));
+    EXPECT_EQ(std::string(GetSkillName(SKILL_MOUNTED_ARCHERY)), Utf8ToGbk("骑射"));
 }
 
 TEST(OfficerNames, PersonIdsOfSpecialPersons)
