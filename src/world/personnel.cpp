@@ -625,13 +625,23 @@ u32 ChooseCityGovernor(u32 city)
     std::memcpy(saved, g_officerIdList, sizeof(saved));
     u32 count = ListCityOfficersWeighted(QUERY_SERVING | QUERY_PICK_MAX, city, GetGovernorWeight, g_officerIdList);
     u32 chosen = NO_OFFICER;
-    if (count == 1 || (count > 0 && IsOfficerRuler(g_officerIdList[0]))) {
-        chosen = g_officerIdList[0];
-    } else if (count > 0) {
-        chosen = IsPlayerCity(city) ? PickCityGovernor(city, g_officerIdList) : g_queryPicks.officerMax;
-        if (chosen != NO_OFFICER) {
-            AppointCityGovernor(city, chosen);
+    u32 head = g_officerIdList[0];
+    if (count == 1 || (count > 0 && IsOfficerRuler(head))) {
+        chosen = head;
+    } else if (count > 0 && IsPlayerCity(city)) {
+        // The present governor is shown among the rest while the person picks; a cancelled
+        // pick leaves him in office, so that the city's head still bears the mark.
+        bool wasGovernor = IsOfficerGovernor(head);
+        ClearOfficerGovernor(head);
+        chosen = PickCityGovernor(city, g_officerIdList);
+        if (chosen == NO_OFFICER && wasGovernor) {
+            SetOfficerGovernor(head);
         }
+    } else if (count > 0) {
+        chosen = g_queryPicks.officerMax;
+    }
+    if (chosen != NO_OFFICER) {
+        AppointCityGovernor(city, chosen);
     }
     std::memcpy(g_officerIdList, saved, sizeof(saved));
     return chosen;

@@ -102,10 +102,11 @@ void LearnSkillsByExperience(u32 officer);
 // How strongly the computer favours an officer as governor: ability average with items / 2 +
 // fame / 100 + loyalty, 1000 more for a kinsman of his ruler, and 1 so that nobody weighs 0.
 u32 GetGovernorWeight(u32 officer);
-// A new governor for the city among its serving officers: none (0xFFFF) without any, the only
-// one or the ruler at their head as they are; otherwise the heaviest by GetGovernorWeight, or
-// in a person's city his pick (PickCityGovernor, world/outside_calls.h), who is appointed.
-// The shared list g_officerIdList is left as it was.
+// A new governor for the city among its serving officers, appointed (AppointCityGovernor): none
+// (0xFFFF) without any; the only one, or the ruler at their head; otherwise the heaviest by
+// GetGovernorWeight, or in a person's city his pick (PickCityGovernor, world/outside_calls.h).
+// A cancelled pick appoints nobody and leaves the present governor in office. The shared list
+// g_officerIdList is left as it was.
 u32 ChooseCityGovernor(u32 city);
 
 // ---- randomisers ----------------------------------------------------------------------------

@@ -297,18 +297,28 @@ TEST(Governors, ChosenAmongTheCitysServingOfficers)
         w.world.GiveCity(w.force, 6);
         EXPECT_EQ(ChooseCityGovernor(6), NO_OFFICER) << "nobody serves there";
         EXPECT_EQ(ChooseCityGovernor(9), GetForceRuler(w.force)) << "the ruler heads his city";
-        u32 alone = w.world.AddOfficer(w.force, 7);
-        EXPECT_EQ(ChooseCityGovernor(7), alone);
+        u32 leaving = w.world.AddOfficer(w.force, 7);
+        u32 staying = w.world.AddOfficer(w.force, 7);
+        RemoveServingOfficerKeepGovernor(7, leaving);  // the head left: the one behind him is unmarked
+        AddServingOfficer(9, leaving);
+        ASSERT_FALSE(IsOfficerGovernor(staying));
+        EXPECT_EQ(ChooseCityGovernor(7), staying);
+        EXPECT_TRUE(IsOfficerGovernor(staying)) << "the only one is appointed too";
+        EXPECT_TRUE(WorldInvariantsHold());
     }
     {
-        // In a person's city he picks; the chooser's stand-in cancels, so nobody is appointed.
+        // In a person's city he picks; the chooser's stand-in cancels, so nobody new is
+        // appointed and the governor stays in office.
         GovernorWorld w;
         UseFreeSetMessages();
         SetForcePlayerControlled(w.force);
-        u32 before = GetCityGovernor(5);
+        u32 before = GetCityFirstOfficer(5);
+        ASSERT_TRUE(IsOfficerGovernor(before));
         StartPendingCallLog();
         EXPECT_EQ(ChooseCityGovernor(5), NO_OFFICER);
-        EXPECT_EQ(GetCityGovernor(5), before);
+        EXPECT_EQ(GetCityFirstOfficer(5), before);
+        EXPECT_TRUE(IsOfficerGovernor(before));
+        EXPECT_TRUE(WorldInvariantsHold());
         ASSERT_EQ(GetPendingCalls().size(), 1u);
         EXPECT_EQ(GetPendingCalls()[0].routine, "PickCityGovernor");
         EXPECT_EQ(GetPendingCalls()[0].first, 5u);
