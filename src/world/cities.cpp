@@ -235,9 +235,9 @@ CityInfo* GetCityInfo(u32 city) { return &Info(city); }
 
 ForceCityChain::ForceCityChain(u32 force) : first_(GetForceFirstCity(force)) {}
 
-ForceCityChain::Iterator::Iterator(u32 city, u32 steps) : city_(city), next_(255), steps_(steps)
+ForceCityChain::Iterator::Iterator(u32 city, u32 steps) : city_(city), next_(NO_CITY), steps_(steps)
 {
-    if (city_ != 255) {
+    if (city_ != NO_CITY) {
         next_ = GetNextCityOfForce(city_);
     }
 }
@@ -245,8 +245,8 @@ ForceCityChain::Iterator::Iterator(u32 city, u32 steps) : city_(city), next_(255
 ForceCityChain::Iterator& ForceCityChain::Iterator::operator++()
 {
     ++steps_;
-    city_ = steps_ < MAX_CITIES && IsCityIdValid(next_) ? next_ : 255;
-    next_ = city_ != 255 ? GetNextCityOfForce(city_) : 255;
+    city_ = steps_ < MAX_CITIES && IsCityIdValid(next_) ? next_ : NO_CITY;
+    next_ = city_ != NO_CITY ? GetNextCityOfForce(city_) : NO_CITY;
     return *this;
 }
 
@@ -608,7 +608,7 @@ void AppendCityToChain(u8* chainHead, u32 city)
         ReportWorldIdFault("chain city", city);
         return;
     }
-    if (*chainHead == 255) {
+    if (*chainHead == NO_CITY) {
         *chainHead = static_cast<u8>(city);
     } else {
         u32 last = *chainHead;
@@ -645,7 +645,7 @@ void RemoveCityFromForce(u32 force, u32 city) { RemoveCityFromChain(GetForceCity
 void ResetCityToUnowned(u32 city)
 {
     State(city).firstOfficer = NO_OFFICER;
-    SetCityOwnerField(city, 255);
+    SetCityOwnerField(city, NO_FORCE);
     RebuildCityRoutes();
 }
 
@@ -654,7 +654,7 @@ void ChangeCityOwner(u32 city, u32 force)
     u32 oldOwner = GetCityOwner(city);
     SetCityRevoltMonths(city, 0);
     SetCityRevoltForce(city, NO_FORCE);
-    if (oldOwner != 255) {
+    if (oldOwner != NO_FORCE) {
         RemoveCityFromForce(oldOwner, city);
     }
     if (force == NO_FORCE) {
@@ -737,7 +737,7 @@ bool IsEnemyCityReachable(u32 from, u32 to)
 {
     u32 a = GetCityOwner(from);
     u32 b = GetCityOwner(to);
-    return a != b && a != 255 && b != 255 && !AreForcesAllied(a, b) &&
+    return a != b && a != NO_FORCE && b != NO_FORCE && !AreForcesAllied(a, b) &&
            GetCityDistance(from, to, DISTANCE_OWN_CITIES) != DISTANCE_UNREACHABLE;
 }
 
@@ -775,7 +775,7 @@ void BuildCityDistanceMatrix(u32 type)
                 }
                 for (u32 i = 0; i < CITY_NEIGHBOUR_SLOTS; ++i) {
                     u32 neighbour = g_cityInfos[x - 1].neighbours[i];
-                    if (neighbour == 255) {
+                    if (neighbour == NO_CITY) {
                         break;
                     }
                     if (!IsCityIdValid(neighbour) || visited[neighbour]) {

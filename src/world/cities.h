@@ -138,7 +138,7 @@ public:
         u32 steps_;
     };
     Iterator begin() const { return Iterator(first_, 0); }
-    Iterator end() const { return Iterator(255, 0); }
+    Iterator end() const { return Iterator(NO_CITY, 0); }
 
 private:
     u32 first_;

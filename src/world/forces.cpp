@@ -79,7 +79,7 @@ YearlyGoal MakeResetGoal()
 {
     YearlyGoal goal;
     goal.kind = -1;
-    goal.city = 255;
+    goal.city = NO_CITY;
     goal.force = NO_FORCE;
     goal.person = -1;
     goal.amount = -1;
@@ -125,11 +125,11 @@ void ResetForces()
         f.firstCity = NO_CITY;
         f.reserved23 = 255;
         f.archEnemy = NO_FORCE;
-        f.jointOperationPartner = 255;
-        f.jointOperationTargetCity = 255;
-        f.jointOperationTargetForce = 255;
+        f.jointOperationPartner = NO_FORCE;
+        f.jointOperationTargetCity = NO_CITY;
+        f.jointOperationTargetForce = NO_FORCE;
         f.reserved49 = 255;
-        f.jointDevelopmentPartner = 255;
+        f.jointDevelopmentPartner = NO_FORCE;
         f.commissionCity = NO_CITY;
         f.yearlyGoal = MakeResetGoal();
     }
@@ -312,9 +312,9 @@ void SetJointOperationTargetForce(u32 force, u32 target)
 }
 void ClearJointOperation(u32 force)
 {
-    SetJointOperationPartner(force, 255);
-    SetJointOperationTargetCity(force, 255);
-    SetJointOperationTargetForce(force, 255);
+    SetJointOperationPartner(force, NO_FORCE);
+    SetJointOperationTargetCity(force, NO_CITY);
+    SetJointOperationTargetForce(force, NO_FORCE);
     SetJointOperationMonths(force, 0);
     SetJointOperationPayment(force, 0);
     SetJointOperationPaymentKind(force, 0);
@@ -381,7 +381,7 @@ u32 GetForceRelationField(u32 a, u32 b, u32 mask) { return RelationByte(a, b) & 
 
 u32 GetAllianceMonths(u32 a, u32 b)
 {
-    if (a == 255 || b == 255) {
+    if (a == NO_FORCE || b == NO_FORCE) {
         return 0;
     }
     return GetForceRelationField(a, b, RELATION_ALLIANCE_MONTHS);
@@ -451,7 +451,7 @@ u32 GetForceRulerCity(u32 force)
         return NO_CITY;
     }
     u32 city = GetOfficerCity(ruler);
-    return city != NO_CITY && GetCityOwner(city) == force ? city : 255;
+    return city != NO_CITY && GetCityOwner(city) == force ? city : NO_CITY;
 }
 
 const char* GetForceRulerName(u32 force) { return GetOfficerNameOrDash(GetForceRuler(force)); }
@@ -528,10 +528,10 @@ void EndForceTechnologiesAndJointDevelopment(u32 force)
     if (partner == NO_FORCE) {
         return;
     }
-    SetJointDevelopmentPartner(force, 255);
+    SetJointDevelopmentPartner(force, NO_FORCE);
     SetJointDevelopmentTechnology(partner, 0);
     SetJointDevelopmentMonthsLeft(partner, 0);
-    SetJointDevelopmentPartner(partner, 255);
+    SetJointDevelopmentPartner(partner, NO_FORCE);
     if (IsPlayerForce(partner)) {
         ShowWorldMessageTimed(JOINT_DEVELOPMENT_ENDED_MESSAGE, GetForceRuler(partner), nullptr, FAILURE_SOUND,
                               FAILURE_PAUSE);

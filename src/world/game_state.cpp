@@ -136,7 +136,7 @@ void BuildForceTurnOrder()
         }
         SetForceTroopStrength(force, hundreds < TROOP_STRENGTH_CAP ? hundreds : TROOP_STRENGTH_CAP);
     }
-    *TurnOrderSlot(n) = 255;
+    *TurnOrderSlot(n) = NO_FORCE;
     for (int i = 0; i < 100; ++i) {
         u32 p = RandomBelow(n);
         u32 q = RandomBelow(n);

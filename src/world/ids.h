@@ -7,6 +7,10 @@ inline constexpr u16 NO_OFFICER = 0xFFFF;  // also ends an officer list
 inline constexpr u32 NO_CITY = 255;  // also ends a city list
 inline constexpr u32 NO_FORCE = 255;  // also ends a force list
 inline constexpr u32 NO_ITEM = 255;  // also ends an item list
+inline constexpr u32 NO_TITLE = 255;
+// Also ends a formation list; as an officer's chosen formation: choose one on the next use.
+inline constexpr u32 NO_FORMATION = 255;
+inline constexpr u32 NO_BATTLE_UNIT = 255;
 
 // An id list as the queries write it: at most CAPACITY ids followed by the END mark. It passes
 // to the queries as the plain array they fill, and a range for walks it up to the mark (looked

@@ -295,7 +295,7 @@ u32 ListOfficerItems(u32 officer, u32* out, bool includeSeal)
         ++count;
     }
     if (out != nullptr) {
-        out[count] = 255;
+        out[count] = NO_ITEM;
     }
     return count;
 }
@@ -352,7 +352,7 @@ u32 ListKnownFormations(u32 officer, u32* out)
         }
     }
     if (out != nullptr) {
-        out[count] = 255;
+        out[count] = NO_FORMATION;
     }
     return count;
 }
@@ -457,7 +457,7 @@ u32 PickFormationToLearn(u32 learner, u32 teacher, bool noWater)
             return formation;
         }
     }
-    return 255;
+    return NO_FORMATION;
 }
 
 // ---- titles ---------------------------------------------------------------------------------

@@ -30,7 +30,6 @@ inline constexpr u32 TERRAIN_MOUNTAIN = 1;
 inline constexpr u32 TERRAIN_WATER = 2;
 
 inline constexpr u32 TITLE_COUNT = 55;
-inline constexpr u32 NO_TITLE = 255;
 
 struct __attribute__((packed)) ItemInfo {
     u8 warBonus;

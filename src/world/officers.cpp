@@ -85,7 +85,7 @@ void ResetOfficers()
         std::memset(&s, 0, sizeof(s));
         s.nextOfficer = NO_OFFICER;
         s.stateFlags = OFFICER_STATUS_DEAD;
-        s.title = 255;
+        s.title = NO_TITLE;
         s.city = NO_CITY;
         s.force = NO_FORCE;
         OfficerProfile& p = g_officerProfiles[i];
@@ -273,7 +273,7 @@ u32 GetOfficerSecretForce(u32 o) { return o == NO_OFFICER ? NO_FORCE : Extra(o).
 void SetOfficerSecretForce(u32 o, u32 force) { Extra(o).secretForce = static_cast<u8>(force); }
 u32 GetOfficerFormerForce(u32 o) { return o == NO_OFFICER ? NO_FORCE : Extra(o).formerForce; }
 void SetOfficerFormerForce(u32 o, u32 force) { Extra(o).formerForce = static_cast<u8>(force); }
-u32 GetOfficerBattleUnit(u32 o) { return o == NO_OFFICER ? 255 : Extra(o).battleUnit; }
+u32 GetOfficerBattleUnit(u32 o) { return o == NO_OFFICER ? NO_BATTLE_UNIT : Extra(o).battleUnit; }
 void SetOfficerBattleUnit(u32 o, u32 unit) { Extra(o).battleUnit = static_cast<u8>(unit); }
 u32 GetOfficerStamina(u32 o) { return Extra(o).stamina; }
 void SetOfficerStamina(u32 o, u32 v) { Extra(o).stamina = static_cast<u8>(v); }
@@ -334,7 +334,7 @@ u32 DecOfficerTravelMonths(u32 o) { return SubFloored<GetOfficerTravelMonths, Se
 u32 GetOfficerFormation(u32 o)
 {
     OfficerExtra& e = Extra(o);
-    if (e.formation == 255) {
+    if (e.formation == NO_FORMATION) {
         u32 chosen = 0;
         for (u32 n = 1; n < FORMATION_COUNT; ++n) {
             if (KnowsFormation(o, n)) {

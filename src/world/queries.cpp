@@ -1,6 +1,6 @@
 #include "world/queries.h"
 
-QueryPicks g_queryPicks = {0xFFFF, 0xFFFF, 255, 255, 255, 255};
+QueryPicks g_queryPicks = {NO_OFFICER, NO_OFFICER, NO_CITY, NO_CITY, NO_FORCE, NO_FORCE};
 u32 g_officerIdList[MAX_OFFICERS + 1];
 u32 g_cityIdList[MAX_CITIES + 1];
 u32 g_forceIdList[MAX_FORCES + 1];
@@ -124,17 +124,17 @@ u32 ListMatchingCities(u32 mask, QueryWeight weight, u32* out, Match match)
             collector.Offer(city);
         }
     }
-    return collector.Finish(255, g_queryPicks.cityMin, g_queryPicks.cityMax);
+    return collector.Finish(NO_CITY, g_queryPicks.cityMin, g_queryPicks.cityMax);
 }
 
 }  // namespace
 
 void ResetQueries()
 {
-    g_queryPicks = {0xFFFF, 0xFFFF, 255, 255, 255, 255};
-    g_officerIdList[0] = 0xFFFF;
-    g_cityIdList[0] = 255;
-    g_forceIdList[0] = 255;
+    g_queryPicks = {NO_OFFICER, NO_OFFICER, NO_CITY, NO_CITY, NO_FORCE, NO_FORCE};
+    g_officerIdList[0] = NO_OFFICER;
+    g_cityIdList[0] = NO_CITY;
+    g_forceIdList[0] = NO_FORCE;
     g_plantedAgentQueryForce = NO_FORCE;
 }
 
@@ -158,7 +158,7 @@ bool MatchOfficerQuery(u32 mask, u32 officer)
     u32 status = GetOfficerStatus(officer);
     return ((mask & QUERY_ORDINARY) && status == OFFICER_STATUS_ORDINARY) ||
            ((mask & QUERY_COUNSELLOR) && status == OFFICER_STATUS_COUNSELLOR) ||
-           ((mask & QUERY_TITLED) && GetOfficerTitle(officer) != 255) ||
+           ((mask & QUERY_TITLED) && GetOfficerTitle(officer) != NO_TITLE) ||
            ((mask & QUERY_GOVERNOR) && IsOfficerGovernor(officer)) ||
            ((mask & QUERY_RULER) && status == OFFICER_STATUS_RULER) ||
            ((mask & QUERY_FREE) && status == OFFICER_STATUS_FREE) ||
@@ -168,7 +168,7 @@ bool MatchOfficerQuery(u32 mask, u32 officer)
 
 bool MatchCityToCity(u32 mask, u32 r, u32 city)
 {
-    bool hasReference = r != 255;
+    bool hasReference = r != NO_CITY;
     if ((mask & CITY_QUERY_ADJACENT) && !(hasReference && AreCitiesAdjacent(r, city))) {
         return false;
     }
@@ -183,7 +183,7 @@ bool MatchCityToCity(u32 mask, u32 r, u32 city)
     }
     u32 owner = GetCityOwner(city);
     u32 referenceOwner = GetCityOwner(r);
-    bool referenceOwned = referenceOwner != 255;
+    bool referenceOwned = referenceOwner != NO_FORCE;
     return MatchOwnership(mask, referenceOwned && owner == referenceOwner,
                           referenceOwned && owner != NO_FORCE && owner != referenceOwner, owner == NO_FORCE);
 }
@@ -210,13 +210,13 @@ bool MatchCityToForce(u32 mask, u32 force, u32 city)
 
 bool MatchForcePair(u32 mask, u32 r, u32 force)
 {
-    if ((mask & FORCE_QUERY_ALLIED) && !(r != 255 && AreForcesAllied(r, force))) {
+    if ((mask & FORCE_QUERY_ALLIED) && !(r != NO_FORCE && AreForcesAllied(r, force))) {
         return false;
     }
     if ((mask & FORCE_QUERY_NOT_ALLIED) && AreForcesAllied(r, force)) {
         return false;
     }
-    if ((mask & FORCE_QUERY_BORDERING) && !(r != 255 && AreForcesBordering(r, force))) {
+    if ((mask & FORCE_QUERY_BORDERING) && !(r != NO_FORCE && AreForcesBordering(r, force))) {
         return false;
     }
     return true;
@@ -269,9 +269,9 @@ u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
 u32 ListForceOfficers(u32 mask, u32 force, u32* out) { return ListForceOfficersWeighted(mask, force, nullptr, out); }
 u32 ListAllOfficersWeighted(u32 mask, QueryWeight weight, u32* out)
 {
-    return ListForceOfficersWeighted(mask, 255, weight, out);
+    return ListForceOfficersWeighted(mask, NO_FORCE, weight, out);
 }
-u32 ListAllOfficers(u32 mask, u32* out) { return ListForceOfficersWeighted(mask, 255, nullptr, out); }
+u32 ListAllOfficers(u32 mask, u32* out) { return ListForceOfficersWeighted(mask, NO_FORCE, nullptr, out); }
 
 u32 ListCityPlantedAgents(u32 city, u32 force, u32* out)
 {
@@ -294,9 +294,9 @@ u32 ListCitiesAroundCity(u32 mask, u32 referenceCity, u32* out)
 }
 u32 ListCitiesWeighted(u32 mask, QueryWeight weight, u32* out)
 {
-    return ListCitiesAroundCityWeighted(mask, 255, weight, out);
+    return ListCitiesAroundCityWeighted(mask, NO_CITY, weight, out);
 }
-u32 ListCities(u32 mask, u32* out) { return ListCitiesAroundCityWeighted(mask, 255, nullptr, out); }
+u32 ListCities(u32 mask, u32* out) { return ListCitiesAroundCityWeighted(mask, NO_CITY, nullptr, out); }
 
 u32 ListForceCitiesWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
 {
@@ -318,12 +318,15 @@ u32 ListForcesWeighted(u32 mask, u32 referenceForce, QueryWeight weight, u32* ou
             collector.Offer(force);
         }
     }
-    return collector.Finish(255, g_queryPicks.forceMin, g_queryPicks.forceMax);
+    return collector.Finish(NO_FORCE, g_queryPicks.forceMin, g_queryPicks.forceMax);
 }
 
 u32 ListForces(u32 mask, u32 referenceForce, u32* out)
 {
     return ListForcesWeighted(mask, referenceForce, nullptr, out);
 }
-u32 ListAllForcesWeighted(u32 mask, QueryWeight weight, u32* out) { return ListForcesWeighted(mask, 255, weight, out); }
-u32 ListAllForces(u32 mask, u32* out) { return ListForcesWeighted(mask, 255, nullptr, out); }
+u32 ListAllForcesWeighted(u32 mask, QueryWeight weight, u32* out)
+{
+    return ListForcesWeighted(mask, NO_FORCE, weight, out);
+}
+u32 ListAllForces(u32 mask, u32* out) { return ListForcesWeighted(mask, NO_FORCE, nullptr, out); }

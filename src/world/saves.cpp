@@ -98,7 +98,7 @@ bool IsTurnOrderSound(const GameStateBlock& g)
 {
     u32 listed = 0;
     bool seen[MAX_FORCES + 1] = {};
-    while (listed < MAX_FORCES && g.forceTurnOrder[listed] != 255) {
+    while (listed < MAX_FORCES && g.forceTurnOrder[listed] != NO_FORCE) {
         u32 force = g.forceTurnOrder[listed];
         if (force < 1 || force > MAX_FORCES || seen[force]) {
             return false;

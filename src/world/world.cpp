@@ -65,7 +65,7 @@ bool ValidateOfficers(const World& w, WorldProblem* problem)
                 return Fail(problem, "officer planned skill out of range", o);
             }
         }
-        if (e.formation >= FORMATION_COUNT && e.formation != 255) {
+        if (e.formation >= FORMATION_COUNT && e.formation != NO_FORMATION) {
             return Fail(problem, "officer formation out of range", o);
         }
         if (p.compatibility >= COMPATIBILITY_CIRCLE) {
