@@ -27,10 +27,10 @@
 #include "world/saves.h"
 
 u32 g_currentForce = NO_FORCE;
-u32 g_currentRuler = 0xFFFF;
+u32 g_currentRuler = NO_OFFICER;
 
 u32 GetTurnEngineForce() { return g_currentForce; }
-void ForgetTurnEngineRuler() { g_currentRuler = 0xFFFF; }
+void ForgetTurnEngineRuler() { g_currentRuler = NO_OFFICER; }
 
 namespace {
 
@@ -126,7 +126,7 @@ bool ChoosePlayerRulers()
     // The chooser rewrote the list to the marked forces.
     u32 turnForce = g_currentForce;
     u32 turnRuler = g_currentRuler;
-    for (u32 i = 0; i < MAX_FORCES && g_forceIdList[i] != 255; ++i) {
+    for (u32 i = 0; i < MAX_FORCES && g_forceIdList[i] != NO_FORCE; ++i) {
         g_currentForce = g_forceIdList[i];
         g_currentRuler = GetForceRuler(g_currentForce);
         SetForcePlayerControlled(g_currentForce);
@@ -150,7 +150,7 @@ void ReportTurnStep(TurnStep step, u32 value, u32 resumed)
 void ResetTurnEngine()
 {
     g_currentForce = NO_FORCE;
-    g_currentRuler = 0xFFFF;
+    g_currentRuler = NO_OFFICER;
     s_observer = nullptr;
 }
 
@@ -164,7 +164,7 @@ void RunMonthStart()
     RunMonthStartEvents();
     BuildForceTurnOrder();
     u32 listed = 0;
-    while (listed < MAX_FORCES && g_gameState.forceTurnOrder[listed] != 255) {
+    while (listed < MAX_FORCES && g_gameState.forceTurnOrder[listed] != NO_FORCE) {
         ++listed;
     }
     ReportTurnStep(TURN_STEP_TURN_ORDER_BUILT, listed);
@@ -258,7 +258,7 @@ void RunForceTurns()
         }
         g_currentRuler = GetForceRuler(force);
         u32 firstCity = GetForceFirstCity(force);
-        if (g_currentRuler != 0xFFFF && firstCity != 255) {
+        if (g_currentRuler != NO_OFFICER && firstCity != NO_CITY) {
             DrawTurnBanner(2);
             DrawTurnBannerCity(firstCity);
             if (IsPlayerForce(force)) {
@@ -289,7 +289,7 @@ void RunForceTurns()
     }
     ReportTurnStep(stopped ? TURN_STEP_TURNS_STOPPED : TURN_STEP_TURNS_ENDED);
     g_currentForce = NO_FORCE;
-    g_currentRuler = 0xFFFF;
+    g_currentRuler = NO_OFFICER;
 }
 
 void StartPlayerTurn(u32 city, u32 resumed)

@@ -273,7 +273,7 @@ void FinishJointDevelopment(u32 force, u32 partner)
             continue;
         }
         SetJointDevelopmentTechnology(f, 0);
-        SetJointDevelopmentPartner(f, 255);
+        SetJointDevelopmentPartner(f, NO_FORCE);
         SetJointDevelopmentMonthsLeft(f, 0);
         GiveForceTechnology(f, technology);
     }
@@ -311,7 +311,7 @@ u32 ListPetitionNeighbours(u32 city, u32* out)
             out[count++] = connected[i];
         }
     }
-    out[count] = 255;
+    out[count] = NO_CITY;
     return count;
 }
 
@@ -384,7 +384,7 @@ bool IsLivingForce(u32 force) { return IsForceIdValid(force) && !IsForceSlotEmpt
 u32 FirstFreeForceSlot()
 {
     ForceIdList slots;
-    return ListAllForces(FORCE_QUERY_EMPTY_SLOTS, slots) == 0 ? 255 : slots[0];
+    return ListAllForces(FORCE_QUERY_EMPTY_SLOTS, slots) == 0 ? NO_FORCE : slots[0];
 }
 
 const char* GetTechnologyName(u32 technology)
@@ -741,7 +741,7 @@ u32 PickFreeItem(bool withSeal)
             free[count++] = item;
         }
     }
-    return count == 0 ? 255 : free[DateSeededRandom(count, NO_DATE_KEY, NO_DATE_KEY)];
+    return count == 0 ? NO_ITEM : free[DateSeededRandom(count, NO_DATE_KEY, NO_DATE_KEY)];
 }
 
 bool FindItemForForce()

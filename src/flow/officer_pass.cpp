@@ -219,7 +219,7 @@ void PlagueHealing(Encounter& e)
 
 struct ScholarPick {
     u32 teacher = NO_OFFICER;
-    u32 formation = 255;
+    u32 formation = NO_FORMATION;
 };
 
 ScholarPick FindScholar(u32 a, u32 city)
@@ -239,7 +239,7 @@ ScholarPick FindScholar(u32 a, u32 city)
         return (IsSpecialPerson(o) ? 20000u : 0u) + 100 * GetOfficerIntelligence(o) + GetOfficerAge(o);
     });
     u32 formation = PickFormationToLearn(a, t, true);
-    if (formation != 255) {
+    if (formation != NO_FORMATION) {
         pick = {t, formation};
     }
     return pick;

@@ -70,7 +70,7 @@ u32 ListCitiesWith(u32 statusMask, u32* out)
             out[n++] = city;
         }
     }
-    out[n] = 255;
+    out[n] = NO_CITY;
     return n;
 }
 
@@ -87,7 +87,7 @@ u32 DrawStruckCities(u32* out, u32 most)
         ShuffleIdsFixed(out, n);
         n = most;
     }
-    out[n] = 255;
+    out[n] = NO_CITY;
     return n;
 }
 
@@ -262,12 +262,12 @@ bool CanReachAnyCityOf(u32 force, u32 target)
 // The target's city within the force's reach with the lowest people's loyalty.
 u32 CoalitionTarget(u32 force, u32 target)
 {
-    u32 best = 255;
+    u32 best = NO_CITY;
     for (u32 city : ForceCityChain(target)) {
         if (!CanForceReachEnemyCity(force, city)) {
             continue;
         }
-        if (best == 255 || GetCityLoyalty(city) < GetCityLoyalty(best) ||
+        if (best == NO_CITY || GetCityLoyalty(city) < GetCityLoyalty(best) ||
             (GetCityLoyalty(city) == GetCityLoyalty(best) && RollChance(50))) {
             best = city;
         }
@@ -482,7 +482,7 @@ void RunRiots()
             }
         }
     }
-    listed[count] = 255;
+    listed[count] = NO_CITY;
     ShowCityList(19035, listed, count, CITY_LIST_RIOTS);
 }
 
@@ -657,7 +657,7 @@ void RunPlague()
                 struck[count++] = city;
             }
         }
-        struck[count] = 255;
+        struck[count] = NO_CITY;
         if (count == 0) {
             TellTimed(19038, {});
             return;
@@ -709,7 +709,7 @@ void RunLocusts()
                 struck[count++] = target;
             }
         }
-        struck[count] = 255;
+        struck[count] = NO_CITY;
         ShowCityList(19042, struck, count, CITY_LIST_LOCUSTS);
         return;
     }
@@ -832,7 +832,7 @@ void RunInvitations()
         ListCitiesAroundCityWeighted(CITY_QUERY_ADJACENT | CITY_QUERY_OTHER_OWNER | CITY_QUERY_PICK_MAX, city,
                                      InvitingCityWeight, nullptr);
         u32 neighbour = g_queryPicks.cityMax;
-        if (neighbour != 255) {
+        if (neighbour != NO_CITY) {
             InviteNeighbour(city, GetCityOwner(neighbour));
         }
     }
@@ -890,7 +890,7 @@ void RunCommissionReview()
             continue;
         }
         u32 city = GetForceCommissionCity(force);
-        SetForceCommissionCity(force, 255);
+        SetForceCommissionCity(force, NO_CITY);
         if (!IsPlayerForce(force) || !IsCityIdValid(city)) {
             continue;
         }

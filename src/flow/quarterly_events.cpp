@@ -88,7 +88,7 @@ u32 g_dyingOfficer = NO_OFFICER;
 u32 HeirWeight(u32 officer)
 {
     if (GetOfficerParentId(officer) != GetOfficerPersonId(g_dyingOfficer) ||
-        PickFormationToLearn(officer, g_dyingOfficer, false) == 255) {
+        PickFormationToLearn(officer, g_dyingOfficer, false) == NO_FORMATION) {
         return 0;
     }
     return GetOfficerAbilityAverageWithItems(officer) + 1;

@@ -23,16 +23,16 @@ inline constexpr u32 SERVING_NON_RULERS = QUERY_SERVING | QUERY_NO_RULERS;
 
 // Cities of each river basin, upstream first (the flood text names the basin).
 constexpr u8 RIVER_BASINS[RIVER_BASIN_COUNT][8] = {
-    {15, 14, 13, 16, 255},
-    {4, 12, 11, 255},
-    {10, 9, 8, 3, 5, 6, 7, 255},
-    {41, 40, 42, 39, 38, 25, 255},
-    {27, 24, 23, 22, 26, 255},
-    {37, 36, 33, 34, 35, 47, 46, 255},
-    {17, 18, 32, 21, 19, 20, 255},
-    {29, 28, 30, 31, 255},
-    {1, 2, 255},
-    {43, 44, 45, 255},
+    {15, 14, 13, 16, NO_CITY},
+    {4, 12, 11, NO_CITY},
+    {10, 9, 8, 3, 5, 6, 7, NO_CITY},
+    {41, 40, 42, 39, 38, 25, NO_CITY},
+    {27, 24, 23, 22, 26, NO_CITY},
+    {37, 36, 33, 34, 35, 47, 46, NO_CITY},
+    {17, 18, 32, 21, 19, 20, NO_CITY},
+    {29, 28, 30, 31, NO_CITY},
+    {1, 2, NO_CITY},
+    {43, 44, 45, NO_CITY},
 };
 
 u32 g_migrationSource = NO_CITY;
@@ -64,7 +64,7 @@ u32 MigrationSourceWeight(u32 city)
     if (IsCityUnowned(city) || GetCityLoyalty(city) > 50 || GetCityPopulation(city) < 500) {
         return 0;
     }
-    return FindMigrationDestination(city) != 255 ? 1 : 0;
+    return FindMigrationDestination(city) != NO_CITY ? 1 : 0;
 }
 
 u32 TyphoonNeighbourWeight(u32 city) { return HasCityTyphoon(city) ? 0 : RandomBelow(200) + 1; }
@@ -102,7 +102,9 @@ void TellMigration(u32 source, u32 destination, u32 moved)
 {
     u32 sourceOwner = GetCityOwner(source);
     u32 destinationOwner = GetCityOwner(destination);
-    u32 force = IsPlayerForce(sourceOwner) ? sourceOwner : IsPlayerForce(destinationOwner) ? destinationOwner : 255;
+    u32 force = IsPlayerForce(sourceOwner)        ? sourceOwner
+                : IsPlayerForce(destinationOwner) ? destinationOwner
+                                                  : NO_FORCE;
     char text[256];
     if (force == NO_FORCE) {
         FormatStringBounded(
