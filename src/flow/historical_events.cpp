@@ -33,14 +33,16 @@ inline constexpr u32 BURNED_VALUES[4] = {CITY_VALUE_AGRICULTURE, CITY_VALUE_FLOO
 inline constexpr u32 REBELS[3] = {2, 170, 266};
 inline constexpr u32 AGENT_DEATH_MESSAGE = 30045;
 
-u32 P(u32 person) { return FindOfficerByPersonId(person); }
+// The living officer of a person number, or none.
+u32 OfficerOfPerson(u32 person) { return FindOfficerByPersonId(person); }
 
 bool AllPresent(std::initializer_list<u32> persons)
 {
-    return std::all_of(persons.begin(), persons.end(), [](u32 p) { return P(p) != NO_OFFICER; });
+    return std::all_of(persons.begin(), persons.end(), [](u32 p) { return OfficerOfPerson(p) != NO_OFFICER; });
 }
 
-u32 Script(u32 number) { return RunEventScript(number); }
+// Runs a story's script without arguments; its result picks the outcome (0: nothing happened).
+u32 RunStoryScript(u32 number) { return RunEventScript(number); }
 
 void ChangeForceFame(u32 force, u32 n, bool up)
 {
@@ -70,8 +72,8 @@ void ChangeLoyalty(u32 officer, u32 n, bool up)
 
 u32 OfficerCityOf(u32 person)
 {
-    u32 o = P(person);
-    return o == NO_OFFICER ? 255 : GetOfficerCity(o);
+    u32 o = OfficerOfPerson(person);
+    return o == NO_OFFICER ? NO_CITY : GetOfficerCity(o);
 }
 
 // Brings a free or undiscovered officer into the service of the owner of an owned city.
@@ -121,7 +123,7 @@ void MoveWithinForce(u32 officer, u32 city)
 
 void MakeRebellious(u32 person)
 {
-    u32 o = P(person);
+    u32 o = OfficerOfPerson(person);
     if (o != NO_OFFICER) {
         SetOfficerRebellious(o);
     }
@@ -137,7 +139,7 @@ void LowerMutualHostility(u32 a, u32 b, u32 n)
 
 void RaiseOwnCityLoyalty(u32 person, u32 n)
 {
-    u32 o = P(person);
+    u32 o = OfficerOfPerson(person);
     if (o != NO_OFFICER && IsForceIdValid(GetOfficerForce(o)) && IsCityIdValid(GetOfficerCity(o))) {
         AddCityLoyalty(GetOfficerCity(o), n);
     }
@@ -153,11 +155,11 @@ void RewardForceOfPerson(u32 person, u32 officers, u32 cities)
 
 bool CanCity1Secede()
 {
-    u32 a = P(85);
+    u32 a = OfficerOfPerson(85);
     if (a == NO_OFFICER || GetOfficerCity(a) != 1 || IsCityUnowned(1)) {
         return false;
     }
-    if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, nullptr) == 0) {
+    if (ListForces(FORCE_QUERY_EMPTY_SLOTS, NO_FORCE, nullptr) == 0) {
         return false;
     }
     u32 head = GetCityFirstOfficer(1);
@@ -167,21 +169,21 @@ bool CanCity1Secede()
 
 void RunGroup1()
 {
-    if (Script(30062) != 0) {
+    if (RunStoryScript(30062) != 0) {
         RewardForceOfPerson(59, 10, 10);
     }
-    if (Script(30063) != 0) {
+    if (RunStoryScript(30063) != 0) {
         RewardForceOfPerson(35, 10, 10);
-        u32 k = Script(30066);
+        u32 k = RunStoryScript(30066);
         if (k >= 1 && k <= 4) {
             RewardSwornBrothers(k);
         }
     }
-    if (Script(30064) != 0) {
+    if (RunStoryScript(30064) != 0) {
         RewardForceOfPerson(63, 10, 10);
     }
     if (CanCity1Secede()) {
-        u32 k = Script(30065);
+        u32 k = RunStoryScript(30065);
         if (k >= 1 && k <= 4) {
             SecedeCity1(k);
         }
@@ -192,23 +194,23 @@ void RunGroup1()
 
 void RunGroup2()
 {
-    if (Script(41093) == 1) {
+    if (RunStoryScript(41093) == 1) {
         Proclaim(0);
     }
-    u32 r = Script(41092);
+    u32 r = RunStoryScript(41092);
     if (r == 1 || r == 2) {
         Proclaim(r);
     }
-    if (Script(41094) == 1) {
+    if (RunStoryScript(41094) == 1) {
         Proclaim(3);
     }
-    u32 holder = P(31);
+    u32 holder = OfficerOfPerson(31);
     if (holder != NO_OFFICER && IsItemOwnedBy(holder, SEAL_ITEM)) {
-        r = Script(42089);
+        r = RunStoryScript(42089);
         if (r == 1 || r == 2) {
             Proclaim(4);
         }
-        u32 other = P(62);
+        u32 other = OfficerOfPerson(62);
         if (r == 2 && IsOfficerRuler(holder) && other != NO_OFFICER && IsOfficerRuler(other)) {
             RaiseForceHostility(GetOfficerForce(holder), GetOfficerForce(other), 100);
         }
@@ -257,9 +259,9 @@ void RunGroup3()
 
 void RunGroup4()
 {
-    u32 r = Script(47092);
+    u32 r = RunStoryScript(47092);
     if (r >= 1 && r <= 3 && AllPresent({59, 35, 38})) {
-        u32 c = P(38);
+        u32 c = OfficerOfPerson(38);
         if (r == 1) {
             ChangeFameOfPerson(59, 100, true);
         } else if (r == 2) {
@@ -274,16 +276,17 @@ void RunGroup4()
         }
     }
     for (u32 script : {43112u, 43111u, 43110u}) {
-        u32 k = RunEventScript(script, {P(35), P(1), P(0), P(44)});
+        u32 k =
+            RunEventScript(script, {OfficerOfPerson(35), OfficerOfPerson(1), OfficerOfPerson(0), OfficerOfPerson(44)});
         if (k < 2 || k > 4 || !AllPresent({35, 1, 0, 44})) {
             continue;
         }
         if (k == 2) {
-            ChangeLoyalty(P(1), 10, true);
-            ChangeLoyalty(P(0), 10, true);
+            ChangeLoyalty(OfficerOfPerson(1), 10, true);
+            ChangeLoyalty(OfficerOfPerson(0), 10, true);
             continue;
         }
-        u32 d = P(44);
+        u32 d = OfficerOfPerson(44);
         u32 city = OfficerCityOf(35);
         if (k == 3) {
             ChangeFameOfPerson(35, 100, true);
@@ -307,7 +310,8 @@ void RunGroup4()
 void RunGroup5()
 {
     for (u32 script : {46099u, 46100u, 46101u}) {
-        u32 r = RunEventScript(script, {P(67), P(2), P(170), P(266)});
+        u32 r = RunEventScript(script,
+                               {OfficerOfPerson(67), OfficerOfPerson(2), OfficerOfPerson(170), OfficerOfPerson(266)});
         if ((r != 2 && r != 3) || !AllPresent({67, 2, 170, 266})) {
             continue;
         }
@@ -319,7 +323,7 @@ void RunGroup5()
             MakeRebellious(person);
         }
     }
-    u32 k = Script(46102);
+    u32 k = RunStoryScript(46102);
     if (k != 0) {
         FallOfHouse(k);
     }
@@ -335,20 +339,21 @@ void RunGroup5()
 
 void RunGroup6()
 {
-    if (Script(42085) != 0) {
+    if (RunStoryScript(42085) != 0) {
         FormCoalition();
-        Script(42087);
+        RunStoryScript(42087);
     }
-    u32 r = Script(42088);
+    u32 r = RunStoryScript(42088);
     if (r == 1 || r == 2) {
         BurnCapital(r);
     }
-    Script(30067);
+    RunStoryScript(30067);
 }
 
 // ---- group 7: the small effects -------------------------------------------------------------------
 
-void Effect47093(u32 r)
+// 47093: a palace for 10,000 gold.
+void PalaceBuilt(u32 r)
 {
     u32 force = GetForceOfPerson(59);
     if (r == 1 && force != NO_FORCE) {
@@ -356,7 +361,8 @@ void Effect47093(u32 r)
     }
 }
 
-void Effect47094(u32 r)
+// 47094: a great market in city 7.
+void GreatMarketOpened(u32 r)
 {
     u32 force = GetForceOfPerson(59);
     if (r == 0 || force == NO_FORCE) {
@@ -368,36 +374,39 @@ void Effect47094(u32 r)
     AddForceFame(force, 50);
 }
 
-void Effect47096(u32 r)
+// 47096: person 104 gives person 59 a new law.
+void NewLawGiven(u32 r)
 {
     if (r == 0 || !AllPresent({59, 104})) {
         return;
     }
     RaiseCityLoyaltyOfPerson(59, 10);
     AdjustForceLoyaltyOfPerson(59, 10, true);
-    ChangeLoyalty(P(118), 100, true);
+    ChangeLoyalty(OfficerOfPerson(118), 100, true);
     ChangeFameOfPerson(59, 50, true);
 }
 
-void Effect47097(u32 r)
+// 47097: person 71's favourite in charge of city 15, the outspoken one sent away.
+void FavouritePutInCharge(u32 r)
 {
     if (r == 0 || !AllPresent({71, 83, 302})) {
         return;
     }
-    u32 governor = P(302);
+    u32 governor = OfficerOfPerson(302);
     MoveWithinForce(governor, 15);
     if (GetOfficerCity(governor) == 15 && GetCityOwner(15) == GetOfficerForce(governor)) {
         AppointCityGovernor(15, governor);
     }
-    MoveWithinForce(P(83), 41);
-    ChangeLoyalty(P(83), 10, false);
+    MoveWithinForce(OfficerOfPerson(83), 41);
+    ChangeLoyalty(OfficerOfPerson(83), 10, false);
     ChangeFameOfPerson(71, 50, false);
 }
 
-void Effect41095(u32 r)
+// 41095: person 44 trains the garrison of city 39.
+void GarrisonTrained(u32 r)
 {
     if (r == 1 && AllPresent({71, 44})) {
-        MoveWithinForce(P(44), 39);
+        MoveWithinForce(OfficerOfPerson(44), 39);
         ChangeFameOfPerson(71, 50, true);
         OfficerIdList list;
         ListCityOfficers(QUERY_SERVING, 39, list);
@@ -406,26 +415,28 @@ void Effect41095(u32 r)
             AddOfficerTraining(officer, 100);
         }
     } else if (r >= 2 && AllPresent({71, 44})) {
-        ChangeLoyalty(P(44), 10, false);
+        ChangeLoyalty(OfficerOfPerson(44), 10, false);
         ChangeFameOfPerson(71, 50, false);
     }
 }
 
-void Effect48079(u32 r)
+// 48079: dikes for city 19.
+void DikesBuilt(u32 r)
 {
     u32 force = GetForceOfPerson(59);
-    if (r != 1 || force == NO_FORCE || P(322) == NO_OFFICER) {
+    if (r != 1 || force == NO_FORCE || OfficerOfPerson(322) == NO_OFFICER) {
         return;
     }
     SubForceGold(force, 3000);
     AddCityFloodControl(19, 25);
     AddCityAgriculture(19, 200);
     AddCityLoyalty(19, 10);
-    ChangeLoyalty(P(322), 100, true);
+    ChangeLoyalty(OfficerOfPerson(322), 100, true);
     AddForceFame(force, 50);
 }
 
-void Effect48080(u32 r)
+// 48080: the people's grain taken.
+void GrainTaken(u32 r)
 {
     u32 force = GetForceOfPerson(62);
     if (r == 1 && force != NO_FORCE) {
@@ -434,12 +445,13 @@ void Effect48080(u32 r)
     }
 }
 
-void Effect48083(u32 r)
+// 48083: a recluse asked to serve.
+void RecluseFound(u32 r)
 {
     if (r != 1 || !AllPresent({35, 108})) {
         return;
     }
-    u32 o = P(108);
+    u32 o = OfficerOfPerson(108);
     if (EnlistInCity(o, OfficerCityOf(35))) {
         ChangeLoyalty(o, 100, true);
         SetOfficerStatus(o, OFFICER_STATUS_COUNSELLOR);
@@ -447,30 +459,33 @@ void Effect48083(u32 r)
     ChangeFameOfPerson(35, 50, true);
 }
 
-void Effect48082(u32 r)
+// 48082: kin by marriage, the enmity ended.
+void MarriageEndsEnmity(u32 r)
 {
     if (r != 0) {
         LowerMutualHostility(GetForceOfPerson(35), GetForceOfPerson(73), 100);
     }
 }
 
-void Effect48084(u32 r)
+// 48084: the school of person 63.
+void StudiesAtTheSchool(u32 r)
 {
     if (r == 0 || !AllPresent({63, 29, 211, 122})) {
         return;
     }
-    u32 o = P(29);
+    u32 o = OfficerOfPerson(29);
     u32 intelligence = GetOfficerBaseIntelligence(o);
     if (intelligence <= 98) {
         SetOfficerIntelligence(o, intelligence + std::min<u32>(99 - intelligence, 5));
     }
     for (u32 person : {29u, 211u, 122u}) {
-        ChangeLoyalty(P(person), 10, true);
+        ChangeLoyalty(OfficerOfPerson(person), 10, true);
     }
     ChangeFameOfPerson(63, 50, true);
 }
 
-void Effect49098(u32 r)
+// 49098: old treasure found in city 11.
+void OldTreasureFound(u32 r)
 {
     u32 owner = GetCityOwner(BURNED_CITY);
     if (r != 0 && owner != NO_FORCE && GetForceRuler(owner) != NO_OFFICER) {
@@ -479,13 +494,14 @@ void Effect49098(u32 r)
     }
 }
 
-void Effect49101(u32 r)
+// 49101: raiders driven off.
+void RaidersDrivenOff(u32 r)
 {
     if (r == 0) {
         return;
     }
     for (u32 person : {191u, 148u}) {
-        u32 o = P(person);
+        u32 o = OfficerOfPerson(person);
         if (o != NO_OFFICER) {
             AddOfficerMorale(o, 100);
             AddOfficerFame(o, 300);
@@ -494,21 +510,23 @@ void Effect49101(u32 r)
     }
 }
 
-void Effect49102(u32 r)
+// 49102: old friends meet again.
+void OldFriendsReunited(u32 r)
 {
     if (r == 0) {
         return;
     }
-    ChangeLoyalty(P(1), 100, true);
-    ChangeLoyalty(P(3), 100, true);
-    u32 o = P(1);
+    ChangeLoyalty(OfficerOfPerson(1), 100, true);
+    ChangeLoyalty(OfficerOfPerson(3), 100, true);
+    u32 o = OfficerOfPerson(1);
     if (o != NO_OFFICER) {
         AddOfficerFame(o, 300);
         AddOfficerMorale(o, 100);
     }
 }
 
-void Effect49104(u32 r)
+// 49104: an order broken: put to death (1) or pardoned.
+void BrokenOrderJudged(u32 r)
 {
     if (r == 0 || !AllPresent({59, 43})) {
         return;
@@ -517,14 +535,15 @@ void Effect49104(u32 r)
         AdjustForceLoyaltyOfPerson(59, 10, true);
         RaiseOwnCityLoyalty(59, 10);
         ChangeFameOfPerson(59, 50, false);
-        KillIfAlive(P(43));
+        KillIfAlive(OfficerOfPerson(43));
     } else {
-        ChangeLoyalty(P(43), 100, true);
+        ChangeLoyalty(OfficerOfPerson(43), 100, true);
         ChangeFameOfPerson(59, 50, true);
     }
 }
 
-void Effect50063(u32 r)
+// 50063: a levy urged in city 33: raised (1), refused after the advisor wore himself out (3).
+void LevyUrged(u32 r)
 {
     u32 owner = GetCityOwner(33);
     if (owner == NO_FORCE || GetForceRuler(owner) == NO_OFFICER) {
@@ -542,51 +561,58 @@ void Effect50063(u32 r)
     }
 }
 
-void Effect50064(u32 r)
+// 50064: person 16 leaves his master for person 63.
+void NewMasterChosen(u32 r)
 {
-    if (r == 0 || !AllPresent({16, 63}) || GetForceOfPerson(63) == 255) {
+    if (r == 0 || !AllPresent({16, 63}) || GetForceOfPerson(63) == NO_FORCE) {
         return;
     }
-    u32 o = P(16);
+    u32 o = OfficerOfPerson(16);
     ChangeService(o, OfficerCityOf(63));
     ChangeLoyalty(o, 100, true);
 }
 
-void Effect50065(u32 r)
+// 50065: person 113 called to his ruler's side.
+void CalledToTheRulersSide(u32 r)
 {
     if (r == 0 || !AllPresent({113, 35})) {
         return;
     }
-    u32 o = P(113);
+    u32 o = OfficerOfPerson(113);
     MoveWithinForce(o, OfficerCityOf(35));
     ChangeLoyalty(o, 100, true);
     AddOfficerFame(o, 100);
 }
 
-void DiscoverForPerson59(u32 r, u32 newcomer, u32 companion)
+// A newcomer recommended by a companion joins the force of person 59.
+void EnlistRecommended(u32 r, u32 newcomer, u32 companion)
 {
-    if (r == 0 || !AllPresent({newcomer, companion, 59}) || GetForceOfPerson(59) == 255) {
+    if (r == 0 || !AllPresent({newcomer, companion, 59}) || GetForceOfPerson(59) == NO_FORCE) {
         return;
     }
-    u32 o = P(newcomer);
+    u32 o = OfficerOfPerson(newcomer);
     if (EnlistInCity(o, OfficerCityOf(59))) {
         ChangeLoyalty(o, 100, true);
     }
     AddOfficerFame(o, 200);
-    AddOfficerFame(P(companion), 200);
+    AddOfficerFame(OfficerOfPerson(companion), 200);
 }
 
-void Effect50067(u32 r) { DiscoverForPerson59(r, 11, 12); }
-void Effect50066(u32 r) { DiscoverForPerson59(r, 12, 6); }
+// 50067: person 12 recommends person 11.
+void Person11Recommended(u32 r) { EnlistRecommended(r, 11, 12); }
+// 50066: person 6 recommends person 12.
+void Person12Recommended(u32 r) { EnlistRecommended(r, 12, 6); }
 
-void Effect51040(u32 r)
+// 51040: person 250 dies of an illness.
+void DeathByIllness(u32 r)
 {
-    if (r != 0 && GetForceOfPerson(250) != 255) {
-        KillIfAlive(P(250));
+    if (r != 0 && GetForceOfPerson(250) != NO_FORCE) {
+        KillIfAlive(OfficerOfPerson(250));
     }
 }
 
-void Effect51041(u32 r)
+// 51041: a meeting at the border.
+void BorderMeeting(u32 r)
 {
     if (r == 0 || !AllPresent({35, 73, 30})) {
         return;
@@ -596,15 +622,16 @@ void Effect51041(u32 r)
     LowerMutualHostility(a, b, 10);
     ChangeForceFame(a, 50, true);
     ChangeForceFame(b, 50, false);
-    u32 o = P(30);
-    ChangeLoyalty(o, a != 255 && GetOfficerForce(o) == a ? 20 : 10, a != 255 && GetOfficerForce(o) == a);
+    u32 o = OfficerOfPerson(30);
+    ChangeLoyalty(o, a != NO_FORCE && GetOfficerForce(o) == a ? 20 : 10, a != NO_FORCE && GetOfficerForce(o) == a);
 }
 
-void Effect51042(u32 r)
+// 51042: the sage's three offers: a rare book, long life, a trial.
+void ThreeOffersOfTheSage(u32 r)
 {
-    u32 o = P(59);
-    if (r < 1 || r > 3 || o == NO_OFFICER || GetForceOfPerson(59) == 255 || !IsCityIdValid(GetOfficerCity(o)) ||
-        P(496) == NO_OFFICER) {
+    u32 o = OfficerOfPerson(59);
+    if (r < 1 || r > 3 || o == NO_OFFICER || GetForceOfPerson(59) == NO_FORCE || !IsCityIdValid(GetOfficerCity(o)) ||
+        OfficerOfPerson(496) == NO_OFFICER) {
         return;
     }
     if (r == 1) {
@@ -626,21 +653,40 @@ struct SmallEffect {
 };
 
 const SmallEffect GROUP7[] = {
-    {47093, Effect47093, false}, {47094, Effect47094, false}, {47095, nullptr, false},     {47096, Effect47096, false},
-    {47097, Effect47097, false}, {41095, Effect41095, false}, {48079, Effect48079, false}, {48080, Effect48080, false},
-    {48081, nullptr, true},      {48083, Effect48083, false}, {48082, Effect48082, false}, {48084, Effect48084, false},
-    {49098, Effect49098, false}, {49101, Effect49101, false}, {49100, nullptr, false},     {49099, nullptr, false},
-    {49102, Effect49102, false}, {49104, Effect49104, false}, {50063, Effect50063, false}, {50064, Effect50064, false},
-    {50065, Effect50065, false}, {50067, Effect50067, false}, {50066, Effect50066, false}, {51040, Effect51040, false},
-    {51041, Effect51041, false}, {51042, Effect51042, false},
+    {47093, PalaceBuilt, false},
+    {47094, GreatMarketOpened, false},
+    {47095, nullptr, false},
+    {47096, NewLawGiven, false},
+    {47097, FavouritePutInCharge, false},
+    {41095, GarrisonTrained, false},
+    {48079, DikesBuilt, false},
+    {48080, GrainTaken, false},
+    {48081, nullptr, true},
+    {48083, RecluseFound, false},
+    {48082, MarriageEndsEnmity, false},
+    {48084, StudiesAtTheSchool, false},
+    {49098, OldTreasureFound, false},
+    {49101, RaidersDrivenOff, false},
+    {49100, nullptr, false},
+    {49099, nullptr, false},
+    {49102, OldFriendsReunited, false},
+    {49104, BrokenOrderJudged, false},
+    {50063, LevyUrged, false},
+    {50064, NewMasterChosen, false},
+    {50065, CalledToTheRulersSide, false},
+    {50067, Person11Recommended, false},
+    {50066, Person12Recommended, false},
+    {51040, DeathByIllness, false},
+    {51041, BorderMeeting, false},
+    {51042, ThreeOffersOfTheSage, false},
 };
 
-// Person 2 takes service where the holder of item 27 is, and the item with it.
-void RunItem27Event()
+// 48081: the fine horse (item 27) sent to person 2, who takes service where its holder is.
+void FineHorseGiven()
 {
     u32 holder = GetItemOwner(27);
     u32 r = RunEventScript(48081, {holder});
-    u32 o = P(2);
+    u32 o = OfficerOfPerson(2);
     if (r != 1 || o == NO_OFFICER || holder == NO_OFFICER || IsOfficerDead(holder)) {
         return;
     }
@@ -653,10 +699,10 @@ void RunGroup7()
 {
     for (const SmallEffect& row : GROUP7) {
         if (row.withItem27Holder) {
-            RunItem27Event();
+            FineHorseGiven();
             continue;
         }
-        u32 r = Script(row.script);
+        u32 r = RunStoryScript(row.script);
         if (row.effect != nullptr) {
             row.effect(r);
         }
@@ -667,18 +713,18 @@ void RunGroup7()
 
 u32 GetForceOfPerson(u32 person)
 {
-    u32 o = P(person);
+    u32 o = OfficerOfPerson(person);
     if (o == NO_OFFICER) {
         return NO_FORCE;
     }
     u32 force = GetOfficerForce(o);
-    return IsForceIdValid(force) && !IsForceSlotEmpty(force) ? force : 255;
+    return IsForceIdValid(force) && !IsForceSlotEmpty(force) ? force : NO_FORCE;
 }
 
 void AdjustPersonLoyalty(u32 person, u32 n, bool up)
 {
-    if (GetForceOfPerson(person) != 255) {
-        ChangeLoyalty(P(person), n, up);
+    if (GetForceOfPerson(person) != NO_FORCE) {
+        ChangeLoyalty(OfficerOfPerson(person), n, up);
     }
 }
 
@@ -715,8 +761,8 @@ void RaiseCityLoyaltyOfPerson(u32 person, u32 n)
 
 void ProclaimEmperor(u32 person)
 {
-    u32 o = P(person);
-    if (o != NO_OFFICER && IsOfficerRuler(o) && GetForceOfPerson(person) != 255) {
+    u32 o = OfficerOfPerson(person);
+    if (o != NO_OFFICER && IsOfficerRuler(o) && GetForceOfPerson(person) != NO_FORCE) {
         SetForceEmperorTitle(GetOfficerForce(o));
     }
 }
@@ -739,7 +785,7 @@ void RewardSwornBrothers(u32 k)
 {
     for (u32 position = 0; position < 5; ++position) {
         u32 person = position == k && k != 1 ? SWORN_REPLACEMENT : SWORN_BROTHERS[position];
-        u32 o = P(person);
+        u32 o = OfficerOfPerson(person);
         if (o == NO_OFFICER) {
             ReportHistoricalEventError(0);
             continue;
@@ -756,9 +802,10 @@ void RewardSwornBrothers(u32 k)
 
 void SecedeCity1(u32 k)
 {
-    u32 a = P(85);
-    u32 force = a == NO_OFFICER ? 255 : GetOfficerForce(a);
-    u32 victims[2] = {k == 2 || k == 4 ? P(320) : NO_OFFICER, k == 3 || k == 4 ? P(491) : NO_OFFICER};
+    u32 a = OfficerOfPerson(85);
+    u32 force = a == NO_OFFICER ? NO_FORCE : GetOfficerForce(a);
+    u32 victims[2] = {k == 2 || k == 4 ? OfficerOfPerson(320) : NO_OFFICER,
+                      k == 3 || k == 4 ? OfficerOfPerson(491) : NO_OFFICER};
     for (u32 victim : victims) {
         if (victim == NO_OFFICER) {
             continue;
@@ -771,7 +818,7 @@ void SecedeCity1(u32 k)
         KillIfAlive(victim);
     }
     for (u32 person : {456u, 475u}) {
-        u32 o = P(person);
+        u32 o = OfficerOfPerson(person);
         if (o != NO_OFFICER && force != NO_FORCE && GetOfficerForce(o) == force && GetOfficerCity(o) == 1 &&
             GetOfficerStatus(o) <= OFFICER_STATUS_ORDINARY) {
             SubOfficerLoyalty(o, 100);
@@ -780,7 +827,7 @@ void SecedeCity1(u32 k)
     if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR) && a != NO_OFFICER && GetOfficerCity(a) == 1 && !IsOfficerRuler(a) &&
         !IsOfficerFree(a) && GetOfficerStatus(a) <= OFFICER_STATUS_ORDINARY) {
         u32 slots[MAX_FORCES + 1];
-        if (ListForces(FORCE_QUERY_EMPTY_SLOTS, 255, slots) > 0) {
+        if (ListForces(FORCE_QUERY_EMPTY_SLOTS, NO_FORCE, slots) > 0) {
             DeclareIndependence(1, a, slots[0]);
         }
     }
@@ -802,11 +849,11 @@ void Proclaim(u32 index)
 
 void FallOfHouse(u32 k)
 {
-    u32 a = P(67);
+    u32 a = OfficerOfPerson(67);
     u32 force = GetForceOfPerson(67);
     if (force != NO_FORCE) {
         for (u32 position = 3; position < 8; ++position) {
-            u32 o = P(HOUSE_OF_67[position]);
+            u32 o = OfficerOfPerson(HOUSE_OF_67[position]);
             if (o != NO_OFFICER && GetOfficerForce(o) == force && !IsOfficerPlantedAgent(o) && !IsOfficerRuler(o) &&
                 (GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR || GetOfficerStatus(o) == OFFICER_STATUS_ORDINARY)) {
                 DismissOfficer(o, 16);
@@ -814,10 +861,10 @@ void FallOfHouse(u32 k)
         }
     }
     if (k == 2 || k == 4) {
-        KillIfAlive(P(118));
+        KillIfAlive(OfficerOfPerson(118));
     }
     if (k == 3 || k == 4) {
-        KillIfAlive(P(439));
+        KillIfAlive(OfficerOfPerson(439));
     }
     if (TestEventFlag(EVENT_FLAG_HOUSE_HEIR)) {
         KillIfAlive(a);
@@ -839,10 +886,10 @@ void FormCoalition()
         join(GetForceOfPerson(person));
     }
     for (u32 person : COALITION_PERSONS) {
-        u32 o = P(person);
+        u32 o = OfficerOfPerson(person);
         u32 force = GetForceOfPerson(person);
         if (o == NO_OFFICER || force == NO_FORCE || !IsOfficerRuler(o) ||
-            (opponent != 255 && AreForcesAllied(force, opponent))) {
+            (opponent != NO_FORCE && AreForcesAllied(force, opponent))) {
             continue;
         }
         if (!IsPlayerForce(force) || RunEventScript(42086, {o}) != 0) {
@@ -852,7 +899,7 @@ void FormCoalition()
     for (u32 i = 0; i < count; ++i) {
         for (u32 j = i + 1; j < count; ++j) {
             SetAllianceMonths(members[i], members[j], std::max<u32>(GetAllianceMonths(members[i], members[j]), 12));
-            if (opponent != 255) {
+            if (opponent != NO_FORCE) {
                 SetForceArchEnemy(members[i], opponent);
             }
         }
@@ -878,8 +925,8 @@ void BurnCapital(u32 k)
     }
     u32 ruler = GetForceRuler(force);
     if (k == 2) {
-        ChangeLoyalty(P(170), 10, true);
-        ChangeLoyalty(P(118), 10, false);
+        ChangeLoyalty(OfficerOfPerson(170), 10, true);
+        ChangeLoyalty(OfficerOfPerson(118), 10, false);
         AddForceFame(force, 50);
         return;
     }
@@ -893,7 +940,7 @@ void BurnCapital(u32 k)
         MoveOfficerToCity(officer, REFUGE_CITY);
     }
     AdjustForceLoyaltyOfPerson(COALITION_OPPONENT, 10, false);
-    ChangeLoyalty(P(118), 10, true);
+    ChangeLoyalty(OfficerOfPerson(118), 10, true);
     SubForceFame(force, 100);
     u32 c = IntSqrt(GetCityPopulation(BURNED_CITY));
     u32 w = SubtractClamped(GetOfficerWar(ruler), 10);
