@@ -33,7 +33,8 @@ u32 SubtractFloorZero(u32 a, u32 b);  // a - b when a > b, else 0
 // The whole drawing surface, set by the start-up's screen geometry; 640 x 480 until then.
 extern Rect g_screenRect;
 void ResetScreenRect();
-// The game's 640 x min(screen height, 400) area, centred on the screen by the start-up.
+// The game's 640 x min(screen height, 400) area, centred on the screen by the start-up; every
+// reader of the game area, the scripts' window positions too, reads it here.
 extern Rect g_gameAreaRect;
 
 bool IsCompactScreen();  // 400 high: the 640 x 400 16-colour mode

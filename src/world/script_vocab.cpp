@@ -210,14 +210,8 @@ uint32_t EvaluateBuiltin(uint32_t code, const uint32_t* args)
 }
 
 // Positions from scripts are relative to the game area; the centring value passes unchanged.
-uint32_t GameAreaX(uint32_t x)
-{
-    return x == CENTRED ? x : x + static_cast<uint32_t>(GameAreaOfScreen(g_screenRect).pos.x);
-}
-uint32_t GameAreaY(uint32_t y)
-{
-    return y == CENTRED ? y : y + static_cast<uint32_t>(GameAreaOfScreen(g_screenRect).pos.y);
-}
+uint32_t GameAreaX(uint32_t x) { return x == CENTRED ? x : x + static_cast<uint32_t>(g_gameAreaRect.pos.x); }
+uint32_t GameAreaY(uint32_t y) { return y == CENTRED ? y : y + static_cast<uint32_t>(g_gameAreaRect.pos.y); }
 
 PanelWindow** Slot(uint32_t slot) { return slot < MESSAGE_WINDOW_SLOTS ? &g_messageWindowSlots[slot] : nullptr; }
 

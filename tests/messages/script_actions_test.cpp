@@ -22,6 +22,7 @@
 #include "platform/memory.h"
 #include "platform/surface.h"
 #include "support/dialog_watch.h"
+#include "platform/text_layout.h"
 #include "support/toolkit_fixture.h"
 #include "toolkit/message_box.h"
 #include "screens/faces.h"
@@ -52,6 +53,9 @@ protected:
         ASSERT_TRUE(WriteTestFile(dirs_.DataPath("ESTL.HN"), BuildEventPictureFile()));
         ASSERT_TRUE(WriteTestFile(dirs_.DataPath("ITEM.HN"), BuildItemFile()));
         ResetFaces();
+        // The game area where the start-up puts it on this screen.
+        savedArea_ = g_gameAreaRect;
+        g_gameAreaRect = GameAreaOfScreen(g_screenRect);
         Block(3, R"(
 @3000
 你好{end}
@@ -63,11 +67,14 @@ protected:
     }
     void TearDown() override
     {
+        g_gameAreaRect = savedArea_;
         MessageTest::TearDown();
         ResetMusic();
         ResetToolkit();
         ResetMemory();
     }
+
+    Rect savedArea_;
 
     // Runs a script body as message 31000.
     void Script(const std::string& body)
