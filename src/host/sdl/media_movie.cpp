@@ -1,4 +1,5 @@
-// Movies through FFmpeg's libraries. Decoding runs on the game's thread, a little at every
+// Movies through FFmpeg's libraries, built as the module the SDL backend loads on its first
+// movie. Decoding runs on the game's thread, a little at every
 // service call: pictures are queued with their times and shown when due on the wall clock, the
 // sound goes to the mixer as it is decoded. A movie whose input ends (or breaks off) has ended
 // once its last picture and sound are due.
@@ -17,11 +18,22 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/sdl/media_sdl.h"
-#include "host/sdl/sdl_internal.h"
+#include "host/sdl/movie_module.h"
 
 namespace {
+
+const MovieHostCalls* g_host = nullptr;
+
+SDL_Window* SdlHostWindow() { return g_host->window(); }
+SDL_Renderer* SdlHostRenderer() { return g_host->renderer(); }
+void SdlHostDrawFrame() { g_host->drawFrame(); }
+SDL_Rect SdlHostFrameRect() { return g_host->frameRect(); }
+int SdlMediaNextDevice() { return g_host->nextDevice(); }
+bool SdlMediaOpenAudio() { return g_host->openAudio(); }
+int SdlMediaSampleRate() { return g_host->sampleRate(); }
+void SdlMovieQueueSound(const std::int16_t* samples, std::size_t count) { g_host->queueSound(samples, count); }
+void SdlMovieClearSound() { g_host->clearSound(); }
+void HostPostMediaNotice(bool /*movie*/, int device) { g_host->postMovieEnded(device); }
 
 constexpr int MAX_MOVIE_SIDE = 4096;
 // Packets read while looking for the first picture of a file being opened.
@@ -386,9 +398,7 @@ void CloseMovieNow()
     g_movieClicked = false;
 }
 
-}  // namespace
-
-int HostOpenMovie(const char* path)
+int OpenMovie(const char* path)
 {
     if (path == nullptr) return 0;
     // A file that does not decode is simply no movie: keep the decoders' complaints quiet.
@@ -411,7 +421,7 @@ int HostOpenMovie(const char* path)
     return g_movie->id;
 }
 
-bool HostGetMovieSize(int device, int* width, int* height)
+bool GetMovieSize(int device, int* width, int* height)
 {
     Movie* m = FindMovie(device);
     if (m == nullptr) return false;
@@ -420,7 +430,7 @@ bool HostGetMovieSize(int device, int* width, int* height)
     return true;
 }
 
-bool HostPlaceMovie(int device, int x, int y, int surfaceWidth, int surfaceHeight)
+bool PlaceMovie(int device, int x, int y, int surfaceWidth, int surfaceHeight)
 {
     Movie* m = FindMovie(device);
     if (m == nullptr || surfaceWidth <= 0 || surfaceHeight <= 0) return false;
@@ -431,7 +441,7 @@ bool HostPlaceMovie(int device, int x, int y, int surfaceWidth, int surfaceHeigh
     return true;
 }
 
-bool HostPlayMovie(int device, bool fullScreen)
+bool PlayMovie(int device, bool fullScreen)
 {
     Movie* m = FindMovie(device);
     if (m == nullptr) return false;
@@ -446,26 +456,36 @@ bool HostPlayMovie(int device, bool fullScreen)
     return true;
 }
 
-void HostServiceMovie(int device)
+void ServiceMovie(int device)
 {
     if (Movie* m = FindMovie(device)) Service(*m);
 }
 
-bool HostIsMoviePlaying(int device)
+bool IsMoviePlaying(int device)
 {
     Movie* m = FindMovie(device);
     return m != nullptr && m->playing;
 }
 
-bool HostTakeMovieClick(int device) { return FindMovie(device) != nullptr && g_movieClicked.exchange(false); }
+bool TakeMovieClick(int device) { return FindMovie(device) != nullptr && g_movieClicked.exchange(false); }
 
-bool HostCloseMovie(int device)
+bool CloseMovie(int device)
 {
     if (FindMovie(device) == nullptr) return false;
     CloseMovieNow();
     return true;
 }
 
-void SdlMovieCloseAll() { CloseMovieNow(); }
+void CloseAllMovies() { CloseMovieNow(); }
 
-std::uint64_t SdlMovieFramesShown() { return g_framesShown.load(); }
+std::uint64_t FramesShown() { return g_framesShown.load(); }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const MovieModuleCalls* HeshuanMovieModule(const MovieHostCalls* host)
+{
+    static const MovieModuleCalls calls = {OpenMovie,      GetMovieSize,   PlaceMovie, PlayMovie,      ServiceMovie,
+                                           IsMoviePlaying, TakeMovieClick, CloseMovie, CloseAllMovies, FramesShown};
+    g_host = host;
+    return &calls;
+}
