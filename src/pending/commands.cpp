@@ -1,30 +1,38 @@
 // Stand-ins of the commands still to be built: each command group answers as a command that was
-// cancelled; the command forms' speech box does nothing; the person's pick of a governor goes
-// through the events' officer chooser. Delete each when its command lands.
+// cancelled; the person's pick of a governor goes through the events' officer chooser. Delete each when its command lands.
 
 #include "pending/stand_ins.h"
 
 #include "flow/event_presentation.h"
+#include "platform/shell.h"
 #include "strategy/commands.h"
 #include "strategy/entry_points.h"
 #include "strategy/startup_calls.h"
 #include "world/outside_calls.h"
 
-STAND_IN u32 RunTransferCommand() { return 0; }
-STAND_IN u32 RunMarchCommand() { return 0; }
-STAND_IN u32 RunPersonnelCommand(u32) { return 0; }
-STAND_IN u32 RunManagerCommand(u32) { return 0; }
-STAND_IN u32 RunInformationCommand(u32) { return 0; }
-STAND_IN u32 RunSystemCommand(u32) { return 0; }
-STAND_IN u32 RunDiplomacyCommand(u32) { return 0; }
-STAND_IN u32 RunMilitaryCommand(u32) { return 0; }
-STAND_IN u32 RunPlotCommand(u32) { return 0; }
-STAND_IN u32 RunTalentCommand(u32) { return 0; }
-STAND_IN u32 RunMissionCommand(u32) { return 0; }
-STAND_IN u32 RunDevelopCommand() { return 0; }
+namespace {
 
-STAND_IN void InitSpeechBoxWindow() {}
-STAND_IN void DestroySpeechBoxButtons() {}
+// Each group answers as cancelled; the log keeps the item and the help context it ran under.
+u32 Cancelled(const char* routine, u32 item)
+{
+    LogPendingCall(routine, item, static_cast<u32>(GetCurrentHelpContext()));
+    return 0;
+}
+
+}  // namespace
+
+STAND_IN u32 RunTransferCommand() { return Cancelled("RunTransferCommand", 0); }
+STAND_IN u32 RunMarchCommand() { return Cancelled("RunMarchCommand", 0); }
+STAND_IN u32 RunPersonnelCommand(u32 item) { return Cancelled("RunPersonnelCommand", item); }
+STAND_IN u32 RunManagerCommand(u32 item) { return Cancelled("RunManagerCommand", item); }
+STAND_IN u32 RunInformationCommand(u32 item) { return Cancelled("RunInformationCommand", item); }
+STAND_IN u32 RunSystemCommand(u32 item) { return Cancelled("RunSystemCommand", item); }
+STAND_IN u32 RunDiplomacyCommand(u32 item) { return Cancelled("RunDiplomacyCommand", item); }
+STAND_IN u32 RunMilitaryCommand(u32 item) { return Cancelled("RunMilitaryCommand", item); }
+STAND_IN u32 RunPlotCommand(u32 item) { return Cancelled("RunPlotCommand", item); }
+STAND_IN u32 RunTalentCommand(u32 item) { return Cancelled("RunTalentCommand", item); }
+STAND_IN u32 RunMissionCommand(u32 item) { return Cancelled("RunMissionCommand", item); }
+STAND_IN u32 RunDevelopCommand() { return Cancelled("RunDevelopCommand", 0); }
 
 // The single-choice officer list titled with the city.
 STAND_IN u32 PickCityGovernor(u32 city, u32* officers)

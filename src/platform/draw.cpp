@@ -2,6 +2,7 @@
 #include "platform/draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -147,14 +148,27 @@ void DrawLineAbsolute(int x1, int y1, int x2, int y2, uint16_t pattern)
 }
 
 // The pixel values of one row of a planar image (`planes` bytes a group).
+// A plane byte spread over eight pixel bytes, its leftmost pixel (bit 7) first in memory.
+struct PlaneSpread {
+    uint64_t lanes[256];
+    constexpr PlaneSpread() : lanes()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if ((b >> (7 - i)) & 1) lanes[b] |= uint64_t{1} << (8 * i);
+    }
+};
+constexpr PlaneSpread PLANE_SPREAD;
+
 void PlanarRowToPixels(const uint8_t* row, int w, int planes, uint8_t* out)
 {
-    for (int x = 0; x < w; ++x) {
+    static_assert(std::endian::native == std::endian::little);
+    // Eight pixels at a time: each plane adds its bit to every pixel byte (16 + 0..15 fits a byte).
+    for (int x = 0; x < w; x += 8) {
         const uint8_t* group = row + (x / 8) * planes;
-        int bit = 7 - (x & 7);
-        int v = 16;
-        for (int p = 0; p < planes; ++p) v += ((group[p] >> bit) & 1) << p;
-        out[x] = static_cast<uint8_t>(v);
+        uint64_t v = 0x1010101010101010u;
+        for (int p = 0; p < planes; ++p) v += PLANE_SPREAD.lanes[group[p]] << p;
+        std::memcpy(out + x, &v, static_cast<size_t>(std::min(8, w - x)));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main screen and the computer rulers as the turn engine, the ending and the events call
-// them. The choosers, the information screens, the command forms' speech box and the computer
-// rulers answer through the stand-ins of src/pending/ until they are built.
+// them. The choosers, the information screens and the computer rulers answer through the
+// stand-ins of src/pending/ until they are built.
 
 #include "platform/support.h"
 
@@ -10,8 +10,7 @@
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
-
-void DestroySpeechBoxButtons();
+#include "strategy/speech_box.h"
 
 // Choosers and information screens; a chooser answers 0xFFFF when cancelled.
 u32 SelectOneOfficer(u32* officers, u32 columnMask, u32 flags, u32 sortColumn, const char* title);

@@ -18,6 +18,7 @@
 #include "strategy/entry_points.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
+#include "strategy/speech_box.h"
 #include "toolkit/message_box.h"
 #include "world/cities.h"
 #include "screens/faces.h"
@@ -731,4 +732,6 @@ void ResetMainMapScreen()
     g_mainMapIcon.liftedPicture.clear();
     DestroyCommandBar();
     DestroyMainMapIconButton();
+    CloseSpeechBoxWindow(&g_infoBox);
+    DestroySpeechBoxButtons();
 }

@@ -208,10 +208,7 @@ void SetBannerText(Canvas& canvas)
     canvas.SetCanvasTextMode(4);
 }
 
-void ClearBannerBox(i32 x, i32 y, i32 w, i32 h)
-{
-    g_bannerCanvas.DrawCanvasBackground(x, y, w, h, g_panelColours[0], static_cast<int>(g_panelColours[1]), 0);
-}
+void ClearBannerBox(i32 x, i32 y, i32 w, i32 h) { DrawTiledBackdrop(&g_bannerCanvas, x, y, w, h, g_panelColours, 0); }
 
 // Frames of an effect kind as bytes of one pixel each (value 0 transparent, else 16 + colour).
 bool EffectFrame(const std::vector<u8>& file, u32 kind, u32 frame, i32 w, i32 h, u8* out)
@@ -670,14 +667,18 @@ void DrawCityCaption(Canvas* canvas, u32 city)
 
 void DrawTextField(Canvas* canvas, i32 x, i32 y, i32 w, const char* format, u32 value)
 {
-    canvas->DrawCanvasBackground(x, y, w, 16, g_panelColours[0], static_cast<int>(g_panelColours[1]), 0);
+    DrawTiledBackdrop(canvas, x, y, w, 16, g_panelColours, 0);
     canvas->PrintCanvasFormatAt(x, y, format, value);
+}
+
+void DrawTiledBackdrop(Canvas* canvas, i32 x, i32 y, i32 w, i32 h, const u32* colours, u32 mode)
+{
+    canvas->DrawCanvasBackground(x, y, w, h, colours[0], static_cast<int>(colours[1]), static_cast<int>(mode));
 }
 
 void FillScreenWithBackdrop()
 {
-    g_mainCanvas.DrawCanvasBackground(0, 0, MapScreenWidth(), MapScreenHeight(), g_panelColours[0],
-                                      static_cast<int>(g_panelColours[1]), 0);
+    DrawTiledBackdrop(&g_mainCanvas, 0, 0, MapScreenWidth(), MapScreenHeight(), g_panelColours, 0);
 }
 
 const char* DevelopmentNote(u32 oldValue, u32 newValue, u32 cap, char* buffer, u32 capacity)

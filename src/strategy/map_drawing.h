@@ -63,6 +63,11 @@ void DrawCityCaption(Canvas* canvas, u32 city);
 
 // Drawing aids.
 void DrawTextField(Canvas* canvas, i32 x, i32 y, i32 w, const char* format, u32 value);
+// The tiled panel background over a box of the canvas: colours is a pair (fill style word,
+// background colour) like g_panelColours; mode is the tile, 0 for the current season's or 1..4
+// for a season's own.
+void DrawTiledBackdrop(Canvas* canvas, i32 x, i32 y, i32 w, i32 h, const u32* colours, u32 mode);
+// The same over the whole screen in the panel colours and the season's tile.
 void FillScreenWithBackdrop();
 // The note of one value in the development report: "(+n)", "最大" or "无效果" (GBK).
 const char* DevelopmentNote(u32 oldValue, u32 newValue, u32 cap, char* buffer, u32 capacity);

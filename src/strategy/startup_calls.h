@@ -4,6 +4,4 @@
 #include "platform/support.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/map_drawing.h"
-
-// The speech box of the command forms; a stand-in (src/pending/commands.cpp) until they are built.
-void InitSpeechBoxWindow();
+#include "strategy/speech_box.h"

@@ -43,25 +43,9 @@ protected:
     // The area of the screen shown now, doubled, written beside the tests and compared.
     void Expect2x(const std::string& name, const Rect& area)
     {
-        IndexedImage shot = HeadlessHarness::CaptureScreen();
-        IndexedImage doubled;
-        doubled.palette = shot.palette;
-        doubled.width = 2 * area.size.x;
-        doubled.height = 2 * area.size.y;
-        doubled.pixels.resize(static_cast<size_t>(doubled.width * doubled.height));
-        for (int y = 0; y < doubled.height; ++y)
-            for (int x = 0; x < doubled.width; ++x)
-                doubled.pixels[static_cast<size_t>(y * doubled.width + x)] =
-                    shot.pixels[static_cast<size_t>((area.pos.y + y / 2) * shot.width + area.pos.x + x / 2)];
-        WriteIndexedPng(TestArtifactPath("dialogs_2x", name + ".png"), doubled);
-        std::string wide = HostWideGlyphFontFile(), narrow = HostNarrowGlyphFontFile();
-        bool madeWith =
-            wide.find("wenquanyi_12pt.pcf") != std::string::npos && narrow.find("unifont.otf") != std::string::npos;
-        if (!madeWith && !std::getenv("HESHUAN_UPDATE_GOLDEN")) {
-            std::printf("%s: made with WenQuanYi 12pt and Unifont, not compared\n", name.c_str());
-            return;
-        }
-        EXPECT_TRUE(MatchesGolden(doubled, name));
+        IndexedImage doubled =
+            DoubleArea(HeadlessHarness::CaptureScreen(), area.pos.x, area.pos.y, area.size.x, area.size.y);
+        EXPECT_TRUE(MatchesRealFontGolden(doubled, name, "dialogs_2x"));
     }
     // Once the condition holds and the dialog waits: the picture, then a right click.
     void ShootThenCancel(std::function<bool()> open, const std::string& name, std::function<Rect()> area)

@@ -6,31 +6,43 @@
 #include <string>
 
 #include "flow/month.h"
+#include "pending/stand_ins.h"
 #include "host/glyphs.h"
 #include "flow/startup.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
 #include "strategy/commands.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
+#include "strategy/speech_box.h"
 #include "support/dialog_watch.h"
 #include "support/golden.h"
 #include "support/headless_harness.h"
 #include "support/map_picture.h"
+#include "support/toolkit_fixture.h"
 #include "support/world_fixture.h"
+#include "toolkit/message_box.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 
 namespace {
 
+// The middle of each command button in the main map window.
+constexpr Point COMMAND_BUTTON_CENTRES[COMMAND_GROUPS] = {
+    {28, 132}, {64, 132},  {100, 132}, {136, 132}, {172, 132}, {208, 132}, {244, 132},
+    {38, 208}, {234, 208}, {30, 240},  {242, 240}, {22, 272},  {250, 272},
+};
+
 class MainMapTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        StopPendingCallLog();
         ResetMainMapScreen();
         ResetMainMapState();
         ResetMapDrawing();
@@ -70,6 +82,27 @@ protected:
         ScrollMainMapToCity(20, 1);
         ShowMainMapWindow();
         DrawTurnBanner(0);
+    }
+
+    static std::string MainScreenName(u32 season)
+    {
+        return "main_map_" + std::to_string(MapScreenWidth()) + "_season" + std::to_string(season);
+    }
+    // The overview map with every city's marker and its owner's flag, and one city's caption.
+    static void DrawOverviewScreen()
+    {
+        ClearScreen();
+        SetSeasonMapPalette();
+        DrawOverviewMap(&g_mainCanvas, 0, 0);
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            DrawOverviewCityMarker(&g_mainCanvas, city, GetCityOwner(city) == 255 ? 0 : 1);
+            if (GetCityOwner(city) != 255) {
+                DrawOverviewCityFlag(&g_mainCanvas, city);
+            }
+        }
+        Canvas caption;
+        caption.SetCanvasBounds(370, 20, 160, 40);
+        DrawCityCaption(&caption, 20);
     }
 
     HeadlessHarness harness;
@@ -158,9 +191,32 @@ TEST_F(MainMapTest, GoldenMainScreenInEverySeasonAndBothLayouts)
         for (u32 season = 0; season < (row == 0 ? 4u : 1u); ++season) {
             g_worldHeader.season = static_cast<u8>(season);
             ShowMainScreen();
-            const std::string name =
-                "main_map_" + std::to_string(MapScreenWidth()) + "_season" + std::to_string(season);
-            EXPECT_TRUE(MatchesGolden(HeadlessHarness::CaptureScreen(), name));
+            EXPECT_TRUE(MatchesGolden(HeadlessHarness::CaptureScreen(), MainScreenName(season)));
+        }
+        TearDown();
+    }
+}
+
+// The same screens and the overview map in the real font at twice the size, for people to read;
+// the pictures are left in main_map_2x/ beside the tests.
+TEST_F(MainMapTest, GoldenMainScreenAndOverviewMapAtTwiceTheSizeInTheRealFont)
+{
+    for (const u32 row : {0u, 1u}) {
+        StartOn(row);
+        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+        if (std::string(HostWideGlyphFontFile()).empty()) GTEST_SKIP() << "no CJK bitmap font installed";
+        for (u32 season = 0; season < 4; ++season) {
+            g_worldHeader.season = static_cast<u8>(season);
+            ShowMainScreen();
+            EXPECT_TRUE(MatchesRealFontGolden(
+                DoubleArea(HeadlessHarness::CaptureScreen(), 0, 0, MapScreenWidth(), MapScreenHeight()),
+                MainScreenName(season) + "_2x", "main_map_2x"));
+        }
+        if (row == 0) {
+            DrawOverviewScreen();
+            EXPECT_TRUE(
+                MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), 0, 0, 530, OVERVIEW_MAP_SIZE),
+                                      "overview_map_2x", "main_map_2x"));
         }
         TearDown();
     }
@@ -169,23 +225,275 @@ TEST_F(MainMapTest, GoldenMainScreenInEverySeasonAndBothLayouts)
 TEST_F(MainMapTest, GoldenOverviewMapWithMarkersAndFlags)
 {
     StartOn(0);
-    ClearScreen();
-    SetSeasonMapPalette();
-    DrawOverviewMap(&g_mainCanvas, 0, 0);
-    for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        DrawOverviewCityMarker(&g_mainCanvas, city, GetCityOwner(city) == 255 ? 0 : 1);
-        if (GetCityOwner(city) != 255) {
-            DrawOverviewCityFlag(&g_mainCanvas, city);
-        }
-    }
-    Canvas caption;
-    caption.SetCanvasBounds(370, 20, 160, 40);
-    DrawCityCaption(&caption, 20);
+    DrawOverviewScreen();
     EXPECT_TRUE(MatchesGolden(HeadlessHarness::CaptureScreen(), "overview_map"));
     Point pos{};
     GetCityOverviewMapPos(pos, 20);
     EXPECT_EQ(FindOverviewCityAt({pos.x + 1, pos.y + 1}), 20u);
     EXPECT_NE(FindOverviewCityAt({pos.x, pos.y}), 20u);  // the border does not count
+}
+
+TEST_F(MainMapTest, TheSpeechBoxLaysOutAFormAndAnswersItsButtons)
+{
+    StartOn(0);
+    ShowMainScreen();
+    const char* labels[] = {"目标"_gbk, "武将"_gbk, "军粮"_gbk};
+    CommandForm form;
+    form.stepCount = 3;
+    form.labels = labels;
+    form.width = 300;  // never narrower than 336
+    form.height = 140;
+    form.cancellable = 1;
+    form.choiceText = "A\nB\nC";
+    ShowCommandForm(&g_infoBox, &form);
+    // Centred, both coordinates rounded up to the 8-pixel grid.
+    const Rect box = g_infoBox.GetScreenRect();
+    EXPECT_EQ(box, (Rect{{152, 176}, {336, 140}}));
+    EXPECT_EQ(g_infoBox.ok->rect.pos, (Point{184, 8}));
+    EXPECT_EQ(g_infoBox.cancel->rect.pos, (Point{248, 8}));
+    EXPECT_NE(g_infoBox.cancel->flags & BUTTON_VISIBLE, 0u);
+    for (u32 i = 0; i < 3; ++i) {
+        ASSERT_NE(g_infoBox.steps[i], nullptr);
+        EXPECT_EQ(g_infoBox.steps[i]->rect, (Rect{{64, 36 + 28 * static_cast<i32>(i)}, {84, 20}})) << i;
+    }
+    EXPECT_EQ(g_infoBox.steps[3], nullptr);
+
+    // A step button leaves its index, OK 102; Cancel and a right click end the loop with 101.
+    struct Press {
+        Point at;
+        u32 button;
+        u32 result;
+    };
+    const Press presses[] = {
+        {{64 + 40, 36 + 28 + 10}, HOST_BUTTON_LEFT, 1},
+        {{184 + 20, 8 + 10}, HOST_BUTTON_LEFT, FORM_RESULT_OK},
+        {{248 + 20, 8 + 10}, HOST_BUTTON_LEFT, FORM_RESULT_CANCEL},
+        {{20, 120}, HOST_BUTTON_RIGHT, FORM_RESULT_CANCEL},
+    };
+    for (const Press& p : presses) {
+        ScriptHeldClick(box.pos.x + p.at.x, box.pos.y + p.at.y, 4, p.button);
+        u32 result = 0;
+        ASSERT_FALSE(harness.Run([&] { result = RunModalLoop(); }).has_value());
+        EXPECT_EQ(result, p.result) << p.at.x << ", " << p.at.y;
+    }
+    CloseSpeechBoxWindow(&g_infoBox);
+    EXPECT_EQ(g_infoBox.steps[0], nullptr);
+
+    // With a speaker every row is 96 lower; a form that must be answered has OK in Cancel's place
+    // and no Cancel; its own button layout is kept, sizes grown by 4.
+    const Point positions[] = {{12, 36}, {12, 60}};
+    const Point sizes[] = {{80, 16}, {36, 16}};
+    CommandForm army;
+    army.stepCount = 2;
+    army.labels = labels;
+    army.positions = positions;
+    army.sizes = sizes;
+    army.width = 320;
+    army.height = 88;
+    army.speaker = static_cast<i32>(g_currentRuler);
+    army.remarkText = "好。"_gbk;
+    army.choiceText = "A\nB";
+    HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+    ShowCommandForm(&g_infoBox, &army);
+    if (!std::string(HostWideGlyphFontFile()).empty()) {
+        const Rect shown = g_infoBox.GetScreenRect();
+        EXPECT_TRUE(MatchesRealFontGolden(
+            DoubleArea(HeadlessHarness::CaptureScreen(), shown.pos.x, shown.pos.y, shown.size.x, shown.size.y),
+            "speech_box_2x", "main_map_2x"));
+    }
+    EXPECT_EQ(g_infoBox.GetScreenRect().size, (Point{336, 88 + 96}));
+    EXPECT_EQ(g_infoBox.ok->rect.pos, (Point{248, 96 + 8}));
+    EXPECT_EQ(g_infoBox.cancel->flags & BUTTON_VISIBLE, 0u);
+    EXPECT_EQ(g_infoBox.steps[1]->rect, (Rect{{12, 96 + 60}, {40, 20}}));
+    ScriptHeldClick(g_infoBox.GetScreenRect().pos.x + 20, g_infoBox.GetScreenRect().pos.y + 150, 4, HOST_BUTTON_RIGHT);
+    ScriptHeldClick(g_infoBox.GetScreenRect().pos.x + 248 + 20, g_infoBox.GetScreenRect().pos.y + 96 + 18);
+    u32 result = 0;
+    ASSERT_FALSE(harness.Run([&] { result = RunModalLoop(); }).has_value());
+    EXPECT_EQ(result, FORM_RESULT_OK);  // the right click did not cancel
+    CloseSpeechBoxWindow(&g_infoBox);
+}
+
+// The routine each group's codes reach, by group.
+const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
+    "RunTransferCommand",
+    "RunMarchCommand",
+    "RunPersonnelCommand",
+    "RunManagerCommand",
+    "RunInformationCommand",
+    "RunSystemCommand",
+    nullptr,
+    "RunDiplomacyCommand",
+    "RunMilitaryCommand",
+    "RunPlotCommand",
+    "RunTalentCommand",
+    "RunMissionCommand",
+    "RunDevelopCommand",
+};
+
+TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodesAreRefused)
+{
+    WorldFixture world;
+    struct Case {
+        u32 n;
+        const char* routine;  // null: refused, nothing called
+        u32 item, help;
+    };
+    const Case cases[] = {
+        {0x00, "RunTransferCommand", 0, 4270},  // no items: the group's help
+        {0x01, nullptr, 0, 0},  // a group without items takes item 0 only
+        {0x10, "RunMarchCommand", 0, 4280},
+        {0x21, "RunPersonnelCommand", 1, 4320},
+        {0x24, "RunPersonnelCommand", 4, 4350},
+        {0x25, nullptr, 0, 0},  // beyond the five items
+        {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
+        {0x36, nullptr, 0, 0},
+        {0x40, "RunInformationCommand", 0, 4430},
+        {0x53, "RunSystemCommand", 3, 4550},
+        {0x54, nullptr, 0, 0},
+        {0x75, "RunDiplomacyCommand", 5, 4730},
+        {0x83, "RunMilitaryCommand", 3, 4620},
+        {0x94, "RunPlotCommand", 4, 4790},
+        {0xA1, "RunTalentCommand", 1, 4650},
+        {0xA2, nullptr, 0, 0},
+        {0xB3, "RunMissionCommand", 3, 4840},
+        {0xC0, "RunDevelopCommand", 0, 4660},
+        {0xC1, nullptr, 0, 0},
+        {0xD0, nullptr, 0, 0},  // past the last group
+        {0xFF, nullptr, 0, 0},
+        {0x1000, nullptr, 0, 0},
+    };
+    ResetHelpContextStack();
+    PushHelpContext(1300);
+    for (const Case& c : cases) {
+        StartPendingCallLog();
+        EXPECT_EQ(ExecuteMainCommand(c.n), 0u) << "code " << c.n;  // the stand-ins cancel
+        EXPECT_EQ(GetCurrentHelpContext(), 1300) << "code " << c.n;
+        const std::vector<PendingCall>& calls = GetPendingCalls();
+        if (c.routine == nullptr) {
+            EXPECT_TRUE(calls.empty()) << "code " << c.n;
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u) << "code " << c.n;
+        EXPECT_EQ(calls[0].routine, c.routine) << "code " << c.n;
+        EXPECT_EQ(calls[0].first, c.item) << "code " << c.n;
+        EXPECT_EQ(calls[0].second, c.help) << "code " << c.n;
+    }
+    StopPendingCallLog();
+    ResetHelpContextStack();
+}
+
+TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
+{
+    StartOn(0);
+    dialogs.emplace(std::vector<int>{0, 1});  // the first rest is refused, the second taken
+    ShowMainScreen();
+    ResetMainMapScroll();
+    ResetHelpContextStack();
+    PushHelpContext(1300);
+    StartPendingCallLog();
+    const i32 w = MapScreenWidth(), h = MapScreenHeight();
+    const Rect window = g_mainMapWindow.GetScreenRect();
+    const MapScroll max = GetMaxMapScroll();
+
+    // A click on a city clear of the window and the banner.
+    u32 city = NO_CITY;
+    Point cityAt{};
+    for (u32 c = 1; c <= MAX_CITIES && city == NO_CITY; ++c) {
+        const Point p{GetCityInfo(c)->mainMapPos[0] + 8, GetCityInfo(c)->mainMapPos[1] + 8};
+        const bool clear = p.x > 16 && p.y > 16 && p.x < w - 16 && p.y < h - 16 && !PointInRect(p, window) &&
+                           !PointInRect(p, g_turnBannerRect);
+        if (clear && FindCityAtMapPoint(p) == c) {
+            city = c;
+            cityAt = p;
+        }
+    }
+    ASSERT_NE(city, NO_CITY);
+    ScriptHeldClick(cityAt.x, cityAt.y);
+    headless::When([] { return !GetPendingCalls().empty(); });
+    headless::IdlePolls(20);
+
+    // Held at each edge, the map scrolls to its limit and stays there.
+    struct Edge {
+        Point at;
+        MapScroll limit;
+    };
+    const Edge edges[] = {
+        {{w - 8, 400}, {max.column, 0}},
+        {{100, h - 8}, max},
+        {{8, 400}, {0, max.y}},
+        {{100, 8}, {0, 0}},
+    };
+    for (const Edge& e : edges) {
+        headless::Press(e.at.x, e.at.y);
+        headless::When([limit = e.limit] { return GetMainMapScroll() == limit; });
+        headless::IdlePolls(50);
+        headless::Do([limit = e.limit] { EXPECT_EQ(GetMainMapScroll(), limit); });
+        headless::Release(e.at.x, e.at.y);
+        headless::IdlePolls(20);
+    }
+
+    // Every group's button, then every item of its pop-up.
+    const Point anchor{320, 100};
+    for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
+        if (group == COMMAND_GROUP_REST) {
+            continue;
+        }
+        const Point button = COMMAND_BUTTON_CENTRES[group];
+        const u32 count = GetCommandMenuCount(group);
+        for (u32 item = 0; item < std::max(count, 1u); ++item) {
+            ScriptHeldClick(window.pos.x + button.x, window.pos.y + button.y);
+            if (count == 0) {
+                continue;
+            }
+            headless::When([] { return (g_commandPopup.flags & WINDOW_OPEN) != 0; });
+            const Point popup = PlaceCommandPopup(count, anchor);
+            headless::Do([group, popup] {
+                EXPECT_EQ(GetCurrentHelpContext(), static_cast<i32>(g_commandHelpIds[group]));
+                EXPECT_EQ(g_commandPopup.screenPosition, popup) << "group " << group;
+            });
+            ScriptHeldClick(popup.x + 28 + 32 * static_cast<i32>(item), popup.y + 24);
+        }
+    }
+
+    // A right click on the map collapses the window to its icon, a second one brings it back.
+    headless::IdlePolls(20);
+    ScriptHeldClick(100, 300, 4, HOST_BUTTON_RIGHT);
+    headless::When([] { return IsMainMapCollapsed(); });
+    headless::Do([] { EXPECT_FALSE(IsMainMapWindowOpen()); });
+    ScriptHeldClick(100, 300, 4, HOST_BUTTON_RIGHT);
+    headless::When([] { return IsMainMapWindowOpen(); });
+    headless::Do([] { EXPECT_FALSE(IsMainMapCollapsed()); });
+
+    // Rest, refused, then rest, taken: the turn ends.
+    const Point rest = COMMAND_BUTTON_CENTRES[COMMAND_GROUP_REST];
+    ScriptHeldClick(window.pos.x + rest.x, window.pos.y + rest.y);
+    headless::When([] { return IsMessageBoxOpen(); });
+    headless::When([] { return !IsMessageBoxOpen(); });
+    headless::IdlePolls(20);
+    ScriptHeldClick(window.pos.x + rest.x, window.pos.y + rest.y);
+
+    ASSERT_FALSE(harness.Run([] { RunPlayerCommandLoop(0); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_FALSE(IsMainMapWindowOpen());
+    EXPECT_EQ(GetCurrentHelpContext(), 1300);
+
+    std::vector<std::string> expected, seen;
+    expected.push_back("ShowCityInfoWindow " + std::to_string(city));
+    for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
+        const u32 count = GetCommandMenuCount(group);
+        for (u32 item = 0; group != COMMAND_GROUP_REST && item < std::max(count, 1u); ++item) {
+            const u32 help = count == 0 ? g_commandHelpIds[group] : g_commandHelpTables[group][item];
+            expected.push_back(std::string(GROUP_ROUTINES[group]) + " " + std::to_string(item) + " " +
+                               std::to_string(help));
+        }
+    }
+    for (const PendingCall& c : GetPendingCalls()) {
+        seen.push_back(c.routine + " " + std::to_string(c.first) +
+                       (c.second == 0xFFFF ? std::string() : " " + std::to_string(c.second)));
+    }
+    EXPECT_EQ(seen, expected);
+    const std::vector<std::string> asked = {"ask 休息吗？", "ask 休息吗？"};
+    EXPECT_EQ(dialogs->Utf8Lines(), asked);
 }
 
 }  // namespace

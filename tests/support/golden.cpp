@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <sstream>
+
+#include "host/glyphs.h"
 
 std::string GoldenPath(const std::string& name) { return std::string(HESHUAN_GOLDEN_DIR) + "/" + name + ".png"; }
 
@@ -72,4 +75,32 @@ std::string SaveActual(const IndexedImage& frame, const std::string& name)
     if (paletteDiff >= 0) out << "palette entry " << paletteDiff << " differs; ";
     out << "actual frame: " << SaveActual(frame, name);
     return ::testing::AssertionFailure() << out.str();
+}
+
+IndexedImage DoubleArea(const IndexedImage& frame, int x, int y, int w, int h)
+{
+    IndexedImage doubled;
+    doubled.palette = frame.palette;
+    doubled.width = 2 * w;
+    doubled.height = 2 * h;
+    doubled.pixels.resize(static_cast<size_t>(doubled.width * doubled.height));
+    for (int dy = 0; dy < doubled.height; ++dy)
+        for (int dx = 0; dx < doubled.width; ++dx)
+            doubled.pixels[static_cast<size_t>(dy * doubled.width + dx)] =
+                frame.pixels[static_cast<size_t>((y + dy / 2) * frame.width + x + dx / 2)];
+    return doubled;
+}
+
+::testing::AssertionResult MatchesRealFontGolden(const IndexedImage& doubled, const std::string& name,
+                                                 const std::string& folder)
+{
+    WriteIndexedPng(TestArtifactPath(folder, name + ".png"), doubled);
+    std::string wide = HostWideGlyphFontFile(), narrow = HostNarrowGlyphFontFile();
+    bool madeWith =
+        wide.find("wenquanyi_12pt.pcf") != std::string::npos && narrow.find("unifont.otf") != std::string::npos;
+    if (!madeWith && !UpdateRequested()) {
+        std::printf("%s: made with WenQuanYi 12pt and Unifont, not compared\n", name.c_str());
+        return ::testing::AssertionSuccess();
+    }
+    return MatchesGolden(doubled, name);
 }

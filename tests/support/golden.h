@@ -20,3 +20,10 @@ std::string GoldenPath(const std::string& name);
 // Where a test leaves pictures for people to look at: <folder>/<file> beside the test program
 // (the build directory), the folder created when missing.
 std::string TestArtifactPath(const std::string& folder, const std::string& file);
+
+// An area of a frame at twice its size, one pixel becoming two by two.
+IndexedImage DoubleArea(const IndexedImage& frame, int x, int y, int w, int h);
+// The golden pictures at twice the size are drawn in the real font: WenQuanYi 12pt and Unifont.
+// With other fonts they are left in <folder>/ beside the tests and not compared (true then).
+::testing::AssertionResult MatchesRealFontGolden(const IndexedImage& doubled, const std::string& name,
+                                                 const std::string& folder);
