@@ -23,6 +23,8 @@ STAND_IN u32 RunTalentCommand(u32) { return 0; }
 STAND_IN u32 RunMissionCommand(u32) { return 0; }
 STAND_IN u32 RunDevelopCommand() { return 0; }
 
+STAND_IN u32 GetMarchDaysToWarCity(u32) { return 0; }
+
 STAND_IN void InitSpeechBoxWindow() {}
 STAND_IN void DestroySpeechBoxButtons() {}
 
