@@ -10,16 +10,21 @@
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
+#include "strategy/city_list.h"
+#include "strategy/officer_list.h"
+#include "strategy/ruler_list.h"
+#include "strategy/troops_list.h"
 #include "strategy/speech_box.h"
 
 // Choosers and information screens; a chooser answers 0xFFFF when cancelled.
-u32 SelectOneOfficer(u32* officers, u32 columnMask, u32 flags, u32 sortColumn, const char* title);
-u32 SelectRulers(u32 referenceForce, u32* forces, u32 markLimit, u32 columnMask, u32 flags, const char* title);
 void ShowCityInfoWindow(u32 city);
-// Single choice without an initial sort: the officer, or 0xFFFF when cancelled.
-u32 SelectOneOfficerUnsorted(u32* officers, u32 columnMask, u32 flags, const char* title);
 void ShowOfficerInfo(u32 officer);
 void ShowYearlyGoalWindow(u32 force);
+// The formation dialog: an officer's pick, or the browse of a force's formations.
+void ChooseOfficerFormation(u32 officer);
+void ShowForceFormations(u32 force);
+// Days of march from the officer's city to the city the war is aimed at.
+u32 GetMarchDaysToWarCity(u32 officer);
 
 // Computer rulers.
 void AssessMilitarySituation();

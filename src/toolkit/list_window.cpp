@@ -747,11 +747,9 @@ void ListWindow::PressOnRow()
         RedrawListRow(row);
         entered = row;
     } while (GetMouseLeftButton() != 0);
-    if (single && markedCount == 1) {
-        // The count stays true to the marks, so that the caller may run the loop again.
-        g_modalResult = 1;
-        return;
-    }
+    // The count stays true to the marks, so that the caller may run the loop again. A browse that
+    // ends on a mark answers with the row even in a single choice, so its chooser stays open.
+    if (single && markedCount == 1) g_modalResult = 1;
     if ((listFlags & LIST_END_ON_MARK) && entered != LIST_NO_ROW && IsMarked(entered))
         g_modalResult = LIST_ROW_RESULT + entered;
 }

@@ -50,3 +50,15 @@ uint8_t DialogTest::Pixel(int x, int y) { return *GetRowAddress(x, y); }
 {
     return MatchesGolden(HeadlessHarness::CaptureScreen(), golden);
 }
+
+Point ListRowPoint(const ListWindow& l, u32 row)
+{
+    Point o = l.GetScreenOrigin();
+    return {o.x + l.listOrigin.x + 30, o.y + l.listOrigin.y + 20 * static_cast<i32>(row - l.topRow) + 10};
+}
+
+Point ListControlCentre(const ListWindow& l, const View& v)
+{
+    Point o = l.GetScreenOrigin();
+    return {o.x + v.rect.pos.x + v.rect.size.x / 2, o.y + v.rect.pos.y + v.rect.size.y / 2};
+}

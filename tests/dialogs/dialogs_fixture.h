@@ -10,6 +10,7 @@
 #include "support/golden.h"
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
+#include "toolkit/list_window.h"
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -23,3 +24,7 @@ protected:
     HeadlessHarness harness_;
     ScopedGameDirs dirs_;
 };
+
+// Screen points of a list: the fixed cell of a row, and the centre of one of its controls.
+Point ListRowPoint(const ListWindow& list, u32 row);
+Point ListControlCentre(const ListWindow& list, const View& control);

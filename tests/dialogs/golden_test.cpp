@@ -24,6 +24,10 @@
 #include "dialogs_fixture.h"
 #include "dialogs_city_list.h"
 #include "screens/faces.h"
+#include "flow/month.h"
+#include "flow/startup.h"
+#include "strategy/officer_list.h"
+#include "support/world_fixture.h"
 
 namespace {
 
@@ -107,6 +111,23 @@ TEST_F(DialogGoldenTest, TheCityList)
     EXPECT_EQ(RunModalLoop(), NO_EVENT_ID);
     list.TeardownListWindow();
     list.Close();
+}
+
+TEST_F(DialogGoldenTest, TheOfficerTable)
+{
+    WorldFixture world;
+    u32 force = world.AddForce(1, {.name = "岑远舟", .war = 88, .fame = 900});
+    g_currentForce = force;
+    std::vector<u32> officers;
+    const char* names[] = {"黛萝", "韩仲", "陆青", "苏岚"};
+    for (u32 i = 0; i < 4; ++i)
+        officers.push_back(
+            world.AddOfficer(force, 1 + i % 2, {.name = names[i], .war = 40 + 13 * i, .loyalty = 60 + 9 * i}));
+    officers.push_back(OFFICER_LIST_END);
+    g_officerListLayout = CityListState({{24, 40}, {536, 368}}, LIST_DETAILED | LIST_EXPANDED);
+    ShootThenCancel([] { return g_openOfficerList != nullptr; }, "officer_table_2x",
+                    [] { return g_openOfficerList->GetScreenRect(); });
+    EXPECT_EQ(SelectOfficers(officers.data(), 4, 0x7FE, 0, 6, Utf8ToGbk("武将一览").c_str()), NO_EVENT_ID);
 }
 
 TEST_F(DialogGoldenTest, SpeechWindowsWithFacesAndBalloons)

@@ -182,17 +182,9 @@ protected:
         list.Close();
         return r;
     }
-    // The screen point of a row's fixed cell, a header cell, or a control of the list.
-    static Point RowPoint(const ListWindow& l, u32 row)
-    {
-        Point o = l.GetScreenOrigin();
-        return {o.x + l.listOrigin.x + 30, o.y + l.listOrigin.y + 20 * static_cast<i32>(row - l.topRow) + 10};
-    }
-    static Point Centre(const ListWindow& l, const View& v)
-    {
-        Point o = l.GetScreenOrigin();
-        return {o.x + v.rect.pos.x + v.rect.size.x / 2, o.y + v.rect.pos.y + v.rect.size.y / 2};
-    }
+    // The screen point of a row's fixed cell or a control of the list.
+    static Point RowPoint(const ListWindow& l, u32 row) { return ListRowPoint(l, row); }
+    static Point Centre(const ListWindow& l, const View& v) { return ListControlCentre(l, v); }
     static bool Open(const ListWindow& l) { return (l.flags & WINDOW_OPEN) != 0; }
     static void WhenOpen(const ListWindow& l)
     {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "flow/month.h"
+#include "strategy/ruler_list.h"
+#include "support/toolkit_fixture.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "flow_test_support.h"
@@ -335,8 +337,12 @@ TEST_F(WatchModeTest, ShownOnlyWithoutPersonsAndWithBothButtonsHeld)
 TEST_F(WatchModeTest, NoRulerChosenOrEndDeclinedShowsTheMenuAgain)
 {
     HoldBothButtons();
-    // No ruler chosen, then "end" answered no, then go on watching.
+    // No ruler chosen (the ruler table closed with the right button), then "end" answered no,
+    // then go on watching.
     DialogWatch watch({0}, {0, 2, 1});
+    headless::When([] { return g_openRulerList != nullptr; });
+    headless::IdlePolls(5);
+    headless::Do([] { ScriptHeldClick(5, 5, 4, HOST_BUTTON_RIGHT); });
     RunWatchModeMenu();
     EXPECT_EQ(watch.PendingAnswers(), 0u);
     EXPECT_EQ(g_currentForce, four.forces[1]);

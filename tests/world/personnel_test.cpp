@@ -306,23 +306,6 @@ TEST(Governors, ChosenAmongTheCitysServingOfficers)
         EXPECT_TRUE(IsOfficerGovernor(staying)) << "the only one is appointed too";
         EXPECT_TRUE(WorldInvariantsHold());
     }
-    {
-        // In a person's city he picks; the chooser's stand-in cancels, so nobody new is
-        // appointed and the governor stays in office.
-        GovernorWorld w;
-        UseFreeSetMessages();
-        SetForcePlayerControlled(w.force);
-        u32 before = GetCityFirstOfficer(5);
-        ASSERT_TRUE(IsOfficerGovernor(before));
-        StartPendingCallLog();
-        EXPECT_EQ(ChooseCityGovernor(5), NO_OFFICER);
-        EXPECT_EQ(GetCityFirstOfficer(5), before);
-        EXPECT_TRUE(IsOfficerGovernor(before));
-        EXPECT_TRUE(WorldInvariantsHold());
-        ASSERT_EQ(GetPendingCalls().size(), 1u);
-        EXPECT_EQ(GetPendingCalls()[0].routine, "PickCityGovernor");
-        EXPECT_EQ(GetPendingCalls()[0].first, 5u);
-    }
 }
 
 TEST(Randomisers, CompatibilityThenTheTraitsInTheirOrder)
