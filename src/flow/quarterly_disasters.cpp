@@ -153,20 +153,19 @@ u32 RiotReporter(u32 force)
 
 // ---- plague and locusts ---------------------------------------------------------------------
 
-u32 g_spreadFrom = NO_CITY;
+// Keyed by the candidate's own governor, so that the neighbours weigh differently.
 u32 PlagueSpreadWeight(u32 city)
 {
     if (HasCityPlague(city)) {
         return 0;
     }
-    return DateSeededRandom(MAX_CITIES, GetCityFirstOfficer(g_spreadFrom), NO_DATE_KEY) + 1;
+    return DateSeededRandom(MAX_CITIES, GetCityFirstOfficer(city), NO_DATE_KEY) + 1;
 }
 
 u32 LocustSpreadWeight(u32 city) { return HasCityLocusts(city) ? 0 : RandomBelow(100) + 1; }
 
 u32 PickSpreadTarget(u32 from, QueryWeight weight)
 {
-    g_spreadFrom = from;
     ListCitiesAroundCityWeighted(CITY_QUERY_ADJACENT | CITY_QUERY_ANY_OWNER | CITY_QUERY_PICK_MAX, from, weight,
                                  nullptr);
     return g_queryPicks.cityMax;
