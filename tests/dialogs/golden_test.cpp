@@ -24,6 +24,16 @@
 #include "dialogs_fixture.h"
 #include "dialogs_city_list.h"
 #include "screens/faces.h"
+#include "flow/quarterly_disasters.h"
+#include "flow/startup.h"
+#include "support/free_messages.h"
+#include "support/world_fixture.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/messages.h"
+#include "world/officers.h"
+#include "world/saves.h"
 
 namespace {
 
@@ -123,6 +133,51 @@ TEST_F(DialogGoldenTest, TheCityList)
     EXPECT_EQ(RunModalLoop(), NO_EVENT_ID);
     list.TeardownListWindow();
     list.Close();
+}
+
+int g_speechLinesDrawn = 0;
+
+// The people's tribute as the game tells it: the narrator at the lower right, the ruler at the
+// upper left, both windows open while they talk; a frame at the ruler's line and at the next.
+TEST_F(DialogGoldenTest, AConversationInTwoFaceWindows)
+{
+    WorldFixture world;
+    u32 force = world.AddForce(1);
+    SetForcePlayerControlled(force);
+    u32 ruler = GetForceRuler(force);
+    std::snprintf(GetOfficerProfile(ruler)->name, sizeof(GetOfficerProfile(ruler)->name), "%s",
+                  Utf8ToGbk("岑远舟").c_str());
+    GetOfficerProfile(ruler)->personId = 12;
+    SetCityLoyalty(1, 100);
+    SetCityPopulation(1, 10000);
+    SetCityAgriculture(1, 400);
+    SetCityCommerce(1, 400);
+    SetForceStoredFame(force, 800);
+    SetForceGold(force, 0);
+    SetForceFood(force, 0);
+    u32 seed = 1;
+    for (SetDateSeed(seed); DateSeededChance(90, ruler, 0xFFFF);) {
+        SetDateSeed(++seed);  // a month in which the people bring their tribute
+    }
+    UseFreeSetMessages();
+    // The start-up's geometry of a 640 x 480 screen: the game area from y 40, 400 high.
+    SetRectXYWH(g_gameAreaRect, 0, 40, 640, 400);
+    g_speakerPositions[0] = {16, 56};
+    g_speakerPositions[1] = {640 - 384, 40 + 400 - 144};
+    g_speechLinesDrawn = 0;
+    g_speechTextObserver = [](const char*) { ++g_speechLinesDrawn; };
+    const Rect area = g_gameAreaRect;
+    headless::When([] { return g_speechLinesDrawn == 2; });
+    headless::Do([&] { Expect2x("conversation_1_2x", area); });
+    headless::When([] { return g_speechLinesDrawn == 3; });
+    headless::Do([&] { Expect2x("conversation_2_2x", area); });
+    SeedRandom(1);  // the speckles of the panels' background
+    RunPeoplesTribute();
+    g_speechTextObserver = nullptr;
+    EXPECT_EQ(g_speechLinesDrawn, 3);
+    EXPECT_GT(GetForceGold(force), 0u);
+    SetMessageBlockReader(nullptr);
+    ResetMessageEngine();
 }
 
 TEST_F(DialogGoldenTest, SpeechWindowsWithFacesAndBalloons)

@@ -131,6 +131,11 @@ void EventTest::Say(u32 officer, u32 message, const char* text)
     Add({.how = Shown::SAYS, .number = message, .speaker = officer}, text);
 }
 
+void EventTest::SayAt(u32 position, u32 officer, u32 message, const char* text)
+{
+    Add({.how = Shown::SAYS, .number = message, .speaker = officer, .position = position}, text);
+}
+
 void EventTest::OpenSpeech(u32 officer, u32 message, const char* text)
 {
     speaker_ = officer;
@@ -167,6 +172,17 @@ void EventTest::Picture(u32 picture, const char* text, u32 sound, bool confirm)
 }
 
 // ---- what was shown -------------------------------------------------------------------------
+
+std::map<u32, std::set<u32>> EventTest::SpeakerPositions() const
+{
+    std::map<u32, std::set<u32>> seats;
+    for (const ShownCall& c : calls_) {
+        if (c.how == Shown::SAYS && c.position != 0xFFFF) {
+            seats[c.speaker].insert(c.position);
+        }
+    }
+    return seats;
+}
 
 u32 EventTest::TimesTold(u32 number) const
 {

@@ -5,6 +5,8 @@
 // queues. Restart() begins again from a fresh world (tests that replay a seed).
 
 #include <deque>
+#include <map>
+#include <set>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@ struct ShownCall {
     Shown how;
     u32 number = 0;  // the message; 0 for menus and pictures
     u32 speaker = 0xFFFF;  // SAYS
+    u32 position = 0xFFFF;  // SAYS in a conversation: the speaker position of its face window
     u32 sound = EVENT_NO_SOUND;
     u32 picture = 0xFFFF;  // PICTURE
     u32 entries = 0;  // MENU
@@ -58,6 +61,8 @@ protected:
     std::vector<u32> ToldNumbers(Shown how) const;
     std::vector<u32> PicturesShown() const;
     const std::vector<ShownCall>& Calls() const { return calls_; }
+    // The face windows each speaker of a conversation spoke in, by speaker position.
+    std::map<u32, std::set<u32>> SpeakerPositions() const;
     void ForgetTold() { calls_.clear(); }
 
 private:
@@ -69,6 +74,8 @@ private:
     void OpenSpeech(u32 officer, u32 message, const char* text) override;
     void SpeechLine(u32 message, const char* text) override;
     void CloseSpeech() override { speaker_ = 0xFFFF; }
+    void SayAt(u32 position, u32 officer, u32 message, const char* text) override;
+    void EndConversation() override {}
     u32 PickOfficer(u32* officers, u32 message, const char* title) override;
     void Picture(u32 picture, const char* text, u32 sound, bool confirm) override;
     void Music(u32, bool) override {}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <algorithm>
 #include <vector>
 
@@ -456,6 +459,9 @@ TEST_F(DisastersTest, ThePeoplesTributeFollowsFameAndTheRulersCity)
     EXPECT_EQ(GetForceGold(force), 3 * d * IntSqrt(400));
     EXPECT_EQ(GetForceFood(force), 12 * d * IntSqrt(400));
     EXPECT_TRUE(Told(20058));
+    using Seats = std::map<u32, std::set<u32>>;
+    EXPECT_EQ(SpeakerPositions(),
+              (Seats{{GetForceRuler(force), {SPEAKER_UPPER_LEFT}}, {NARRATOR_PERSON, {SPEAKER_LOWER_RIGHT}}}));
 }
 
 TEST_F(DisastersTest, UnhappyPeopleInviteAFamousNeighbour)
@@ -551,6 +557,10 @@ TEST_F(CourtTest, APersonWhoAnswersTheCallIsCommissionedAndReviewedInOctober)
         called = Told(38004);
     }
     ASSERT_TRUE(called);
+    // The emperor at the upper left, the ruler at the lower right; the official on his own.
+    using Seats = std::map<u32, std::set<u32>>;
+    EXPECT_EQ(SpeakerPositions(),
+              (Seats{{EMPEROR_PERSON, {SPEAKER_UPPER_LEFT}}, {GetForceRuler(caller), {SPEAKER_LOWER_RIGHT}}}));
     u32 city = GetForceCommissionCity(caller);
     EXPECT_EQ(city, 11u) << "the only city of the target within reach of city 4";
     u32 fame = GetForceStoredFame(caller);
