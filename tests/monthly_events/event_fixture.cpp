@@ -109,7 +109,7 @@ void EventTest::Notice(u32 message, const char* text, u32 sound, u32, bool confi
 bool EventTest::Ask(u32 message, const char* text)
 {
     Add({.how = Shown::QUESTION, .number = message}, text);
-    u32 answer = answers_.empty() ? 0 : answers_.front();
+    u32 answer = answers_.empty() ? (responder_ ? responder_(Shown::QUESTION, 2) : 0) : answers_.front();
     if (!answers_.empty()) {
         answers_.pop_front();
     }
@@ -119,7 +119,7 @@ bool EventTest::Ask(u32 message, const char* text)
 u32 EventTest::Menu(u32 count, const char* const* entries)
 {
     Add({.how = Shown::MENU, .entries = count}, count > 0 ? entries[0] : "");
-    u32 choice = menus_.empty() ? 0 : menus_.front();
+    u32 choice = menus_.empty() ? (responder_ ? responder_(Shown::MENU, count) : 0) : menus_.front();
     if (!menus_.empty()) {
         menus_.pop_front();
     }
@@ -148,6 +148,14 @@ u32 EventTest::PickOfficer(u32* officers, u32 message, const char* title)
 {
     Add({.how = Shown::PICK, .number = message}, title);
     u32 choice = picks_.empty() ? officers[0] : picks_.front();
+    if (picks_.empty() && responder_) {
+        u32 count = 0;
+        while (officers[count] != 0xFFFF) {
+            ++count;
+        }
+        u32 index = responder_(Shown::PICK, count);
+        choice = index < count ? officers[index] : 0xFFFF;
+    }
     if (!picks_.empty()) {
         picks_.pop_front();
     }

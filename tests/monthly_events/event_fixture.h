@@ -5,6 +5,7 @@
 // queues. Restart() begins again from a fresh world (tests that replay a seed).
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <initializer_list>
@@ -51,6 +52,11 @@ protected:
     void QueueAnswers(std::initializer_list<u32> yesNo) { answers_.insert(answers_.end(), yesNo); }
     void QueueMenuChoices(std::initializer_list<u32> c) { menus_.insert(menus_.end(), c); }
     void QueueOfficerChoices(std::initializer_list<u32> c) { picks_.insert(picks_.end(), c); }
+    // Answers every question, menu and officer choice that finds its queue empty: given how it
+    // is asked and how many choices it offers (2 for a question), the index chosen; for an
+    // officer choice an index past the list picks none. nullptr: the defaults above.
+    using Responder = std::function<u32(Shown how, u32 choices)>;
+    void SetResponder(Responder responder) { responder_ = std::move(responder); }
     // Replaces the block of the messages given ("@N" and their lines) with them alone.
     static void OverrideMessages(std::string_view source);
 
@@ -91,6 +97,7 @@ private:
     std::deque<u32> menus_;
     std::deque<u32> picks_;
     u32 speaker_ = 0xFFFF;
+    Responder responder_;
 };
 
 // Effective fame f (0..700) for a force: its cities' loyalty 60 and the stored fame to match.
