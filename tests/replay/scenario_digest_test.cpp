@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "flow/month.h"
-#include "flow/pending_display_calls.h"
 #include "flow/later_officers.h"
 #include "support/free_messages.h"
 #include "support/free_scenarios.h"
@@ -89,14 +88,12 @@ u64 PlayTenYears(u32 scenario)
     ResetTurnEngine();
     ResetSaves();
     ResetLaterOfficers();
-    ResetPendingDisplayCalls();
     UseFreeSetMessages();
     EXPECT_TRUE(LoadFreeScenario(scenario));
     SeedRandom(SEED);
     for (u32 month = 0; month < 12 * YEARS; ++month) {
         RunMonthStart();
         RunForceTurns();
-        ResetPendingDisplayCalls();
         EXPECT_TRUE(WorldInvariantsHold()) << "month " << month + 1;
         if (TestStateFlag(GAME_STATE_UNIFIED)) {
             break;
