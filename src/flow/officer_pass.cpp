@@ -138,7 +138,7 @@ public:
     // Someone the traveller meets takes part: the traveller faces him from the upper left.
     void Meets(u32 other)
     {
-        if (told && other != NONE_ID) {
+        if (told && other != NO_OFFICER) {
             met_ = true;
         }
     }
