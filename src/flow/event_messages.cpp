@@ -78,6 +78,16 @@ void OfficerTells(u32 officer, u32 number, const MessageArgs& args)
 
 void OfficerTellsText(u32 officer, u32 number, const char* text) { EventSay(officer, number, text); }
 
+void OfficerTellsAt(u32 position, u32 officer, u32 number, const MessageArgs& args)
+{
+    EventSayAt(position, officer, number, FormatEventText(number, args));
+}
+
+void OfficerTellsAtText(u32 position, u32 officer, u32 number, const char* text)
+{
+    EventSayAt(position, officer, number, text);
+}
+
 void TellUnderPicture(u32 picture, u32 number, const MessageArgs& args, u32 sound, bool confirm)
 {
     EventPicture(picture, FormatEventText(number, args), sound, confirm);

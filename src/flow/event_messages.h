@@ -65,5 +65,9 @@ bool AskEventQuestionText(u32 number, const char* text);
 // One line of an officer (or a special person 401..414) in a face window.
 void OfficerTells(u32 officer, u32 number, const MessageArgs& args);
 void OfficerTellsText(u32 officer, u32 number, const char* text);
+// One line of a conversation in the face window at a speaker position (SPEAKER_UPPER_LEFT,
+// SPEAKER_LOWER_RIGHT); the windows close with the scene's ConversationScope.
+void OfficerTellsAt(u32 position, u32 officer, u32 number, const MessageArgs& args);
+void OfficerTellsAtText(u32 position, u32 officer, u32 number, const char* text);
 void TellUnderPicture(u32 picture, u32 number, const MessageArgs& args, u32 sound, bool confirm);
 void TellUnderPictureText(u32 picture, const char* text, u32 sound, bool confirm);

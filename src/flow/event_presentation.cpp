@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "flow/startup.h"
 #include "platform/input.h"
 #include "platform/music.h"
 #include "screens/faces.h"
@@ -49,6 +50,29 @@ public:
         }
     }
     void CloseSpeech() override { speech_.Close(); }
+    void SayAt(u32 position, u32 officer, u32, const char* text) override
+    {
+        u32 at = position == SPEAKER_UPPER_LEFT ? 0 : 1;
+        PanelWindow& window = talk_[at];
+        if ((window.flags & WINDOW_OPEN) != 0 && talkers_[at] == officer) {
+            if (text != nullptr) {
+                ReplaceSpeechText(&window, text);
+            }
+            return;
+        }
+        window.Close();
+        const Point& corner = g_speakerPositions[at];
+        OpenOfficerSpeech(&window, static_cast<u32>(corner.x), static_cast<u32>(corner.y), officer, text,
+                          at == 0 ? FACE_ON_LEFT : FACE_ON_RIGHT);
+        talkers_[at] = officer;
+    }
+    void EndConversation() override
+    {
+        for (u32 at = 0; at < 2; ++at) {
+            talk_[at].Close();
+            talkers_[at] = NO_TALKER;
+        }
+    }
     u32 PickOfficer(u32* officers, u32, const char* title) override
     {
         return SelectOneOfficer(officers, CHOOSER_COLUMNS, CHOOSER_FLAGS, CHOOSER_SORT_KEY, title);
@@ -72,7 +96,10 @@ public:
     void WaitFrames(u32 frames) override { ::WaitFrames(static_cast<int>(frames)); }
 
 private:
+    static constexpr u32 NO_TALKER = 0xFFFF;
     PanelWindow speech_;  // the face window that stays open for further lines
+    PanelWindow talk_[2];  // a conversation's windows at the two speaker positions
+    u32 talkers_[2] = {NO_TALKER, NO_TALKER};
 };
 
 GameWindows g_gameWindows;
@@ -112,6 +139,14 @@ void EventOpenSpeech(u32 officer, u32 message, const char* text)
 }
 void EventSpeechLine(u32 message, const char* text) { g_eventPresenter->SpeechLine(message, text); }
 void EventCloseSpeech() { g_eventPresenter->CloseSpeech(); }
+void EventSayAt(u32 position, u32 officer, u32 message, const char* text)
+{
+    g_eventPresenter->SayAt(position, officer, message, text);
+    if (text != nullptr) {
+        g_eventPresenter->Pause(CONVERSATION_PAUSE);
+    }
+}
+void EventEndConversation() { g_eventPresenter->EndConversation(); }
 u32 EventPickOfficer(u32* officers, u32 message, const char* title)
 {
     return g_eventPresenter->PickOfficer(officers, message, title);

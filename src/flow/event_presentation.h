@@ -14,6 +14,10 @@ inline constexpr u32 EVENT_SUCCESS_SOUND = 6;
 inline constexpr u32 EVENT_FAILURE_SOUND = 7;
 inline constexpr u32 EVENT_STANDARD_PAUSE = 2;
 inline constexpr u32 EVENT_NO_MESSAGE = 0;  // a text of the program's own, not of the message file
+// The two face windows of a conversation, and the pause after each of its lines.
+inline constexpr u32 SPEAKER_UPPER_LEFT = 0;
+inline constexpr u32 SPEAKER_LOWER_RIGHT = 1;
+inline constexpr u32 CONVERSATION_PAUSE = 3;
 
 class EventPresenter {
 public:
@@ -29,6 +33,11 @@ public:
     virtual void OpenSpeech(u32 officer, u32 message, const char* text) = 0;
     virtual void SpeechLine(u32 message, const char* text) = 0;
     virtual void CloseSpeech() = 0;
+    // One line of a conversation in the face window at speaker position 0 (upper left) or 1
+    // (lower right): the window shows this speaker (anew when another one held it) and stays
+    // open until the conversation ends. No text: only his face and name.
+    virtual void SayAt(u32 position, u32 officer, u32 message, const char* text) = 0;
+    virtual void EndConversation() = 0;
     // The person picks one of the 0xFFFF-terminated list; 0xFFFF when he picks none.
     virtual u32 PickOfficer(u32* officers, u32 message, const char* title) = 0;
     virtual void Picture(u32 picture, const char* text, u32 sound, bool confirm) = 0;
@@ -55,6 +64,16 @@ void EventSay(u32 officer, u32 message, const char* text);
 void EventOpenSpeech(u32 officer, u32 message, const char* text);
 void EventSpeechLine(u32 message, const char* text);
 void EventCloseSpeech();
+// A line of a conversation, then the pause of a line (none after a face shown without text).
+void EventSayAt(u32 position, u32 officer, u32 message, const char* text);
+void EventEndConversation();
+// Ends the conversation when the scene leaves, however it leaves.
+struct ConversationScope {
+    ConversationScope() = default;
+    ConversationScope(const ConversationScope&) = delete;
+    ConversationScope& operator=(const ConversationScope&) = delete;
+    ~ConversationScope() { EventEndConversation(); }
+};
 u32 EventPickOfficer(u32* officers, u32 message, const char* title);
 void EventPicture(u32 picture, const char* text, u32 sound, bool confirm);
 void EventMusic(u32 music, bool loop);

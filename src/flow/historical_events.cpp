@@ -904,14 +904,21 @@ void FormCoalition()
             }
         }
     }
+    // Each piece is copied within the buffer: a name longer than its field cannot run past it.
     char text[512];
-    CopyString(text, "反岳枭同盟  赞同者 "_gbk);
-    AppendString(text, "\n");
+    std::size_t length = 0;
+    auto append = [&](const char* piece) {
+        i32 n = FormatStringBounded(text + length, sizeof text - length, "%s", piece);
+        length = std::min(length + static_cast<std::size_t>(n > 0 ? n : 0), sizeof text - 1);
+    };
+    text[0] = '\0';
+    append("反岳枭同盟  赞同者 "_gbk);
+    append("\n");
     for (u32 i = 0; i < count; ++i) {
-        AppendString(text, GetForceRulerName(members[i]));
-        AppendString(text, " ");
+        append(GetForceRulerName(members[i]));
+        append(" ");
         if (i == 5) {
-            AppendString(text, "\n");
+            append("\n");
         }
     }
     EventNotice(EVENT_NO_MESSAGE, text, EVENT_NO_SOUND, 2);

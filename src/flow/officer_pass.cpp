@@ -99,6 +99,14 @@ public:
     Encounter(u32 traveller, u32 city)
         : a(traveller), city(city), ruler(GetOfficerRuler(traveller)), told(IsOfficerOfPlayerForce(traveller))
     {}
+    ~Encounter()
+    {
+        if (talked_) {
+            EventEndConversation();
+        }
+    }
+    Encounter(const Encounter&) = delete;
+    Encounter& operator=(const Encounter&) = delete;
 
     void Timed(u32 number, const MessageArgs& args)
     {
@@ -106,11 +114,47 @@ public:
             TellTimed(number, args);
         }
     }
-    // A line of the two face windows of the Part (the narrator 403 in the first).
+    // A line in the two face windows: the narrator at the upper left, whoever the traveller
+    // meets at the lower right, the traveller at the upper left facing him, or at the lower
+    // right when only the narrator is with him.
     void Say(u32 speaker, u32 number, const MessageArgs& args)
     {
         if (told) {
-            OfficerTells(speaker, number, args);
+            SayText(speaker, number, FormatEventText(number, args));
+        }
+    }
+    void SayText(u32 speaker, u32 number, const char* text)
+    {
+        if (!told) {
+            return;
+        }
+        if (speaker != NARRATOR_PERSON && speaker != a) {
+            met_ = true;
+        }
+        bool upperLeft = speaker == NARRATOR_PERSON || (speaker == a && met_);
+        talked_ = true;
+        OfficerTellsAtText(upperLeft ? SPEAKER_UPPER_LEFT : SPEAKER_LOWER_RIGHT, speaker, number, text);
+    }
+    // Someone the traveller meets takes part: the traveller faces him from the upper left.
+    void Meets(u32 other)
+    {
+        if (told && other != NO_OFFICER) {
+            met_ = true;
+        }
+    }
+    // Whom the traveller meets, shown in his window before he speaks.
+    void ShowFace(u32 other)
+    {
+        if (told) {
+            talked_ = true;
+            EventSayAt(SPEAKER_LOWER_RIGHT, other, EVENT_NO_MESSAGE, nullptr);
+        }
+    }
+    // The traveller alone, in a centred face window.
+    void Muses(u32 number, const MessageArgs& args)
+    {
+        if (told) {
+            OfficerTells(a, number, args);
         }
     }
     void AbilityGained(u32 ability)
@@ -144,6 +188,10 @@ public:
     u32 city;
     u32 ruler;
     bool told;
+
+private:
+    bool met_ = false;
+    bool talked_ = false;
 };
 
 // An ability gain of 1 for a stored value below 99; returns the ability's number or 0.
@@ -253,6 +301,7 @@ void Scholar(Encounter& e, const ScholarPick& pick)
     bool smarter = IsSpecialPerson(t) || DateChance(25, a);
     AddOfficerExperience(a, DateRandom(200, a) + 1000);
     MessageArgs args{{a, t}, {e.city}};
+    e.Meets(t);
     e.Timed(37002, args);
     e.Say(a, 37003, args);
     e.Say(t, 37004, args);
@@ -288,8 +337,10 @@ void Companion(Encounter& e, u32 d)
 {
     u32 a = e.a;
     MessageArgs args{{d, a, e.ruler}, {e.city}};
+    e.Meets(d);
     e.Timed(37008, args);
     e.Say(a, 37009, args);
+    e.ShowFace(d);
     e.Say(d, 37010, args);
     e.Say(a, 37011, args);
     e.Say(a, 37012, {{a, d}});
@@ -333,8 +384,10 @@ void Sparring(Encounter& e, u32 opponent)
     static constexpr u32 VERDICTS[4] = {37025, 37024, 37023, 37022};
     static constexpr u32 CLOSINGS[4] = {37074, 37076, 37076, 37075};
     MessageArgs args{{opponent, a, e.ruler}, {e.city}};
+    e.Meets(opponent);
     e.Timed(37017, args);
     e.Say(a, 37018, args);
+    e.ShowFace(opponent);
     e.Say(opponent, 37019, args);
     e.Say(a, 37020, args);
     e.Say(opponent, 37021, args);
@@ -373,7 +426,7 @@ void ItemFind(Encounter& e, u32 item)
     e.Timed(26000, args);
     e.Say(NARRATOR_PERSON, 26001, args);
     e.Say(a, 26002, args);
-    OfficerTellsText(NARRATOR_PERSON, 26003, FormatEventTextWith(26003, args, GetItemName(item)));
+    e.SayText(NARRATOR_PERSON, 26003, FormatEventTextWith(26003, args, GetItemName(item)));
     e.Say(a, 26004, args);
     e.Say(NARRATOR_PERSON, 26005, args);
     e.Say(a, 26006, args);
@@ -441,6 +494,7 @@ void Brawler(Encounter& e)
         AddOfficerExperience(a, DateRandom(100, a) + 200);
     }
     MessageArgs args{{a, c}, {e.city}};
+    e.Meets(c);
     e.Timed(37028, args);
     if (c != NO_OFFICER) {
         e.Say(c, 37029, args);
@@ -486,9 +540,9 @@ void SolitaryTraining(Encounter& e)
     }
     MessageArgs args{{a}, {e.city}};
     e.Timed(37041, args);
-    e.Say(a, 37042, args);
-    e.Say(a, martial ? 37044 : 37045, args);
-    e.Say(a, gained != 0 ? 37047 : 37048, args);
+    e.Muses(37042, args);
+    e.Muses(martial ? 37044 : 37045, args);
+    e.Muses(gained != 0 ? 37047 : 37048, args);
     e.AbilityGained(gained);
     e.Closing(37073, true);
 }

@@ -153,20 +153,19 @@ u32 RiotReporter(u32 force)
 
 // ---- plague and locusts ---------------------------------------------------------------------
 
-u32 g_spreadFrom = NO_CITY;
+// Keyed by the candidate's own governor, so that the neighbours weigh differently.
 u32 PlagueSpreadWeight(u32 city)
 {
     if (HasCityPlague(city)) {
         return 0;
     }
-    return DateSeededRandom(MAX_CITIES, GetCityFirstOfficer(g_spreadFrom), NO_DATE_KEY) + 1;
+    return DateSeededRandom(MAX_CITIES, GetCityFirstOfficer(city), NO_DATE_KEY) + 1;
 }
 
 u32 LocustSpreadWeight(u32 city) { return HasCityLocusts(city) ? 0 : RandomBelow(100) + 1; }
 
 u32 PickSpreadTarget(u32 from, QueryWeight weight)
 {
-    g_spreadFrom = from;
     ListCitiesAroundCityWeighted(CITY_QUERY_ADJACENT | CITY_QUERY_ANY_OWNER | CITY_QUERY_PICK_MAX, from, weight,
                                  nullptr);
     return g_queryPicks.cityMax;
@@ -285,14 +284,16 @@ void CallToCoalition(u32 force, u32 target)
     if (IsPlayerForce(force)) {
         TellTimed(38000, {{ruler, targetRuler}});
         OfficerTells(COURT_OFFICIAL_PERSON, 38001, {{ruler}});
-        OfficerTells(EMPEROR_PERSON, 38002, {{ruler, targetRuler}, {city}});
-        OfficerTells(EMPEROR_PERSON, 38003, {{ruler, targetRuler}, {city}});
+        ConversationScope talk;
+        OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38002, {{ruler, targetRuler}, {city}});
+        EventSayAt(SPEAKER_LOWER_RIGHT, ruler, EVENT_NO_MESSAGE, nullptr);
+        OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38003, {{ruler, targetRuler}, {city}});
         if (!AskEventQuestion(38004, {{ruler, targetRuler}, {city}})) {
             SubForceFame(force, 30);
-            OfficerTells(ruler, 38006, {{ruler}});
+            OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38006, {{ruler}});
             return;
         }
-        OfficerTells(ruler, 38005, {{ruler}});
+        OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38005, {{ruler}});
         SetForceCommissionCity(force, city);
     } else {
         TellTimed(38007, {{ruler, targetRuler}});
@@ -350,18 +351,19 @@ void RequestContribution(u32 force)
     amount = amount < 50000 ? amount : 50000;
     TellTimed(38000, {{ruler}});
     OfficerTells(COURT_OFFICIAL_PERSON, 38001, {{ruler}});
-    OfficerTells(EMPEROR_PERSON, 38012, {{ruler}});
-    OfficerTellsText(EMPEROR_PERSON, 38013, FormatEventTextWith(38013, {{ruler}}, amount));
+    ConversationScope talk;
+    OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38012, {{ruler}});
+    OfficerTellsAtText(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38013, FormatEventTextWith(38013, {{ruler}}, amount));
     u32 fame = GetForceFame(force);
     if (AskEventQuestionText(38014, FormatEventTextWith(38014, {{ruler}}, amount, gold))) {
         SubForceGold(force, amount);
         AddForceFame(force, 16000 / (fame + 1) + 20);
         AddLoyaltyToForceCities(force, 10);
-        OfficerTells(ruler, 38015, {{ruler}});
+        OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38015, {{ruler}});
         TellSuccess(38016, {{ruler}});
     } else {
         SubForceFame(force, fame / 20 + 10);
-        OfficerTells(ruler, 38017, {{ruler}});
+        OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38017, {{ruler}});
     }
 }
 
@@ -371,16 +373,17 @@ void OfferGrant(u32 force)
     u32 grant = 5 * GetForceFame(force) + 2000;
     TellTimed(38000, {{ruler}});
     OfficerTells(COURT_OFFICIAL_PERSON, 38001, {{ruler}});
-    OfficerTells(EMPEROR_PERSON, 38018, {{ruler}});
-    OfficerTellsText(EMPEROR_PERSON, 38019, FormatEventTextWith(38019, {{ruler}}, grant));
+    ConversationScope talk;
+    OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38018, {{ruler}});
+    OfficerTellsAtText(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38019, FormatEventTextWith(38019, {{ruler}}, grant));
     if (AskEventQuestionText(38020, FormatEventTextWith(38020, {{ruler}}, grant))) {
         AddForceGold(force, grant);
-        OfficerTells(ruler, 38021, {{ruler}});
-        OfficerTells(EMPEROR_PERSON, 38022, {{ruler}});
+        OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38021, {{ruler}});
+        OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38022, {{ruler}});
     } else {
         AddForceFame(force, 20 + RandomBelow(20));
-        OfficerTells(ruler, 38023, {{ruler}});
-        OfficerTells(EMPEROR_PERSON, 38024, {{ruler}});
+        OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38023, {{ruler}});
+        OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38024, {{ruler}});
         TellSuccess(38025, {{ruler}});
     }
 }
@@ -411,8 +414,9 @@ bool MediatePeace(u32 force)
     MessageArgs rulers{{ruler, partnerRuler}};
     TellTimed(38026, rulers);
     OfficerTells(COURT_OFFICIAL_PERSON, 38027, rulers);
-    OfficerTells(EMPEROR_PERSON, 38028, rulers);
-    OfficerTells(EMPEROR_PERSON, 38029, rulers);
+    ConversationScope talk;
+    OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38028, rulers);
+    OfficerTellsAt(SPEAKER_UPPER_LEFT, EMPEROR_PERSON, 38029, rulers);
     u32 fame = GetForceFame(force);
     if (AskEventQuestionText(38030, FormatEventTextWith(38030, rulers, months))) {
         SetAllianceMonths(force, partner, months);
@@ -421,11 +425,11 @@ bool MediatePeace(u32 force)
         AddForceFame(force, 8000 / (fame + 1) + 10);
         AddLoyaltyToForceCities(force, 10);
         AddLoyaltyToForceCities(partner, 10);
-        OfficerTells(ruler, 38031, rulers);
+        OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38031, rulers);
         TellTimed(38032, rulers, EVENT_SUCCESS_SOUND);
     } else {
         SubForceFame(force, fame / 50);
-        OfficerTells(ruler, 38033, rulers);
+        OfficerTellsAt(SPEAKER_LOWER_RIGHT, ruler, 38033, rulers);
         TellTimed(38034, rulers, EVENT_FAILURE_SOUND);
     }
     return true;
@@ -816,9 +820,12 @@ void RunPeoplesTribute()
         AddForceFood(force, food);
         MessageArgs args{{ruler}, {city}};
         TellTimed(20057, args);
-        OfficerTells(NARRATOR_PERSON, 20055, args);
-        OfficerTells(ruler, 20054, args);
-        OfficerTells(NARRATOR_PERSON, 20056, args);
+        {
+            ConversationScope talk;
+            OfficerTellsAt(SPEAKER_LOWER_RIGHT, NARRATOR_PERSON, 20055, args);
+            OfficerTellsAt(SPEAKER_UPPER_LEFT, ruler, 20054, args);
+            OfficerTellsAt(SPEAKER_LOWER_RIGHT, NARRATOR_PERSON, 20056, args);
+        }
         TellSuccessText(20058, FormatEventTextWith(20058, args, gold, food));
     }
 }

@@ -94,20 +94,27 @@ u32 HeirWeight(u32 officer)
     return GetOfficerAbilityAverageWithItems(officer) + 1;
 }
 
+// The dying officer at the upper left, his heir at the lower right.
 void TellDeathbedScene(u32 dying, u32 heir)
 {
     MessageArgs both{{dying, heir}};
+    ConversationScope talk;
+    auto say = [&](u32 position, u32 number) {
+        OfficerTellsAt(position, position == SPEAKER_UPPER_LEFT ? dying : heir, number, both);
+    };
     TellTimed(26051, both);
     static constexpr u32 LINES[][2] = {
-        {0, 26052}, {1, 26054}, {0, 26055}, {1, 26057}, {0, 26058}, {1, 26060},
+        {SPEAKER_UPPER_LEFT, 26052},  {SPEAKER_LOWER_RIGHT, 26054}, {SPEAKER_UPPER_LEFT, 26055},
+        {SPEAKER_LOWER_RIGHT, 26057}, {SPEAKER_UPPER_LEFT, 26058},  {SPEAKER_LOWER_RIGHT, 26060},
     };
-    for (const auto& [slot, number] : LINES) {
-        OfficerTells(slot == 0 ? dying : heir, number, both);
+    for (const auto& [position, number] : LINES) {
+        say(position, number);
     }
     TellTimed(26061, both);
-    static constexpr u32 LAST_LINES[][2] = {{0, 26062}, {1, 26064}, {0, 26065}};
-    for (const auto& [slot, number] : LAST_LINES) {
-        OfficerTells(slot == 0 ? dying : heir, number, both);
+    static constexpr u32 LAST_LINES[][2] = {
+        {SPEAKER_UPPER_LEFT, 26062}, {SPEAKER_LOWER_RIGHT, 26064}, {SPEAKER_UPPER_LEFT, 26065}};
+    for (const auto& [position, number] : LAST_LINES) {
+        say(position, number);
     }
     TellTimed(26067, {{dying}});
     TellSuccess(26068, {{heir}});

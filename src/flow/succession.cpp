@@ -8,6 +8,7 @@
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/items.h"
+#include "world/messages.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
 #include "world/personnel.h"
@@ -26,7 +27,6 @@ inline constexpr u32 TAKE_OVER_DONE_BOX = 20105;
 inline constexpr u32 SERVING_NON_RULERS = QUERY_SERVING | QUERY_NO_RULERS;
 inline constexpr u32 RANK_ATTRIBUTE = 2;
 
-inline constexpr u32 REFUSAL_ANSWERS[TAKE_OVER_ROUNDS] = {20098, 20099, 20102};
 inline constexpr u32 FURTHER_OFFER_CHANCES[TAKE_OVER_ROUNDS] = {80, 70, 0};
 inline constexpr i32 TAKE_OVER_FAME[TAKE_OVER_ROUNDS] = {-20, 10, 20};
 
@@ -56,52 +56,80 @@ void ChangeFame(u32 force, i32 n)
     }
 }
 
-// Who speaks a line of the take-over talks, by its message number.
-enum class Speaker { FIRST_RETAINER, SECOND_RETAINER, TAKER };
+// Who speaks a line of the take-over talks, and who its officer variables 1.. name: the two
+// retainers x and y of the dying force, and p, the ruler of the force that is asked.
+enum class Talker : u8 { X, Y, P };
+
+inline constexpr u32 TALK_MOST_ARGS = 3;
 
 struct TalkLine {
     u32 message;
-    Speaker speaker;
-    bool withArgs;  // x, y, p as officer variables 1..3
+    Talker speaker;
+    u32 argCount;
+    Talker args[TALK_MOST_ARGS];
     bool timed;  // a notice rather than a speech
 };
 
-void SayTalkLine(const TalkLine& line, u32 x, u32 y, u32 p)
+struct Talkers {
+    u32 x;
+    u32 y;
+    u32 p;
+    u32 Of(Talker t) const { return t == Talker::X ? x : t == Talker::Y ? y : p; }
+};
+
+const char* TalkText(const TalkLine& line, const Talkers& who)
 {
-    const char* text = line.withArgs ? EventText(line.message, {x, y, p}) : EventText(line.message);
+    u32 officers[TALK_MOST_ARGS] = {};
+    for (u32 i = 0; i < line.argCount; ++i) {
+        officers[i] = who.Of(line.args[i]);
+    }
+    return FormatMessageOfficersCities(line.message, std::span<const u32>(officers, line.argCount), {});
+}
+
+void SayTalkLine(const TalkLine& line, const Talkers& who)
+{
+    const char* text = TalkText(line, who);
     if (line.timed) {
         EventNotice(line.message, text);
-        return;
+    } else {
+        EventSay(who.Of(line.speaker), line.message, text);
     }
-    u32 who = line.speaker == Speaker::TAKER ? p : line.speaker == Speaker::SECOND_RETAINER ? y : x;
-    EventSay(who, line.message, text);
 }
-
-// Round 0 is the long scene; rounds 1 and 2 are the retainers' further offers.
-constexpr TalkLine ROUND0_SCENE[] = {
-    {20076, Speaker::FIRST_RETAINER, true, false},  {20086, Speaker::TAKER, false, false},
-    {20077, Speaker::FIRST_RETAINER, false, false}, {20087, Speaker::TAKER, false, false},
-    {20078, Speaker::FIRST_RETAINER, false, false}, {20088, Speaker::TAKER, false, false},
-    {20089, Speaker::TAKER, false, false},          {20079, Speaker::FIRST_RETAINER, false, false},
-    {20090, Speaker::TAKER, false, false},          {20103, Speaker::TAKER, true, true},
-    {20096, Speaker::FIRST_RETAINER, false, false}, {20080, Speaker::FIRST_RETAINER, false, false},
-    {20091, Speaker::TAKER, false, false},
-};
-constexpr TalkLine ROUND1_SCENE[] = {{20083, Speaker::FIRST_RETAINER, true, false}};
-constexpr TalkLine ROUND2_SCENE[] = {
-    {20084, Speaker::FIRST_RETAINER, false, false}, {20100, Speaker::TAKER, false, false},
-    {20085, Speaker::FIRST_RETAINER, false, false}, {20101, Speaker::TAKER, false, false},
-    {20094, Speaker::SECOND_RETAINER, true, false},
-};
-constexpr u32 ROUND_QUESTIONS[TAKE_OVER_ROUNDS] = {20104, 20106, 20107};
 
 template <std::size_t N>
-void SayScene(const TalkLine (&scene)[N], u32 x, u32 y, u32 p)
+void SayScene(const TalkLine (&scene)[N], const Talkers& who)
 {
     for (const TalkLine& line : scene) {
-        SayTalkLine(line, x, y, p);
+        SayTalkLine(line, who);
     }
 }
+
+using enum Talker;
+
+// Round 0 is the long scene; rounds 1 and 2 are the retainers' further offers. Each ends in the
+// round's question to the person.
+constexpr TalkLine ROUND0_SCENE[] = {
+    {20076, X, 2, {X, Y}, false}, {20086, P, 1, {P}, false},      {20077, X, 0, {}, false}, {20087, P, 0, {}, false},
+    {20078, X, 0, {}, false},     {20088, P, 0, {}, false},       {20089, P, 0, {}, false}, {20079, X, 0, {}, false},
+    {20090, P, 0, {}, false},     {20103, P, 3, {P, X, Y}, true}, {20096, X, 0, {}, false}, {20080, X, 0, {}, false},
+    {20091, P, 0, {}, false},
+};
+constexpr TalkLine ROUND1_SCENE[] = {{20083, X, 2, {X, P}, false}};
+constexpr TalkLine ROUND2_SCENE[] = {
+    {20084, X, 0, {}, false}, {20100, P, 0, {}, false},  {20085, X, 0, {}, false},
+    {20101, P, 0, {}, false}, {20094, Y, 1, {Y}, false},
+};
+constexpr TalkLine ROUND_QUESTIONS[TAKE_OVER_ROUNDS] = {
+    {20104, P, 0, {}, false}, {20106, P, 1, {P}, false}, {20107, P, 1, {P}, false}};
+// x's answer to a refusal, by round.
+constexpr TalkLine REFUSAL_ANSWERS[TAKE_OVER_ROUNDS] = {
+    {20098, X, 0, {}, false}, {20099, X, 0, {}, false}, {20102, X, 0, {}, false}};
+// The retainers leave after the last refusal.
+constexpr TalkLine PARTING[] = {{20082, X, 1, {P}, false}, {20093, Y, 2, {Y, P}, false}};
+// x thanks the person who took the force: the first two lines always, then round 0's or round 2's.
+constexpr TalkLine THANKS[] = {{20097, X, 2, {X, P}, false}, {20081, X, 2, {X, P}, false}};
+constexpr TalkLine ROUND0_THANKS = {20092, X, 2, {X, P}, false};
+constexpr TalkLine ROUND2_THANKS = {20095, X, 2, {X, P}, false};
 
 }  // namespace
 
@@ -247,27 +275,26 @@ u32 NegotiateTakeOver(u32 taker, u32 force)
     SortOfficerListByAttribute(retainers, RANK_ATTRIBUTE, nullptr);
     u32 x = retainers[0];
     u32 y = x == NO_OFFICER ? NO_OFFICER : retainers[1];
-    u32 p = GetForceRuler(taker);
+    const Talkers who{x, y, GetForceRuler(taker)};
     for (u32 round = 0; round < TAKE_OVER_ROUNDS; ++round) {
         if (round == 0) {
-            SayScene(ROUND0_SCENE, x, y, p);
+            SayScene(ROUND0_SCENE, who);
         } else if (round == 1) {
-            SayScene(ROUND1_SCENE, x, y, p);
+            SayScene(ROUND1_SCENE, who);
         } else {
-            SayScene(ROUND2_SCENE, x, y, p);
+            SayScene(ROUND2_SCENE, who);
         }
-        u32 question = ROUND_QUESTIONS[round];
-        if (EventAsk(question, EventText(question, {p}))) {
+        const TalkLine& question = ROUND_QUESTIONS[round];
+        if (EventAsk(question.message, TalkText(question, who))) {
             CompleteTakeOver(taker, force, x, y, round);
             return 1;
         }
-        EventSay(x, REFUSAL_ANSWERS[round], EventText(REFUSAL_ANSWERS[round]));
+        SayTalkLine(REFUSAL_ANSWERS[round], who);
         if (!RollChance(FURTHER_OFFER_CHANCES[round])) {
             break;
         }
     }
-    EventSay(x, 20082, EventText(20082, {p}));
-    EventSay(y, 20093, EventText(20093, {y, p}));
+    SayScene(PARTING, who);
     return 0;
 }
 
@@ -276,13 +303,11 @@ void CompleteTakeOver(u32 taker, u32 force, u32 retainer1, u32 retainer2, u32 ro
     u32 ruler = GetForceRuler(force);
     u32 p = GetForceRuler(taker);
     bool player = IsPlayerForce(taker);
-    (void)retainer2;
     if (player) {
-        EventSay(retainer1, 20097, EventText(20097));
-        EventSay(retainer1, 20081, EventText(20081));
+        const Talkers who{retainer1, retainer2, p};
+        SayScene(THANKS, who);
         if (round != 1) {
-            u32 closing = round == 2 ? 20095 : 20092;
-            EventSay(retainer1, closing, EventText(closing, {retainer1, p}));
+            SayTalkLine(round == 2 ? ROUND2_THANKS : ROUND0_THANKS, who);
         }
     }
     TransferAllItems(ruler, p);

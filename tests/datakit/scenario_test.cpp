@@ -13,6 +13,7 @@
 #include "platform/gbk.h"
 #include "platform/memory.h"
 #include "setup/scenario_file.h"
+#include "support/free_scenarios.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -24,31 +25,6 @@
 namespace {
 
 const std::string SOURCES = HESHUAN_SOURCE_DIR "/data";
-
-// The steps of a new game that read a record into the world tables.
-bool LoadRecordIntoWorld(const ScenarioRecord& r)
-{
-    ResetWorld();
-    return LoadGameStateBlock(r.gameState, GAME_STATE_BLOCK_SIZE) &&
-           LoadWorldHeaderBlock(r.worldHeader, WORLD_HEADER_BLOCK_SIZE) &&
-           LoadCityRecords(r.cityStates, CITY_STATE_TABLE_SIZE + CITY_INFO_TABLE_SIZE, 1, MAX_CITIES) &&
-           LoadForceRecords(r.forces, FORCE_TABLE_SIZE, 1, MAX_FORCES) &&
-           (r.officerCount == 0 ||
-            CopyOfficersFromBlock(r.officerStates, (OFFICER_STATE_SIZE + OFFICER_PROFILE_SIZE) * r.officerCount, 1,
-                                  r.officerCount)) &&
-           LoadItemOwners(r.itemOwners, SCENARIO_ITEM_OWNERS_SIZE, 0, ITEM_COUNT);
-}
-
-const std::vector<CompiledScenario>& FreeScenarios()
-{
-    static const std::vector<CompiledScenario> scenarios = [] {
-        std::vector<CompiledScenario> out;
-        std::string error;
-        EXPECT_TRUE(CompileFreeScenarios(SOURCES, &out, &error)) << error;
-        return out;
-    }();
-    return scenarios;
-}
 
 TEST(FreeScenarios, EveryRecordReadsBackIntoAValidWorld)
 {

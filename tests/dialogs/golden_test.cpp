@@ -28,6 +28,14 @@
 #include "flow/startup.h"
 #include "strategy/officer_list.h"
 #include "support/world_fixture.h"
+#include "flow/quarterly_disasters.h"
+#include "support/free_messages.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/messages.h"
+#include "world/officers.h"
+#include "world/saves.h"
 
 namespace {
 
@@ -128,6 +136,51 @@ TEST_F(DialogGoldenTest, TheOfficerTable)
     ShootThenCancel([] { return g_openOfficerList != nullptr; }, "officer_table_2x",
                     [] { return g_openOfficerList->GetScreenRect(); });
     EXPECT_EQ(SelectOfficers(officers.data(), 4, 0x7FE, 0, 6, Utf8ToGbk("武将一览").c_str()), NO_EVENT_ID);
+}
+
+int g_speechLinesDrawn = 0;
+
+// The people's tribute as the game tells it: the narrator at the lower right, the ruler at the
+// upper left, both windows open while they talk; a frame at the ruler's line and at the next.
+TEST_F(DialogGoldenTest, AConversationInTwoFaceWindows)
+{
+    WorldFixture world;
+    u32 force = world.AddForce(1);
+    SetForcePlayerControlled(force);
+    u32 ruler = GetForceRuler(force);
+    std::snprintf(GetOfficerProfile(ruler)->name, sizeof(GetOfficerProfile(ruler)->name), "%s",
+                  Utf8ToGbk("岑远舟").c_str());
+    GetOfficerProfile(ruler)->personId = 12;
+    SetCityLoyalty(1, 100);
+    SetCityPopulation(1, 10000);
+    SetCityAgriculture(1, 400);
+    SetCityCommerce(1, 400);
+    SetForceStoredFame(force, 800);
+    SetForceGold(force, 0);
+    SetForceFood(force, 0);
+    u32 seed = 1;
+    for (SetDateSeed(seed); DateSeededChance(90, ruler, 0xFFFF);) {
+        SetDateSeed(++seed);  // a month in which the people bring their tribute
+    }
+    UseFreeSetMessages();
+    // The start-up's geometry of a 640 x 480 screen: the game area from y 40, 400 high.
+    SetRectXYWH(g_gameAreaRect, 0, 40, 640, 400);
+    g_speakerPositions[0] = {16, 56};
+    g_speakerPositions[1] = {640 - 384, 40 + 400 - 144};
+    g_speechLinesDrawn = 0;
+    g_speechTextObserver = [](const char*) { ++g_speechLinesDrawn; };
+    const Rect area = g_gameAreaRect;
+    headless::When([] { return g_speechLinesDrawn == 2; });
+    headless::Do([&] { Expect2x("conversation_1_2x", area); });
+    headless::When([] { return g_speechLinesDrawn == 3; });
+    headless::Do([&] { Expect2x("conversation_2_2x", area); });
+    SeedRandom(1);  // the speckles of the panels' background
+    RunPeoplesTribute();
+    g_speechTextObserver = nullptr;
+    EXPECT_EQ(g_speechLinesDrawn, 3);
+    EXPECT_GT(GetForceGold(force), 0u);
+    SetMessageBlockReader(nullptr);
+    ResetMessageEngine();
 }
 
 TEST_F(DialogGoldenTest, SpeechWindowsWithFacesAndBalloons)

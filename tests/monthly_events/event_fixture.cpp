@@ -109,7 +109,7 @@ void EventTest::Notice(u32 message, const char* text, u32 sound, u32, bool confi
 bool EventTest::Ask(u32 message, const char* text)
 {
     Add({.how = Shown::QUESTION, .number = message}, text);
-    u32 answer = answers_.empty() ? 0 : answers_.front();
+    u32 answer = answers_.empty() ? (responder_ ? responder_(Shown::QUESTION, 2) : 0) : answers_.front();
     if (!answers_.empty()) {
         answers_.pop_front();
     }
@@ -119,7 +119,7 @@ bool EventTest::Ask(u32 message, const char* text)
 u32 EventTest::Menu(u32 count, const char* const* entries)
 {
     Add({.how = Shown::MENU, .entries = count}, count > 0 ? entries[0] : "");
-    u32 choice = menus_.empty() ? 0 : menus_.front();
+    u32 choice = menus_.empty() ? (responder_ ? responder_(Shown::MENU, count) : 0) : menus_.front();
     if (!menus_.empty()) {
         menus_.pop_front();
     }
@@ -129,6 +129,11 @@ u32 EventTest::Menu(u32 count, const char* const* entries)
 void EventTest::Say(u32 officer, u32 message, const char* text)
 {
     Add({.how = Shown::SAYS, .number = message, .speaker = officer}, text);
+}
+
+void EventTest::SayAt(u32 position, u32 officer, u32 message, const char* text)
+{
+    Add({.how = Shown::SAYS, .number = message, .speaker = officer, .position = position}, text);
 }
 
 void EventTest::OpenSpeech(u32 officer, u32 message, const char* text)
@@ -143,6 +148,14 @@ u32 EventTest::PickOfficer(u32* officers, u32 message, const char* title)
 {
     Add({.how = Shown::PICK, .number = message}, title);
     u32 choice = picks_.empty() ? officers[0] : picks_.front();
+    if (picks_.empty() && responder_) {
+        u32 count = 0;
+        while (officers[count] != 0xFFFF) {
+            ++count;
+        }
+        u32 index = responder_(Shown::PICK, count);
+        choice = index < count ? officers[index] : 0xFFFF;
+    }
     if (!picks_.empty()) {
         picks_.pop_front();
     }
@@ -167,6 +180,17 @@ void EventTest::Picture(u32 picture, const char* text, u32 sound, bool confirm)
 }
 
 // ---- what was shown -------------------------------------------------------------------------
+
+std::map<u32, std::set<u32>> EventTest::SpeakerPositions() const
+{
+    std::map<u32, std::set<u32>> seats;
+    for (const ShownCall& c : calls_) {
+        if (c.how == Shown::SAYS && c.position != 0xFFFF) {
+            seats[c.speaker].insert(c.position);
+        }
+    }
+    return seats;
+}
 
 u32 EventTest::TimesTold(u32 number) const
 {

@@ -5,6 +5,9 @@
 // queues. Restart() begins again from a fresh world (tests that replay a seed).
 
 #include <deque>
+#include <functional>
+#include <map>
+#include <set>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -23,6 +26,7 @@ struct ShownCall {
     Shown how;
     u32 number = 0;  // the message; 0 for menus and pictures
     u32 speaker = 0xFFFF;  // SAYS
+    u32 position = 0xFFFF;  // SAYS in a conversation: the speaker position of its face window
     u32 sound = EVENT_NO_SOUND;
     u32 picture = 0xFFFF;  // PICTURE
     u32 entries = 0;  // MENU
@@ -48,6 +52,11 @@ protected:
     void QueueAnswers(std::initializer_list<u32> yesNo) { answers_.insert(answers_.end(), yesNo); }
     void QueueMenuChoices(std::initializer_list<u32> c) { menus_.insert(menus_.end(), c); }
     void QueueOfficerChoices(std::initializer_list<u32> c) { picks_.insert(picks_.end(), c); }
+    // Answers every question, menu and officer choice that finds its queue empty: given how it
+    // is asked and how many choices it offers (2 for a question), the index chosen; for an
+    // officer choice an index past the list picks none. nullptr: the defaults above.
+    using Responder = std::function<u32(Shown how, u32 choices)>;
+    void SetResponder(Responder responder) { responder_ = std::move(responder); }
     // Replaces the block of the messages given ("@N" and their lines) with them alone.
     static void OverrideMessages(std::string_view source);
 
@@ -58,6 +67,8 @@ protected:
     std::vector<u32> ToldNumbers(Shown how) const;
     std::vector<u32> PicturesShown() const;
     const std::vector<ShownCall>& Calls() const { return calls_; }
+    // The face windows each speaker of a conversation spoke in, by speaker position.
+    std::map<u32, std::set<u32>> SpeakerPositions() const;
     void ForgetTold() { calls_.clear(); }
 
 private:
@@ -69,6 +80,8 @@ private:
     void OpenSpeech(u32 officer, u32 message, const char* text) override;
     void SpeechLine(u32 message, const char* text) override;
     void CloseSpeech() override { speaker_ = 0xFFFF; }
+    void SayAt(u32 position, u32 officer, u32 message, const char* text) override;
+    void EndConversation() override {}
     u32 PickOfficer(u32* officers, u32 message, const char* title) override;
     void Picture(u32 picture, const char* text, u32 sound, bool confirm) override;
     void Music(u32, bool) override {}
@@ -84,6 +97,7 @@ private:
     std::deque<u32> menus_;
     std::deque<u32> picks_;
     u32 speaker_ = 0xFFFF;
+    Responder responder_;
 };
 
 // Effective fame f (0..700) for a force: its cities' loyalty 60 and the stored fame to match.

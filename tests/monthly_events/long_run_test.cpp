@@ -1,12 +1,16 @@
-// Fifty years of month starts on a fixture world of computer forces doing nothing else (no
-// commands, no turns), with the invariant checker after every month, over ten seeds: the
-// monthly, per-force, quarterly, yearly and historical events, the succession of dead rulers.
+// Fifty years of month starts on a fixture world of forces doing nothing else (no commands, no
+// turns), with the invariant checker after every month, over ten seeds: the monthly, per-force,
+// quarterly, yearly and historical events, the succession of dead rulers. In each seed one force
+// is a person's, who answers every question, menu and choice the events and their scripts put
+// to him at random (riots, petitions, advisors' matters, the court, invitations, tribute, heirs).
 // Officers come of age from a later-officers file; as nobody searches for talent, a stand-in
 // lets one undiscovered officer come forward now and then.
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/saves.h"
+#include "world/script_presentation.h"
 
 namespace {
 
@@ -84,6 +89,60 @@ void PrintFigures(u32 seed, u32 year, const Figures& f)
         static_cast<unsigned long long>(f.gold), static_cast<unsigned long long>(f.food), f.loyalty);
 }
 
+// What the scripts ask the person is answered by the test's generator; their notices pass
+// unseen; their windows are the game's own.
+class ScriptedPerson final : public ScriptPresenter {
+public:
+    explicit ScriptedPerson(std::mt19937& person) : person_(person) { SetScriptPresenter(this); }
+    ~ScriptedPerson() override { SetScriptPresenter(nullptr); }
+    u32 questions = 0;
+
+    void Notice(const char*, u32) override {}
+    void Confirm(const char*) override {}
+    bool Ask(const char*) override
+    {
+        ++questions;
+        return person_() % 2 != 0;
+    }
+    void SayAt(u32, u32, u32, const char*) override {}
+    void Say(u32, const char*) override {}
+    PanelWindow* OpenSpeech(u32 x, u32 y, u32 officer) override { return Game().OpenSpeech(x, y, officer); }
+    void ClearText(PanelWindow* window) override { Game().ClearText(window); }
+    void Speak(PanelWindow* window, const char* text) override { Game().Speak(window, text); }
+    PanelWindow* OpenPicture(u32 picture) override { return Game().OpenPicture(picture); }
+    PanelWindow* OpenItem(i32 x, i32 y, u32 item) override { return Game().OpenItem(x, y, item); }
+    void Close(PanelWindow* window) override { Game().Close(window); }
+
+private:
+    static ScriptPresenter& Game() { return GameScriptWindows(); }
+    std::mt19937& person_;
+};
+
+// The last person's force ending ends the program; so that the run goes on, the person takes
+// over the force with the most officers while his own still has a few.
+void KeepThePersonPlaying()
+{
+    u32 mine = 255, best = 255, most = 0;
+    for (u32 force = 1; force <= MAX_FORCES; ++force) {
+        if (IsForceSlotEmpty(force)) {
+            continue;
+        }
+        u32 n = ListForceOfficers(QUERY_SERVING, force, nullptr);
+        if (IsForcePlayerControlled(force)) {
+            mine = n < 4 ? force : 0;
+        } else if (n > most) {
+            most = n;
+            best = force;
+        }
+    }
+    if (mine != 0 && best != 255) {
+        if (mine != 255) {
+            SetForceComputerControlled(mine);
+        }
+        SetForcePlayerControlled(best);
+    }
+}
+
 class LongRunTest : public EventTest {
 protected:
     HeadlessHarness harness;
@@ -101,6 +160,8 @@ TEST_F(LongRunTest, FiftyYearsOfEventsKeepTheWorldConsistentOverTenSeeds)
             high = std::max(high, v);
         }
     } officers, population, gold, food, forces;
+    std::map<Shown, u32> asked;
+    u32 scriptQuestions = 0;
 
     for (u32 seed = 1; seed <= SEEDS; ++seed) {
         Restart();
@@ -110,11 +171,22 @@ TEST_F(LongRunTest, FiftyYearsOfEventsKeepTheWorldConsistentOverTenSeeds)
         BuildLongRunWorld(world());
         std::string error;
         ASSERT_TRUE(WriteLongRunLaterOfficers(dirs.DataPath("TAIKI.HN"), &error)) << error;
+        // The person's answers come from a generator of their own, so that the game's draws
+        // stay as they are.
+        std::mt19937 person(seed);
+        ScriptedPerson scripts(person);
+        MakePlayer(seed % 8 + 1);
+        SetResponder([&](Shown how, u32 choices) {
+            ++asked[how];
+            u32 n = how == Shown::PICK ? choices + 1 : choices;  // a choice may pick nobody
+            return n == 0 ? 0u : static_cast<u32>(person() % n);
+        });
         ASSERT_TRUE(WorldInvariantsHold()) << "the built world, seed " << seed;
         PrintFigures(seed, LONG_RUN_START_YEAR - 1, TakeFigures());
         for (u32 month = 0; month < 12 * LONG_RUN_YEARS; ++month) {
             RunMonthStart();
             StandInForTheSearchForTalent();
+            KeepThePersonPlaying();
             ForgetTold();
             ASSERT_TRUE(WorldInvariantsHold()) << "seed " << seed << ", " << GetYear() << "/" << GetMonth();
             Figures f = TakeFigures();
@@ -127,6 +199,7 @@ TEST_F(LongRunTest, FiftyYearsOfEventsKeepTheWorldConsistentOverTenSeeds)
                 PrintFigures(seed, GetYear(), f);
             }
         }
+        scriptQuestions += scripts.questions;
         Figures last = TakeFigures();
         EXPECT_GT(last.forces, 0u) << "seed " << seed;
         EXPECT_GT(last.serving, 10u) << "seed " << seed;
@@ -140,6 +213,10 @@ TEST_F(LongRunTest, FiftyYearsOfEventsKeepTheWorldConsistentOverTenSeeds)
         static_cast<unsigned long long>(population.low), static_cast<unsigned long long>(population.high),
         static_cast<unsigned long long>(gold.low), static_cast<unsigned long long>(gold.high),
         static_cast<unsigned long long>(food.low), static_cast<unsigned long long>(food.high));
+    std::printf("the persons answered %u questions, %u menus, %u officer choices and %u questions of the scripts\n",
+                asked[Shown::QUESTION], asked[Shown::MENU], asked[Shown::PICK], scriptQuestions);
+    EXPECT_GT(asked[Shown::QUESTION], 0u);
+    EXPECT_GT(asked[Shown::MENU], 0u);
     EXPECT_LE(population.high, 47ull * CITY_POPULATION_CAP);
     EXPECT_GT(officers.low, 40u);
     EXPECT_LE(officers.high, MAX_OFFICERS);

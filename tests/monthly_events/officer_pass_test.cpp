@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "monthly_events/event_fixture.h"
 #include "flow/officer_pass.h"
 #include "platform/gbk.h"
@@ -155,6 +158,9 @@ TEST_F(OfficerPassTest, ACompanionJoinsTheTravellersForceWhenThePersonAgrees)
             EXPECT_EQ(GetOfficerForce(d), answer != 0 ? force : 255u);
             EXPECT_EQ(GetOfficerCity(d), answer != 0 ? 1u : 16u);
             EXPECT_TRUE(Told(answer != 0 ? 20049 : 26037));
+            // The traveller at the upper left facing his companion; the answer in d's own window.
+            using Seats = std::map<u32, std::set<u32>>;
+            EXPECT_EQ(SpeakerPositions(), (Seats{{a, {SPEAKER_UPPER_LEFT}}, {d, {SPEAKER_LOWER_RIGHT}}}));
             EXPECT_TRUE(WorldInvariantsHold());
         }
         EXPECT_TRUE(met);

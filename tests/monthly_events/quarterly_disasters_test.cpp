@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include <algorithm>
+#include <vector>
+
 #include "monthly_events/event_fixture.h"
 #include "flow/event_messages.h"
 #include "flow/quarterly_disasters.h"
@@ -11,6 +17,7 @@
 #include "world/game_state.h"
 #include "world/officers.h"
 #include "world/personnel.h"
+#include "world/saves.h"
 
 namespace {
 
@@ -240,6 +247,51 @@ TEST_F(DisastersTest, APlagueThatDoesNotEndMovesToANeighbour)
     EXPECT_EQ(GetOfficerSoldiers(o), 1000u) << "the officers of the city left behind keep theirs";
 }
 
+TEST_F(DisastersTest, APlagueSpreadsToItsHeaviestNeighbour)
+{
+    // Each neighbour weighs by its own governor: the date-seeded draw keyed by him, plus 1.
+    constexpr u32 PLAGUED = 20;
+    SetDate(191, 10);
+    std::vector<u32> neighbours;
+    for (u32 i = 0; i < CITY_NEIGHBOUR_SLOTS; ++i) {
+        u32 n = GetNeighbourCity(PLAGUED, i);
+        if (n != 255) {
+            neighbours.push_back(n);
+            world().AddForce(n);
+        }
+    }
+    ASSERT_GE(neighbours.size(), 3u);
+    u32 checked = 0;
+    for (u32 seed = 1; seed <= 40; ++seed) {
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            ClearCityPlague(city);
+        }
+        SetCityPlague(PLAGUED);
+        SetDateSeed(seed * 7919);
+        SeedRandom(static_cast<i32>(seed));
+        std::vector<u32> weights;
+        for (u32 n : neighbours) {
+            weights.push_back(DateSeededRandom(MAX_CITIES, GetCityFirstOfficer(n), 0xFFFF) + 1);
+        }
+        auto top = std::max_element(weights.begin(), weights.end());
+        u32 heaviest = neighbours[static_cast<std::size_t>(top - weights.begin())];
+        bool tie = std::count(weights.begin(), weights.end(), *top) > 1;
+        RunPlague();
+        std::vector<u32> struck;
+        for (u32 n : neighbours) {
+            if (HasCityPlague(n)) {
+                struck.push_back(n);
+            }
+        }
+        if (tie || struck.empty()) {
+            continue;  // the plague ended, or a tie that a coin decides
+        }
+        ++checked;
+        EXPECT_EQ(struck, std::vector<u32>{heaviest}) << "date seed " << seed * 7919;
+    }
+    EXPECT_GE(checked, 10u);
+}
+
 TEST_F(DisastersTest, AStruckCityLosesPeopleSoldiersCommerceAndLoyalty)
 {
     u32 force = world().AddForce(2);
@@ -407,6 +459,9 @@ TEST_F(DisastersTest, ThePeoplesTributeFollowsFameAndTheRulersCity)
     EXPECT_EQ(GetForceGold(force), 3 * d * IntSqrt(400));
     EXPECT_EQ(GetForceFood(force), 12 * d * IntSqrt(400));
     EXPECT_TRUE(Told(20058));
+    using Seats = std::map<u32, std::set<u32>>;
+    EXPECT_EQ(SpeakerPositions(),
+              (Seats{{GetForceRuler(force), {SPEAKER_UPPER_LEFT}}, {NARRATOR_PERSON, {SPEAKER_LOWER_RIGHT}}}));
 }
 
 TEST_F(DisastersTest, UnhappyPeopleInviteAFamousNeighbour)
@@ -502,6 +557,10 @@ TEST_F(CourtTest, APersonWhoAnswersTheCallIsCommissionedAndReviewedInOctober)
         called = Told(38004);
     }
     ASSERT_TRUE(called);
+    // The emperor at the upper left, the ruler at the lower right; the official on his own.
+    using Seats = std::map<u32, std::set<u32>>;
+    EXPECT_EQ(SpeakerPositions(),
+              (Seats{{EMPEROR_PERSON, {SPEAKER_UPPER_LEFT}}, {GetForceRuler(caller), {SPEAKER_LOWER_RIGHT}}}));
     u32 city = GetForceCommissionCity(caller);
     EXPECT_EQ(city, 11u) << "the only city of the target within reach of city 4";
     u32 fame = GetForceStoredFame(caller);

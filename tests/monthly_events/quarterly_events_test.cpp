@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "monthly_events/event_fixture.h"
 #include "flow/quarterly_events.h"
 #include "support/world_invariants.h"
@@ -271,6 +274,8 @@ TEST_F(QuarterlyEventsTest, AChildLearnsTheFormationsOfADyingParent)
             ++inherited;
             EXPECT_TRUE(Told(26051));
             EXPECT_TRUE(Told(26068));
+            using Seats = std::map<u32, std::set<u32>>;
+            EXPECT_EQ(SpeakerPositions(), (Seats{{parent, {SPEAKER_UPPER_LEFT}}, {child, {SPEAKER_LOWER_RIGHT}}}));
         }
     }
     EXPECT_GT(inherited, 30u);

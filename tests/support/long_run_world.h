@@ -29,6 +29,8 @@ public:
     void OpenSpeech(u32, u32, const char*) override {}
     void SpeechLine(u32, const char*) override {}
     void CloseSpeech() override {}
+    void SayAt(u32, u32, u32, const char*) override {}
+    void EndConversation() override {}
     u32 PickOfficer(u32* officers, u32, const char*) override { return officers[0]; }
     void Picture(u32, const char*, u32, bool) override {}
     void Music(u32, bool) override {}

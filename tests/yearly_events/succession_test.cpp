@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "yearly_fixture.h"
 #include "flow/historical_events.h"
 #include "host/headless/headless.h"
@@ -278,6 +287,80 @@ TEST(TakeOver, PlayerTakerNegotiatesThroughTheRounds)
         EXPECT_TRUE(w.ui.Showed(20093));
         EXPECT_TRUE(WorldInvariantsHold());
     }
+}
+
+// Every line of the talks printed with the officers it is given, in order, and who says it: a
+// message file whose lines print their variables shows each line's own arguments.
+TEST(TakeOver, EachTalkLineNamesItsOwnPeople)
+{
+    struct Line {
+        u32 message;
+        const char* speaker;  // "" for a notice or a question
+        const char* names;
+    };
+    // x, y: the retainers; p: the person's ruler; r: the dead ruler.
+    const Line lines[] = {
+        {20076, "x", "x y"}, {20086, "p", "p"},   {20077, "x", ""},  {20087, "p", ""},    {20078, "x", ""},
+        {20088, "p", ""},    {20089, "p", ""},    {20079, "x", ""},  {20090, "p", ""},    {20103, "", "p x y"},
+        {20096, "x", ""},    {20080, "x", ""},    {20091, "p", ""},  {20104, "", ""},     {20098, "x", ""},
+        {20083, "x", "x p"}, {20106, "", "p"},    {20099, "x", ""},  {20084, "x", ""},    {20100, "p", ""},
+        {20085, "x", ""},    {20101, "p", ""},    {20094, "y", "y"}, {20107, "", "p"},    {20097, "x", "x p"},
+        {20081, "x", "x p"}, {20095, "x", "x p"}, {20105, "", "r"},  {20092, "x", "x p"}, {20082, "x", "p"},
+        {20093, "y", "y p"}, {20102, "x", ""},
+    };
+    ScriptBlocks blocks;
+    for (const Line& line : lines) {
+        // Each line prints as many variables as it is given: a missing one would show a stale name.
+        std::string source = "@" + std::to_string(line.message) + "\n";
+        u32 count = static_cast<u32>(std::count(line.names, line.names + std::strlen(line.names), ' ')) +
+                    (line.names[0] != '\0' ? 1 : 0);
+        for (u32 k = 1; k <= count; ++k) {
+            source += (k > 1 ? " {o" : "{o") + std::to_string(k) + ".name}";
+        }
+        blocks.Add(source + "{end}");
+    }
+    struct Run {
+        std::vector<PresentedCall> calls;
+        std::map<u32, std::string> who;
+    };
+    auto run = [](std::deque<bool> answers, bool allRounds) {
+        for (i32 seed = 1;; ++seed) {
+            TakeOverWorld w;
+            SetForcePlayerControlled(w.taker);
+            Run r{{}, {{w.x, "x"}, {w.y, "y"}, {GetForceRuler(w.taker), "p"}, {w.ruler, "r"}}};
+            for (const auto& [officer, name] : r.who) {
+                std::snprintf(GetOfficerProfile(officer)->name, sizeof(GetOfficerProfile(officer)->name), "%s",
+                              name.c_str());
+            }
+            w.ui.answers = answers;
+            SeedRandom(seed);
+            NegotiateTakeOver(w.taker, w.dying);
+            if (w.ui.Showed(20107) == allRounds) {
+                r.calls = w.ui.calls;
+                return r;
+            }
+        }
+    };
+    // Every round refused but the last; round 0 accepted; every round refused.
+    const Run runs[] = {run({false, false, true}, true), run({true}, false), run({false, false, false}, true)};
+    std::set<u32> seen;
+    for (const Run& r : runs) {
+        for (const PresentedCall& call : r.calls) {
+            auto line = std::find_if(std::begin(lines), std::end(lines),
+                                     [&](const Line& l) { return l.message == call.message; });
+            if (line == std::end(lines)) {
+                continue;
+            }
+            seen.insert(call.message);
+            EXPECT_EQ(call.text, line->names) << call.message;
+            if (call.kind == "say") {
+                EXPECT_EQ(r.who.at(call.officer), line->speaker) << call.message;
+            } else {
+                EXPECT_STREQ(line->speaker, "") << call.message << " is said by someone";
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), std::size(lines));
 }
 
 }  // namespace

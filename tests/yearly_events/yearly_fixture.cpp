@@ -45,6 +45,11 @@ u32 RecordingPresenter::Menu(u32 count, const char* const* entries)
 }
 
 void RecordingPresenter::Say(u32 officer, u32 message, const char* text) { Add("say", message, officer, text); }
+void RecordingPresenter::SayAt(u32 position, u32 officer, u32 message, const char* text)
+{
+    Add("say", message, officer, text);
+    calls.back().position = position;
+}
 void RecordingPresenter::OpenSpeech(u32 officer, u32 message, const char* text)
 {
     Add("speech", message, officer, text);

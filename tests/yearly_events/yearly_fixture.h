@@ -15,6 +15,7 @@ struct PresentedCall {
     u32 message = 0;
     u32 officer = 0xFFFF;
     std::string text;  // UTF-8
+    u32 position = 0xFFFF;  // a line of a conversation: the speaker position of its face window
 };
 
 class RecordingPresenter final : public EventPresenter {
@@ -29,6 +30,8 @@ public:
     void OpenSpeech(u32 officer, u32 message, const char* text) override;
     void SpeechLine(u32 message, const char* text) override;
     void CloseSpeech() override {}
+    void SayAt(u32 position, u32 officer, u32 message, const char* text) override;
+    void EndConversation() override {}
     u32 PickOfficer(u32* officers, u32 message, const char* title) override;
     void Picture(u32 picture, const char* text, u32 sound, bool confirm) override;
     void Music(u32 music, bool loop) override;
