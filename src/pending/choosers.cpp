@@ -9,5 +9,4 @@ STAND_IN u32 SelectOneOfficer(u32*, u32, u32, u32, const char*) { return 0xFFFF;
 STAND_IN u32 SelectOneOfficerUnsorted(u32*, u32, u32, const char*) { return 0xFFFF; }
 STAND_IN u32 SelectRulers(u32, u32*, u32, u32, u32, const char*) { return 0xFFFF; }
 STAND_IN void ShowCityInfoWindow(u32) {}
-STAND_IN void ShowOfficerInfo(u32) {}
 STAND_IN void ShowYearlyGoalWindow(u32) {}

@@ -7,6 +7,7 @@
 
 // The main map screen, the map drawing and the command dispatch.
 #include "strategy/commands.h"
+#include "strategy/info_screens.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
@@ -19,7 +20,6 @@ u32 SelectRulers(u32 referenceForce, u32* forces, u32 markLimit, u32 columnMask,
 void ShowCityInfoWindow(u32 city);
 // Single choice without an initial sort: the officer, or 0xFFFF when cancelled.
 u32 SelectOneOfficerUnsorted(u32* officers, u32 columnMask, u32 flags, const char* title);
-void ShowOfficerInfo(u32 officer);
 void ShowYearlyGoalWindow(u32 force);
 
 // Computer rulers.
