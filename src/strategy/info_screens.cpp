@@ -187,7 +187,7 @@ void PaintOfficerInfo(OfficerInfoWindow* w)
     DrawOfficerFace(&c, 8, 8, o, 0);
     BeginText(c);
     c.PrintCanvasFormatAt(80, 32, "%-8s", GetOfficerName(o));
-    if (!free && !undiscovered && GetOfficerRuler(o) != 0xFFFF)
+    if (!free && !undiscovered && GetOfficerRuler(o) != NO_OFFICER)
         c.PrintCanvasFormatAt(160, 32, "%8s军"_gbk, GetOfficerName(GetOfficerRuler(o)));
     if (undiscovered)
         c.PrintCanvasTextAt(80, 52, "身份 未发"_gbk);
@@ -271,7 +271,7 @@ void OfficerInfoWindow::HandleCommand(u32 command)
             u32 items[ITEM_COUNT + 1];
             ListOfficerItems(officer, items, true);
             const u32 item = ChooseItemFromList(items);
-            if (item != 255) ShowItemInfo(officer, item);
+            if (item != NO_ITEM) ShowItemInfo(officer, item);
             break;
         }
         case OFFICER_CLOSE_ID: g_modalDone = 1; break;
@@ -297,7 +297,7 @@ u32 RunInfoWindow(InfoWindow* window)
 
 void ShowOfficerInfo(u32 officer)
 {
-    if (officer == 0xFFFF) return;
+    if (officer == NO_OFFICER) return;
     PushModalState();
     WaitButtonsReleased();
     OfficerInfoWindow window;
@@ -338,7 +338,7 @@ void BiographyWindow::HandleCommand(u32 command)
 
 void ShowBiography(u32 officer)
 {
-    if (officer == 0xFFFF) return;
+    if (officer == NO_OFFICER) return;
     PushModalState();
     WaitButtonsReleased();
     BiographyWindow window;
@@ -469,11 +469,11 @@ u32 ChooseItemFromList(const u32* items)
     const char* names[ITEM_COUNT];
     static char buffers[ITEM_COUNT][16];
     u32 n = 0;
-    for (; n < ITEM_COUNT && items[n] != 255; ++n) {
+    for (; n < ITEM_COUNT && items[n] != NO_ITEM; ++n) {
         std::strncpy(buffers[n], GetItemName(items[n]), sizeof buffers[n] - 1);
         names[n] = buffers[n];
     }
-    if (n == 0) return 255;
+    if (n == 0) return NO_ITEM;
     const u32 row = ShowMenu(n, names, 1, 10, 120);
-    return row < n ? items[row] : 255;
+    return row < n ? items[row] : NO_ITEM;
 }
