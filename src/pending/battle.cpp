@@ -16,3 +16,7 @@ STAND_IN void RunBattle() {}
 STAND_IN void RunAutoBattle() {}
 STAND_IN void ResolveWarOutcome() {}
 STAND_IN u32 ScriptWarStrength(u32) { return 0; }
+STAND_IN u32 GetUnitHealthySoldiers(u32) { return 0xFFFF; }
+STAND_IN u32 GetUnitWounded(u32) { return 0xFFFF; }
+STAND_IN u32 GetUnitStamina(u32) { return 0; }
+STAND_IN bool IsUnitDone(u32) { return false; }

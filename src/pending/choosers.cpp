@@ -7,5 +7,4 @@
 STAND_IN void ChooseOfficerFormation(u32) {}
 STAND_IN void ShowForceFormations(u32) {}
 STAND_IN void ShowCityInfoWindow(u32 city) { LogPendingCall("ShowCityInfoWindow", city); }
-STAND_IN void ShowOfficerInfo(u32) {}
 STAND_IN void ShowYearlyGoalWindow(u32) {}

@@ -356,8 +356,11 @@ void Canvas::StoreCanvasCursor()
 
 // ---- Printing
 
+void (*g_canvasTextObserver)(const char* text, int x, int y) = nullptr;
+
 void Canvas::PrintCanvasText(const char* text)
 {
+    if (g_canvasTextObserver != nullptr) g_canvasTextObserver(text, cursorX, cursorY);
     DeferCanvasUpdate(0);
     ApplyCanvasClip();
     ApplyCanvasTextState();
@@ -376,6 +379,11 @@ void Canvas::PrintCanvasTextAt(int x, int y, const char* text)
 
 i32 Canvas::PrintCanvasFormat(const char* format, FormatArgList args)
 {
+    if (g_canvasTextObserver != nullptr) {
+        char text[512];
+        FormatStringBounded(text, sizeof text, format, args);
+        g_canvasTextObserver(text, cursorX, cursorY);
+    }
     DeferCanvasUpdate(0);
     ApplyCanvasClip();
     ApplyCanvasTextState();

@@ -113,6 +113,10 @@ struct Canvas {
 };
 static_assert(sizeof(Canvas) == 44);
 
+// Called with every text a canvas prints and where it starts (canvas coordinates), so that a
+// watcher (a test) can read a screen; null when nobody watches.
+extern void (*g_canvasTextObserver)(const char* text, int x, int y);
+
 // The graphics context's text cursor.
 Point GetContextTextCursor();
 // Moves the graphics context's text cursor back by n characters of 8 pixels (the codes of the

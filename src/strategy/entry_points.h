@@ -7,6 +7,7 @@
 
 // The main map screen, the map drawing and the command dispatch.
 #include "strategy/commands.h"
+#include "strategy/info_screens.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
@@ -18,7 +19,6 @@
 
 // Choosers and information screens; a chooser answers 0xFFFF when cancelled.
 void ShowCityInfoWindow(u32 city);
-void ShowOfficerInfo(u32 officer);
 void ShowYearlyGoalWindow(u32 force);
 // The formation dialog: an officer's pick, or the browse of a force's formations.
 void ChooseOfficerFormation(u32 officer);

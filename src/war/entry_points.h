@@ -12,3 +12,10 @@ u32 GetSideForce(u32 side);  // side 1..4; 255 none
 void RunBattle();
 void RunAutoBattle();
 void ResolveWarOutcome();
+
+// An officer's battle unit, for the officer window; a unit-less officer reads 0xFFFF soldiers
+// and wounded, stamina 0 and not done.
+u32 GetUnitHealthySoldiers(u32 officer);
+u32 GetUnitWounded(u32 officer);
+u32 GetUnitStamina(u32 officer);
+bool IsUnitDone(u32 officer);
