@@ -22,11 +22,19 @@ uint32_t g_messageResults[MESSAGE_RESULTS];
 namespace {
 
 // Operands, built-in arguments and nested messages recurse; a hostile message could nest them
-// until the native stack runs out, so deeper nesting ends the run.
+// until the native stack runs out, so deeper nesting ends the run (all of it, not only the
+// innermost message).
 constexpr uint32_t MAX_NESTING = 64;
 // Jumps are the one way back in a message without the stack; a message that jumps to itself
-// would never end, so a run ends after this many.
+// would never end, so a run ends after this many. Nested messages count too: a message that
+// nests itself twice would otherwise run 2^MAX_NESTING times inside the depth limit.
 constexpr uint32_t MAX_JUMPS = 4096;
+
+void EndRunAtLimit()
+{
+    g_messageEngine.limitReached = true;
+    g_messageEngine.endFlag = true;
+}
 
 MessageBlockReader s_blockReader = nullptr;
 uint64_t s_reportedBlocks = 0;  // blocks already reported as unreadable
@@ -93,7 +101,7 @@ bool PushMessageValue(uint32_t value)
 {
     MessageEngine& e = g_messageEngine;
     if (e.stackCount >= MESSAGE_STACK_SIZE) {
-        EndMessageRun();
+        EndRunAtLimit();
         return false;
     }
     e.valueStack[e.stackCount++] = value;
@@ -286,7 +294,10 @@ void ExecuteMessageStatement()
         case 'J': {
             uint32_t number = ReadMessageNumber16();
             if (e.endFlag) return;
-            if (++e.jumps > MAX_JUMPS || !LocateMessage(number)) EndMessageRun();
+            if (++e.jumps > MAX_JUMPS)
+                EndRunAtLimit();
+            else if (!LocateMessage(number))
+                EndMessageRun();
             break;
         }
         case 'F': ExecuteMessageAction(); break;
@@ -409,6 +420,7 @@ const char* FormatLocated(uint32_t number)
     e.stackCount = 0;
     e.nesting = 0;
     e.jumps = 0;
+    e.limitReached = false;
     if (!LocateMessage(number)) {
         StartRun();
         TerminateOutput();
@@ -562,7 +574,7 @@ uint32_t ReadMessageOperand(MessagePrintText* text)
     int variable = ReadMessageByte();
     if (variable < 0) return 0;
     if (e.nesting >= MAX_NESTING) {
-        EndMessageRun();
+        EndRunAtLimit();
         return 0;
     }
     e.nesting++;
@@ -658,8 +670,8 @@ const char* FormatNestedMessage()
     MessageEngine& e = g_messageEngine;
     uint32_t number = ReadMessageNumber16();
     if (e.endFlag) return "";
-    if (e.nesting >= MAX_NESTING) {
-        EndMessageRun();
+    if (e.nesting >= MAX_NESTING || ++e.jumps > MAX_JUMPS) {
+        EndRunAtLimit();
         return "";
     }
     if (!PushMessageValue(SavedReadPosition()) || !PushMessageValue(e.currentBlock)) return "";
@@ -681,7 +693,7 @@ const char* FormatNestedMessage()
     e.lookahead = false;
     e.pendingTrail = false;
     ReturnFromMessage();
-    e.endFlag = e.endFlag || savedEnd;
+    e.endFlag = e.endFlag || savedEnd || e.limitReached;
     e.branchDepth = savedDepth;
     // The caller writes on after the nested text and its NUL, with the nested count.
     e.outputPosition = std::min(e.outputPosition + 1, e.outputCapacity > 0 ? e.outputCapacity - 1 : 0);

@@ -84,7 +84,8 @@ struct MessageEngine {
     uint32_t block0Size;  // bytes loaded at offset 0
     uint32_t cachedBlockSize;  // bytes loaded at MESSAGE_CACHED_BLOCK_OFFSET
     uint32_t nesting;  // operand and nested-message depth of the current evaluation
-    uint32_t jumps;  // jumps taken since the run began
+    uint32_t jumps;  // jumps and nested messages since the run began
+    bool limitReached;  // a limit of nesting or jumps ended the run: every nested level ends too
 };
 
 extern MessageEngine g_messageEngine;

@@ -307,6 +307,20 @@ TEST_F(MessageTest, DeepCallChainEndsTheRun)
     EXPECT_EQ(Text(3000), "");
 }
 
+TEST_F(MessageTest, NestingLimitEndsTheWholeRun)
+{
+    // Nesting itself twice: past the depth limit every level ends, so the run stays linear in
+    // the limit instead of running 2^64 nested messages.
+    Block(3, "@3000\n{set r1 = r1 + 1}{notice 3000}{notice 3000}{end}");
+    g_messageResults[1] = 0;
+    EXPECT_EQ(Text(3000), "");
+    EXPECT_LE(g_messageResults[1], 65u);
+    EXPECT_GE(g_messageResults[1], 32u);
+    // The next run starts afresh.
+    Block(3, "@3000\nA{end}");
+    EXPECT_EQ(Text(3000), "A");
+}
+
 TEST_F(MessageTest, EndlessJumpsEndTheRun)
 {
     Block(3, "@3000\n{set r1 = r1 + 1}{jump 3000}");
