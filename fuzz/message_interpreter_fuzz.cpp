@@ -1,7 +1,8 @@
 // Random byte-code through the message interpreter. The input is split into block 0 and two
 // cached blocks (each with a count and offsets of its own), and several messages of each are
-// run with variables, callbacks and a small caller buffer. Every block the disassembler can
-// print must assemble, and print the same again.
+// run with variables, callbacks and a small caller buffer, on a screen where the scripts' boxes
+// and windows open and every question is answered. Every block the disassembler can print must
+// assemble, and print the same again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "datakit/message_asm.h"
+#include "fuzz_host.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/messages.h"
@@ -18,11 +20,12 @@
 namespace {
 
 std::vector<uint8_t> g_blocks[3];
+BoxAnswerer g_answerer;
 
 int32_t ReadFuzzBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
 {
     if (block >= 3 || g_blocks[block].size() > capacity) return -1;
-    std::memcpy(dest, g_blocks[block].data(), g_blocks[block].size());
+    if (!g_blocks[block].empty()) std::memcpy(dest, g_blocks[block].data(), g_blocks[block].size());
     return static_cast<int32_t>(g_blocks[block].size());
 }
 
@@ -49,6 +52,9 @@ void TrapIdFault(const char*, u32) { __builtin_trap(); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    StartFuzzScreen(640, 480);
+    BuildMessageBox();
+    g_answerer.Start();
     ResetWorld();
     SetMessageSpeed(0);  // no pauses
     SetWorldIdFaultHandler(TrapIdFault);
@@ -58,6 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
+    QuietWatchdog();
+    g_answerer.SetAnswers(data[0] * 0x01010101u ^ data[1]);
     size_t first = data[0] % (size - 1);
     size_t second = first + (size - 1 - first) * data[1] / 256;
     g_blocks[0].assign(data + 2, data + 2 + first);

@@ -1,11 +1,12 @@
 // ReadSaveSlot on outside bytes: a slot is loaded only when the world it leaves passes the
-// world's validation, and a refused slot leaves the world as it was.
+// world's validation, and a refused slot leaves the world as it was. The seeds are real slots
+// (WriteSaveSlot of the free scenarios); the input is read as it stands, at its own size.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "host/headless/headless.h"
+#include "fuzz_host.h"
 #include "world/game_state.h"
 #include "world/officers.h"
 #include "world/saves.h"
@@ -15,13 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
     if (!ready) {
-        headless::SetWatchdog({0, 0, 0}, nullptr);  // the key flushes poll; nothing waits here
         ResetWorld();
         ready = true;
     }
-    // Short inputs are padded with a plausible slot so the checks past the header get reached.
-    std::vector<uint8_t> slot(SAVE_SLOT_SIZE, 0);
-    std::memcpy(slot.data(), data, size < slot.size() ? size : slot.size());
+    QuietWatchdog();  // the key flushes poll; nothing waits here
+    // A copy of exactly the input's size, so that a read past it is caught.
+    std::vector<uint8_t> slot(data, data + size);
     GameStateBlock before = g_gameState;
     OfficerState firstBefore = g_officerStates[0];
     if (ReadSaveSlot(slot.data(), slot.size())) {

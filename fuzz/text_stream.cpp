@@ -2,24 +2,15 @@
 // come from the data files), printed into a canvas that reaches past the surface's edges.
 #include <string>
 
-#include "host/glyphs.h"
-#include "host/headless/headless.h"
+#include "fuzz_host.h"
 #include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/surface.h"
 #include "world/game_state.h"
 
 namespace {
 
 bool StartScreen()
 {
-    headless::Reset();
-    headless::SetWatchdog(headless::WatchdogLimits{0, 0, 0}, nullptr);
-    HostOpenWindow("fuzz", 320, 240);
-    CreateSurface(MAIN_SURFACE_WINDOW, 320, 240, 1);
-    CreateGraphics();
-    InitGraphicsContext();
-    HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+    StartFuzzScreen(320, 240);
     return true;
 }
 

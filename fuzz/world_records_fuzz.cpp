@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_host.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -163,6 +164,7 @@ void PlayOn()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::vector<u8> baseline = BaselineImage();
+    QuietWatchdog();
     SetWorldIdFaultHandler(IgnoreFault);
     std::vector<u8> image = baseline;
     for (std::size_t i = 0; i + 3 <= size; i += 3) {

@@ -7,8 +7,8 @@
 namespace {
 
 // Colour numbers of the 16-colour set as these pictures use them.
-constexpr uint8_t BLACK = 0, OLIVE = 1, BROWN = 2, TAN = 3, DARK_OLIVE = 4, NAVY = 5, GREY = 6, KHAKI = 7, SHADOW = 8,
-                  TEAL = 9, RED = 10, ORANGE = 11, GREEN = 12, SLATE = 13, PALE = 14, WHITE = 15;
+constexpr uint8_t BLACK = 0, BROWN = 2, DARK_OLIVE = 4, NAVY = 5, GREY = 6, KHAKI = 7, SHADOW = 8, TEAL = 9, RED = 10,
+                  ORANGE = 11, GREEN = 12, SLATE = 13, PALE = 14, WHITE = 15;
 
 constexpr int S = ITEM_PICTURE_SIDE;
 

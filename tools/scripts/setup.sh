@@ -31,3 +31,25 @@ heshuan_build() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "${HESHUAN_JOBS:-$(nproc)}"
 }
+
+# heshuan_run_fuzz_targets DIR SECONDS: writes the seeds, then runs every fuzz target of DIR for
+# SECONDS on them, on the inputs kept in fuzz/corpus/<target>/ and on what it found before. A
+# crash, a leak or an input that takes over 10 seconds fails; its input is kept in DIR/found/.
+heshuan_run_fuzz_targets() {
+  local dir=$1 seconds=$2 target name log
+  rm -rf "$dir/seeds"
+  "$dir/heshuan-fuzz-seeds" "$dir/seeds"
+  for target in "$dir"/fuzz_*; do
+    name=${target##*/fuzz_}
+    log="$dir/found/$name.log"
+    mkdir -p "$dir/found/$name" "$dir/seeds/$name" "fuzz/corpus/$name"
+    if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$dir/found/$name-" "$dir/found/$name" "$dir/seeds/$name" "fuzz/corpus/$name" \
+        >"$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "fuzz target $name failed: its input is in $dir/found/ (log: $log)"
+      return 1
+    fi
+    echo "$name: $(grep -o 'DONE.*' "$log" | awk '{print $2, $3, $6, $7, $10, $11}')"
+  done
+}
