@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "flow/main_loop.h"
 #include "host/host.h"
@@ -104,6 +105,16 @@ u8 CurrentScreenModes() { return IsCompactScreen() ? DATA_FOR_COMPACT : DATA_FOR
 {
     ShutdownSystem(code, 1);
     HostExitProcess(code);  // a second exit request comes back from the shutdown
+}
+
+// After the player was told why: releases what start-up holds and ends with `code`.
+[[noreturn]] void StopAfterMessage(const std::string& gbkText, int code)
+{
+    HostMessageBox(gbkText.c_str(), "『河川录』新编版执行错误。"_gbk, HOST_BOX_OK, HOST_ICON_WARNING);
+    SetOutOfMemoryHook(nullptr);
+    CloseGameDataFiles();
+    FreeMemoryPools();
+    EndProcess(code);
 }
 
 bool AllocPool(const char* name, MemoryBlock* block, u32 size)
@@ -267,8 +278,14 @@ void AllocateMemoryPools()
     // Without the face cache the faces are read from their file each time.
     if (AllocPool("FaceCacheMem", &g_faceCacheMem, FACE_CACHE_MEM_SIZE)) ResetFaceCache();
     RequirePool(AllocPoolTwice("MainWinMem", &g_mainWinMem, MAIN_WIN_MEM_SIZE), "MainWinMem");
-    RequirePool((!s_poolHook || s_poolHook("SwapMemMgr")) && OpenSwapArea(&g_swapMemMgr, SWAP_AREA_SIZE) != 0,
-                "SwapMemMgr");
+    RequirePool(!s_poolHook || s_poolHook("SwapMemMgr"), "SwapMemMgr");
+    // The swap area needs its file in the user directory: one that cannot be written there is
+    // told apart from a lack of memory.
+    ClearDiskFileError();
+    if (!OpenSwapArea(&g_swapMemMgr, SWAP_AREA_SIZE)) {
+        if (GetLastDiskFileError() != 0) StopOnUnwritableUserDirectory(GetLastDiskFileError());
+        AbortOnPoolFailure("SwapMemMgr");
+    }
     RequirePool(AllocSwapPool("FontMem", &g_fontMem, FONT_MEM_SIZE), "FontMem");
     RequirePool(AllocSwapPool("TempMem", &g_tempMem, TEMP_MEM_SIZE), "TempMem");
     RequirePool(AllocSwapPool("Temp2Mem", &g_temp2Mem, TEMP2_MEM_SIZE), "Temp2Mem");
@@ -483,12 +500,24 @@ void StopOnBadDataFile(const char* name, DataFileFault fault, u32 size, u32 need
                  "heshuan: data files go in the data directory: --data DIR, else the current directory when it "
                  "holds MESSAGE.HN, else the free data set beside the program (%s)\n",
                  FreeDataSetDirectory().c_str());
-    HostMessageBox(BadDataFileMessage(name, fault, size, needed).c_str(), "『河川录』新编版执行错误。"_gbk, HOST_BOX_OK,
-                   HOST_ICON_WARNING);
-    SetOutOfMemoryHook(nullptr);
-    CloseGameDataFiles();
-    FreeMemoryPools();
-    EndProcess(EXIT_BAD_DATA_FILE);
+    StopAfterMessage(BadDataFileMessage(name, fault, size, needed), EXIT_BAD_DATA_FILE);
+}
+
+void StopOnUnwritableUserDirectory(int error)
+{
+    const char* reason = std::strerror(error);
+    std::fprintf(stderr, "heshuan: cannot write the swap file SWAPFILE.HN in the user directory %s: %s\n",
+                 GetUserDirectory(), reason);
+    std::fprintf(stderr,
+                 "heshuan: saved games, registered officers and the swap file go there ($XDG_DATA_HOME/heshuan, "
+                 "else ~/.local/share/heshuan)\n");
+    char text[MESSAGE_BOX_CAPACITY];
+    FormatStringBounded(text, sizeof text,
+                        "不能在用户目录中写入交换文件 SWAPFILE.HN：%s。\n用户目录是：\n%s\n"
+                        "存档、登录武将和交换文件都写在这里（$XDG_DATA_HOME/heshuan，否则 ~/.local/share/heshuan）。"
+                        "请确认这个目录可以写入，磁盘上还有空间。"_gbk,
+                        reason, GetUserDirectory());
+    StopAfterMessage(text, EXIT_USER_DIRECTORY);
 }
 
 // --- Tests --------------------------------------------------------------------------------------

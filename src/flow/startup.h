@@ -41,6 +41,7 @@ constexpr i32 BANNER_CANVAS_X = 32, BANNER_CANVAS_Y = 32, BANNER_CANVAS_W = 128,
 // Exit codes of a start-up that cannot go on (0 is AbortAtStartUp's).
 constexpr int EXIT_POOL_FAILURE = 2;  // a memory pool could not be had; no message
 constexpr int EXIT_BAD_DATA_FILE = 3;  // a data file is missing, short or damaged
+constexpr int EXIT_USER_DIRECTORY = 4;  // the swap file cannot be written in the user directory
 
 // The geometry of the screen (g_screenRect and g_gameAreaRect live in platform/text_layout.h).
 extern Point g_speakerPositions[2];  // the two face windows of a conversation
@@ -120,6 +121,10 @@ void CheckStartupDataFiles();
 [[noreturn]] void StopOnBadDataFile(const char* name, DataFileFault fault, u32 size = 0, u32 needed = 0);
 // The message of StopOnBadDataFile, as GBK; an empty name reports a missing data directory.
 std::string BadDataFileMessage(const char* name, DataFileFault fault, u32 size, u32 needed);
+// Tells the player that the swap file cannot be written in the user directory, and why (error is
+// an errno value), in a message box and on standard error; releases what start-up holds and
+// ends with EXIT_USER_DIRECTORY.
+[[noreturn]] void StopOnUnwritableUserDirectory(int error);
 
 // --- Tests --------------------------------------------------------------------------------------
 

@@ -20,6 +20,7 @@ namespace {
 std::string g_dataDirectory = ".";
 std::string g_userDirectory = DefaultUserDirectory();
 DiskFileCounters g_diskFileCounters;
+int g_lastDiskFileError = 0;
 
 constexpr uint32_t CACHE_LOAD_PIECE = 32768;
 constexpr const char* USER_FILE_NAMES[] = {"SAVEDATA.HN", "NBDATA.HN", "SWAPFILE.HN"};
@@ -60,7 +61,7 @@ void MakeDirectories(const std::string& path)
     while (pos != std::string::npos) {
         pos = path.find('/', pos + 1);
         part = path.substr(0, pos);
-        if (!part.empty()) mkdir(part.c_str(), 0755);
+        if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) g_lastDiskFileError = errno;
     }
 }
 
@@ -226,9 +227,13 @@ void ResetFiles()
     int32_t stillOpen = g_diskFileCounters.openHandles;
     g_diskFileCounters = DiskFileCounters{};
     g_diskFileCounters.openHandles = stillOpen;
+    g_lastDiskFileError = 0;
 }
 
 const DiskFileCounters& GetDiskFileCounters() { return g_diskFileCounters; }
+
+int GetLastDiskFileError() { return g_lastDiskFileError; }
+void ClearDiskFileError() { g_lastDiskFileError = 0; }
 
 // --- DiskFile and handles ----------------------------------------------------------------------
 
@@ -241,6 +246,7 @@ int OpenDiskFile(DiskFile* file, const char* name, int32_t mode)
     if (path.empty()) return 0;
     file->handle = open(path.c_str(), OpenFlagsForMode(mode) | O_CLOEXEC, 0644);
     if (file->handle < 0) {
+        g_lastDiskFileError = errno;
         file->handle = INVALID_FILE_HANDLE;
         return 0;
     }
@@ -279,7 +285,10 @@ uint32_t WriteFileBytes(FileHandle handle, const void* buffer, uint32_t n)
     while (done < n) {
         ssize_t put = write(handle, static_cast<const char*>(buffer) + done, n - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
+        if (put <= 0) {
+            g_lastDiskFileError = put < 0 ? errno : ENOSPC;
+            break;
+        }
         done += static_cast<uint32_t>(put);
     }
     return done;

@@ -76,6 +76,11 @@ std::string GameFilePath(const char* name);
 // Back to the defaults (data: current directory, user: DefaultUserDirectory()) and counters 0.
 void ResetFiles();
 
+// Why the last open, write or creation of the user directory failed (an errno value: a full disk
+// is ENOSPC); 0 when none failed since the last clear.
+int GetLastDiskFileError();
+void ClearDiskFileError();
+
 // Counts for tests: disk opens, reads and writes, and the handles open right now.
 struct DiskFileCounters {
     uint32_t opens = 0;

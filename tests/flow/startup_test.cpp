@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -266,6 +268,52 @@ TEST_F(StartupTest, AMissingShortOrDamagedDataFileIsNamedAndEndsTheProgram)
             EXPECT_TRUE(FakeMediaLog().empty());
         }
     }
+}
+
+TEST_F(StartupTest, AnUnwritableUserDirectoryIsNamedWithItsReason)
+{
+    // Tests run as root, whom permission bits do not stop: a file stands where the directory
+    // should be, or the swap file leads to a device that is always full.
+    const std::string notADirectory = dirs.Root() + "/not-a-directory";
+    const struct {
+        const char* what;
+        std::string xdgDataHome;
+        int error;
+    } cases[] = {
+        {"a file in the way", notADirectory, ENOTDIR},
+        {"a full disk", dirs.Root() + "/xdg", ENOSPC},
+    };
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.error == ENOSPC && access("/dev/full", W_OK) != 0) continue;
+        Restart();
+        ASSERT_TRUE(WriteTestFile(notADirectory, {1}));
+        ASSERT_EQ(setenv("XDG_DATA_HOME", c.xdgDataHome.c_str(), 1), 0);
+        const std::string userDirectory = c.xdgDataHome + "/heshuan";
+        SetUserDirectory(DefaultUserDirectory().c_str());
+        ASSERT_EQ(std::string(GetUserDirectory()), userDirectory);
+        if (c.error == ENOSPC) {
+            std::filesystem::create_directories(userDirectory);
+            ASSERT_EQ(symlink("/dev/full", (userDirectory + "/SWAPFILE.HN").c_str()), 0);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunInitGame(), EXIT_USER_DIRECTORY);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string reason = std::strerror(c.error);
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("不能在用户目录中写入交换文件 SWAPFILE.HN：" + reason + "。", 0), 0u) << boxes[0];
+        EXPECT_TRUE(Contains(boxes[0], userDirectory + "\n")) << boxes[0];
+        EXPECT_TRUE(Contains(err, userDirectory + ": " + reason)) << err;
+        ExpectEverythingReleased();
+    }
+    if (oldXdg != nullptr)
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    SetUserDirectory((dirs.Root() + "/user").c_str());
 }
 
 TEST_F(StartupTest, AMissingDataDirectoryIsNamed)
