@@ -42,7 +42,6 @@ constexpr const char* ENDING_PICTURE_FILE = "A:PRE_END.HN";
 constexpr i32 ENDING_STRIP_BYTES = 64000;  // 640 x 100, one byte a pixel
 constexpr i32 ENDING_STRIPS = 4;
 constexpr const char* LOGO_FILE = "A:LOGO.HN";
-constexpr u32 LOGO_FILE_SIZE = 30356;
 constexpr u32 LOGO_HEADER_SIZE = 48;  // the picture's own 16-colour palette, not used
 constexpr i32 PICTURE_WIDTH = 640;
 constexpr i32 PICTURE_HEIGHT = 400;

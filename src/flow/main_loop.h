@@ -33,3 +33,5 @@ void FreeMemoryPools();
 
 // The longest the ending and the closing logo wait for the music to report that it stopped.
 inline constexpr u32 MUSIC_STOP_WAIT_MS = 3000;
+inline constexpr u32 LOGO_FILE_SIZE = 30356;  // LOGO.HN
+inline constexpr u32 ENDING_PICTURE_FILE_SIZE = 256000;  // PRE_END.HN: 640 x 400, one byte a pixel

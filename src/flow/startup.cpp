@@ -11,6 +11,7 @@
 
 #include "flow/main_loop.h"
 #include "host/host.h"
+#include "platform/archive.h"
 #include "platform/bitmap.h"
 #include "platform/draw.h"
 #include "platform/format.h"
@@ -57,7 +58,14 @@ DataFile g_battleGraphicsArchive;
 DataFile g_battleAnimFile;
 DataFile g_mapAnimFile;
 
-const std::array<RequiredDataFile, 15> STARTUP_DATA_FILES = {{
+namespace {
+// A pack's header, its literal table and one directory entry; an archive's count.
+constexpr u32 PACK_LEAST_SIZE = PACK_DIRECTORY_OFFSET + PACK_DIRECTORY_ENTRY_SIZE;
+constexpr u32 ARCHIVE_LEAST_SIZE = 2;
+constexpr u32 OVERVIEW_MAP_FILE_SIZE = 360 * 360 / 2;  // FMAP.HN: 16 colours, 4 bits a pixel
+}  // namespace
+
+const std::array<RequiredDataFile, 22> STARTUP_DATA_FILES = {{
     {"A:QUILMOR.HN", SPLASH_FILE_SIZE, DATA_FOR_ALL},
     {"A:BTNGRP.HN", GRAPH_MEM_BTNGRP_SIZE, DATA_FOR_ALL},
     {"A:GRAPH.HN", GRAPH_MEM_GRAPH_SIZE, DATA_FOR_ALL},
@@ -67,13 +75,21 @@ const std::array<RequiredDataFile, 15> STARTUP_DATA_FILES = {{
     {"A:PAL256.HN", PAL256_FILE_SIZE, DATA_FOR_256},
     {"A:MAINWIN.HN", MAIN_WIN_MEM_SIZE, DATA_FOR_ALL},
     {"A:KAODATA.HN", 0, DATA_FOR_ALL},
-    // The pack's header, its literal table and one directory entry.
-    {"A:MESSAGE.HN", PACK_DIRECTORY_OFFSET + PACK_DIRECTORY_ENTRY_SIZE, DATA_FOR_ALL},
-    {"A:HEXMAP.HN", 0, DATA_FOR_ALL},
-    {"A:HEXGRP.HN", 0, DATA_FOR_ALL},
+    {"A:MESSAGE.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK_DECODED},
+    {"A:HEXMAP.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK},
+    {"A:HEXGRP.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK},
     {"A:HANIME.HN", 0, DATA_FOR_ALL},
     {CALC_FILE_NAME, CALC_FILE_SIZE, DATA_FOR_ALL},
     {"A:MAPANM.HN", 0, DATA_FOR_ALL},
+    // Read after start-up: the event and item pictures, the overview map, the scenarios and
+    // the later officers of a new game, the ending and the closing logo.
+    {"A:ESTL.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK_DECODED},
+    {"A:ITEM.HN", ITEM_PICTURE_COUNT* ITEM_PICTURE_BYTES, DATA_FOR_ALL},
+    {"A:FMAP.HN", OVERVIEW_MAP_FILE_SIZE, DATA_FOR_ALL},
+    {"A:SNDATA.HN", ARCHIVE_LEAST_SIZE, DATA_FOR_ALL, DATA_ARCHIVE},
+    {"A:TAIKI.HN", ARCHIVE_LEAST_SIZE, DATA_FOR_ALL, DATA_ARCHIVE},
+    {"A:PRE_END.HN", ENDING_PICTURE_FILE_SIZE, DATA_FOR_ALL},
+    {"A:LOGO.HN", LOGO_FILE_SIZE, DATA_FOR_ALL},
 }};
 
 namespace {
@@ -162,6 +178,25 @@ void ReadWholeFile(const char* name, void* dest, u32 n)
     OpenRequiredFile(&file, name, FILE_MODE_READ);
     ReadRequired(&file, name, 0, dest, n);
     CloseDataFile(&file);
+}
+
+// Whether an archive's or a pack's directory points inside the file (and a decoded pack's
+// entries decode whole). The file is read into memory for the check and let go.
+bool ContainerHolds(const RequiredDataFile& required, u32 size)
+{
+    if (required.container == DATA_PLAIN) return true;
+    if (required.container == DATA_ARCHIVE) {
+        IndexedArchive archive;
+        const bool fits = OpenIndexedArchive(&archive, required.name, FILE_MODE_READ) && ArchiveEntriesFit(&archive);
+        CloseIndexedArchive(&archive);
+        return fits;
+    }
+    DataFile pack;
+    if (!OpenGameDataFile(&pack, required.name, DATA_FILE_PRELOAD | FILE_MODE_READ)) return false;
+    const bool holds = CheckPackDirectory(&pack, size, required.container == DATA_PACK_DECODED ? PACK_MEM_SIZE : 0);
+    ReleaseDataFileCache(&pack);
+    CloseDataFile(&pack);
+    return holds;
 }
 
 // A surface to draw on again after a size change failed (the failed change freed the buffers).
@@ -452,6 +487,7 @@ void CheckStartupDataFiles()
         if (size < 0 || static_cast<u32>(size) < required.minimumSize)
             StopOnBadDataFile(required.name, DataFileFault::Short, static_cast<u32>(std::max(size, 0)),
                               required.minimumSize);
+        if (!ContainerHolds(required, static_cast<u32>(size))) StopOnBadDataFile(required.name, DataFileFault::Damaged);
     }
 }
 

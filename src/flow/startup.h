@@ -100,17 +100,23 @@ const std::array<u8, 256 * 3>& SplashPalette();
 
 enum class DataFileFault { Missing, Short, Damaged };
 
-// Every file start-up reads or keeps open, with the least size that is read from it (0: it
-// must exist). Which map files are needed depends on the screen mode.
+constexpr u8 DATA_FOR_COMPACT = 1;
+constexpr u8 DATA_FOR_256 = 2;
+constexpr u8 DATA_FOR_ALL = DATA_FOR_COMPACT | DATA_FOR_256;
+constexpr u8 DATA_PLAIN = 0;
+constexpr u8 DATA_ARCHIVE = 1;  // an indexed archive: every entry inside the file
+constexpr u8 DATA_PACK = 2;  // a pack: every stream behind the directory and inside the file
+constexpr u8 DATA_PACK_DECODED = 3;  // a pack whose every entry also decodes whole
+// Every data file the game reads (start-up and the units after it), with the least size that is
+// read from it (0: it must exist) and what its container must hold. Which map files are needed
+// depends on the screen mode.
 struct RequiredDataFile {
     const char* name;  // "A:NAME.HN"
     u32 minimumSize;
     u8 modes;  // DATA_FOR_COMPACT | DATA_FOR_256
+    u8 container = DATA_PLAIN;
 };
-constexpr u8 DATA_FOR_COMPACT = 1;
-constexpr u8 DATA_FOR_256 = 2;
-constexpr u8 DATA_FOR_ALL = DATA_FOR_COMPACT | DATA_FOR_256;
-extern const std::array<RequiredDataFile, 15> STARTUP_DATA_FILES;
+extern const std::array<RequiredDataFile, 22> STARTUP_DATA_FILES;
 
 // Checks the data directory and every file of STARTUP_DATA_FILES for the current screen mode;
 // the first fault found stops the program (StopOnBadDataFile).

@@ -61,13 +61,29 @@ uint32_t GetArchiveEntrySize(const IndexedArchive* archive, uint32_t n)
     return LoadU16Le(archive->index + n * ARCHIVE_INDEX_ENTRY_SIZE + 4);
 }
 
+namespace {
+
+// Where entry n (below the count) starts in the file.
+int64_t EntryStart(const IndexedArchive* archive, uint32_t n)
+{
+    return static_cast<int64_t>(LoadU32Le(archive->index + n * ARCHIVE_INDEX_ENTRY_SIZE)) + ARCHIVE_COUNT_SIZE +
+           static_cast<int64_t>(archive->count) * ARCHIVE_INDEX_ENTRY_SIZE;
+}
+
+}  // namespace
+
+bool ArchiveEntriesFit(const IndexedArchive* archive)
+{
+    for (uint32_t n = 0; n < archive->count; ++n)
+        if (EntryStart(archive, n) + GetArchiveEntrySize(archive, n) > archive->fileSize) return false;
+    return true;
+}
+
 uint32_t ReadArchiveEntry(IndexedArchive* archive, uint32_t n, void* buffer, uint32_t capacity)
 {
     if (n >= archive->count) return 0;
-    const uint8_t* entry = archive->index + n * ARCHIVE_INDEX_ENTRY_SIZE;
-    uint32_t size = LoadU16Le(entry + 4);
-    int64_t start = static_cast<int64_t>(LoadU32Le(entry)) + ARCHIVE_COUNT_SIZE +
-                    static_cast<int64_t>(archive->count) * ARCHIVE_INDEX_ENTRY_SIZE;
+    uint32_t size = GetArchiveEntrySize(archive, n);
+    int64_t start = EntryStart(archive, n);
     if (start + size > archive->fileSize || size > capacity) return 0;
     return ReadDataFileAt(&archive->file, static_cast<int32_t>(start), buffer, size);
 }

@@ -22,6 +22,8 @@ int OpenIndexedArchive(IndexedArchive* archive, const char* name, uint32_t flags
 int OpenIndexedArchiveFromBytes(IndexedArchive* archive, const void* bytes, uint32_t n);
 // The size entry n states; 0 when n >= count.
 uint32_t GetArchiveEntrySize(const IndexedArchive* archive, uint32_t n);
+// True when every entry of the index lies inside the file.
+bool ArchiveEntriesFit(const IndexedArchive* archive);
 // Reads entry n into buffer (capacity bytes) and returns the count read; 0 when n >= count, the
 // entry runs past the end of the file, or it does not fit the buffer.
 uint32_t ReadArchiveEntry(IndexedArchive* archive, uint32_t n, void* buffer, uint32_t capacity);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "platform/byte_order.h"
 
@@ -134,4 +135,24 @@ uint32_t ReadPackEntry(DataFile* file, uint32_t n, uint8_t* buffer, uint32_t cap
         written += static_cast<uint32_t>(length);
     }
     return size;
+}
+
+bool CheckPackDirectory(DataFile* file, uint32_t fileSize, uint32_t decodeLimit)
+{
+    if (fileSize < PACK_DIRECTORY_OFFSET + PACK_DIRECTORY_ENTRY_SIZE) return false;
+    uint64_t directoryEnd = fileSize;
+    std::vector<uint8_t> buffer;
+    for (uint32_t n = 0;; ++n) {
+        const uint64_t entryEnd = PACK_DIRECTORY_OFFSET + static_cast<uint64_t>(n + 1) * PACK_DIRECTORY_ENTRY_SIZE;
+        if (entryEnd > directoryEnd) return n > 0;
+        uint32_t size, offset;
+        if (!ReadDirectoryEntry(file, n, &size, &offset)) return false;
+        if (size == 0) continue;  // an entry without data points nowhere
+        if (offset < entryEnd || offset >= fileSize) return false;
+        if (offset < directoryEnd) directoryEnd = offset;
+        if (decodeLimit == 0) continue;
+        if (size > decodeLimit) return false;
+        buffer.resize(size);
+        if (ReadPackEntry(file, n, buffer.data(), size) != size) return false;
+    }
 }

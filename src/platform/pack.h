@@ -25,3 +25,9 @@ uint32_t ReadPackEntry(DataFile* file, uint32_t n, uint8_t* buffer, uint32_t cap
 
 // The decoded size that directory entry n states; 0 when the directory entry cannot be read.
 int GetPackEntrySize(DataFile* file, uint32_t n, uint32_t* size);
+
+// Checks the directory of a pack of fileSize bytes. It ends where the first stream begins; each
+// entry that holds data must have its stream behind the directory and inside the file. With
+// decodeLimit > 0 each such entry is also decoded: it must state at most decodeLimit bytes and
+// its stream must give them all. True when the pack passes.
+bool CheckPackDirectory(DataFile* file, uint32_t fileSize, uint32_t decodeLimit);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "datakit/archive_writer.h"
 #include "datakit/message_asm.h"
+#include "datakit/pack_writer.h"
 #include "flow/startup.h"
 #include "platform/gbk.h"
 #include "platform/shell.h"
@@ -56,8 +58,18 @@ void StartupTest::WriteDataFiles()
     for (const RequiredDataFile& file : STARTUP_DATA_FILES) {
         std::string name = file.name + 2;
         std::vector<uint8_t> bytes;
+        std::vector<uint8_t> entry(300);
+        for (uint32_t i = 0; i < entry.size(); ++i) entry[i] = FixtureByte(name, i);
         if (name == "MESSAGE.HN") {
             bytes = FreeMessageFile();
+        } else if (file.container == DATA_ARCHIVE) {
+            ASSERT_TRUE(BuildIndexedArchive({entry, entry}, &bytes));
+        } else if (file.container != DATA_PLAIN) {
+            ASSERT_TRUE(BuildPackFile({entry, entry}, &bytes));
+        } else if (name == "LOGO.HN") {
+            // Zeros run out long before the picture is full: the closing sequence shows no logo
+            // and waits for no click.
+            bytes.assign(file.minimumSize, 0);
         } else {
             bytes.resize(file.minimumSize == 0 ? 16 : file.minimumSize);
             for (uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = FixtureByte(name, i);

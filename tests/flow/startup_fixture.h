@@ -27,7 +27,7 @@ protected:
     void Restart();
 
     // Writes every start-up file (names without prefix) at its least size into the data
-    // directory; MESSAGE.HN is the free set's message file.
+    // directory, archives and packs of two entries; MESSAGE.HN is the free set's message file.
     void WriteDataFiles();
     std::string DataPath(const char* prefixedName) const;
     // The main window and surface 0 on a display of this usable size, as the shell makes them.

@@ -12,7 +12,9 @@
 #include "flow/startup.h"
 #include "flow/startup_fixture.h"
 #include "host/headless/media_fake.h"
+#include "platform/byte_order.h"
 #include "platform/gbk.h"
+#include "platform/pack.h"
 #include "platform/graphics.h"
 #include "platform/memory.h"
 #include "platform/shell.h"
@@ -314,6 +316,41 @@ TEST_F(StartupTest, AnUnwritableUserDirectoryIsNamedWithItsReason)
     else
         unsetenv("XDG_DATA_HOME");
     SetUserDirectory((dirs.Root() + "/user").c_str());
+}
+
+TEST_F(StartupTest, AnArchiveOrPackThatPointsOutsideItselfIsDamaged)
+{
+    using Bytes = std::vector<uint8_t>;
+    const struct {
+        const char* file;
+        void (*change)(Bytes&);
+    } cases[] = {
+        // The later blocks' streams lie past the end.
+        {"MESSAGE.HN", [](Bytes& b) { b.resize(b.size() / 2); }},
+        // The directory is whole, but the last stream ends early.
+        {"MESSAGE.HN", [](Bytes& b) { b.pop_back(); }},
+        {"ESTL.HN", [](Bytes& b) { b.pop_back(); }},
+        // An entry's stream starts inside the directory.
+        {"HEXGRP.HN", [](Bytes& b) { StoreU32Be(b.data() + PACK_DIRECTORY_OFFSET + 8, PACK_DIRECTORY_OFFSET); }},
+        // Cut behind the first stream's start: the second lies past the end.
+        {"HEXMAP.HN", [](Bytes& b) { b.resize(PACK_DIRECTORY_OFFSET + 2 * PACK_DIRECTORY_ENTRY_SIZE + 1); }},
+        // The last entry runs past the end; an entry lies far outside.
+        {"SNDATA.HN", [](Bytes& b) { b.pop_back(); }},
+        {"TAIKI.HN", [](Bytes& b) { StoreU32Le(b.data() + 2, 0x10000); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Restart();
+        Bytes bytes = ReadTestFile(dirs.DataPath(c.file));
+        c.change(bytes);
+        ASSERT_TRUE(WriteTestFile(dirs.DataPath(c.file), bytes));
+        EXPECT_EQ(RunInitGame(), EXIT_BAD_DATA_FILE);
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("数据文件 " + std::string(c.file) + " 已损坏。", 0), 0u) << boxes[0];
+        ExpectEverythingReleased();
+        EXPECT_TRUE(FakeMediaLog().empty());
+    }
 }
 
 TEST_F(StartupTest, AMissingDataDirectoryIsNamed)
