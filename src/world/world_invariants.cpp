@@ -109,10 +109,11 @@ void CheckOfficerLists(const Fields& w, Violations& v)
     u32 listCount[MAX_OFFICERS + 1] = {};
     for (u32 c = 1; c <= MAX_CITIES; ++c) {
         const CityState& s = w.world().cityStates[c - 1];
-        const std::pair<u16, ListKind> lists[] = {{s.firstOfficer, ListKind::Serving},
-                                                  {s.firstFreeOfficer, ListKind::Free},
-                                                  {s.firstUndiscoveredOfficer, ListKind::Undiscovered},
-                                                  {s.firstTravellingOfficer, ListKind::Travelling}};
+        // Copies: a reference to a field of the packed record would be misaligned.
+        const std::pair<u16, ListKind> lists[] = {{u16{s.firstOfficer}, ListKind::Serving},
+                                                  {u16{s.firstFreeOfficer}, ListKind::Free},
+                                                  {u16{s.firstUndiscoveredOfficer}, ListKind::Undiscovered},
+                                                  {u16{s.firstTravellingOfficer}, ListKind::Travelling}};
         for (const auto& [head, kind] : lists) {
             for (u32 o = head; o != NO_OFFICER; o = w.world().officerStates[o - 1].nextOfficer) {
                 ++listCount[o];
