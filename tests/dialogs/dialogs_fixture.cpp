@@ -18,21 +18,9 @@ void DialogTest::SetUp()
     harness_.StartGraphics(640, 480);
     ResetGameState();
     ResetToolkit();
-    g_windowManager.advanceRandom = 0;
-    ResetDrawState();
-    ResetGraphicsContext();
-    InitGraphicsContext();
-    ResetCanvasModule();
-    HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
-    ASSERT_EQ(AllocMemoryBlock(&g_packMem, PACK_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
-    ASSERT_EQ(AllocMemoryBlock(&g_graphMem, GRAPH_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    StartDialogDrawing(dirs_);
     ASSERT_EQ(AllocMemoryBlock(&g_faceCacheMem, FACE_CACHE_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
     ResetFaces();
-    // The free set's button and interface pictures, in their files and in "GraphMem".
-    ASSERT_TRUE(WriteTestFile(dirs_.DataPath("BTNGRP.HN"), BuildButtonPictureFile()));
-    ASSERT_TRUE(WriteTestFile(dirs_.DataPath("GRAPH.HN"), BuildGraphPictureFile()));
-    LoadButtonAndGraphImages();
-    LoadStandardPalette();
 }
 
 void DialogTest::TearDown()

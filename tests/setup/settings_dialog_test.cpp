@@ -30,18 +30,7 @@ protected:
         ToolkitTest::SetUp();
         ResetGameState();
         ResetSettingsDialogs();
-        g_windowManager.advanceRandom = 0;
-        ResetDrawState();
-        ResetGraphicsContext();
-        InitGraphicsContext();
-        ResetCanvasModule();
-        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
-        ASSERT_EQ(AllocMemoryBlock(&g_packMem, PACK_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
-        ASSERT_EQ(AllocMemoryBlock(&g_graphMem, GRAPH_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
-        ASSERT_TRUE(WriteTestFile(dirs.DataPath("BTNGRP.HN"), BuildButtonPictureFile()));
-        ASSERT_TRUE(WriteTestFile(dirs.DataPath("GRAPH.HN"), BuildGraphPictureFile()));
-        LoadButtonAndGraphImages();
-        LoadStandardPalette();
+        StartDialogDrawing(dirs);
         StoreOptionFlags(OPTION_MUSIC | OPTION_SOUND | OPTION_SHOW_BATTLES);
         SetMessageSpeed(3);
         // Every track is there (the headless device plays any file).

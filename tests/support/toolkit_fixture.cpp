@@ -1,12 +1,18 @@
 #include "support/toolkit_fixture.h"
 
+#include "datakit/interface_pictures.h"
+#include "flow/startup.h"
+#include "host/glyphs.h"
+#include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/draw.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/text_layout.h"
 #include "toolkit/message_box.h"
 #include "toolkit/number_input.h"
+#include "support/temp_dirs.h"
 
 void ResetToolkit()
 {
@@ -49,4 +55,20 @@ std::vector<Window*> WindowOrder()
         order.push_back(w);
     }
     return order;
+}
+
+void StartDialogDrawing(const ScopedGameDirs& dirs)
+{
+    g_windowManager.advanceRandom = 0;
+    ResetDrawState();
+    ResetGraphicsContext();
+    InitGraphicsContext();
+    ResetCanvasModule();
+    HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+    ASSERT_EQ(AllocMemoryBlock(&g_packMem, PACK_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    ASSERT_EQ(AllocMemoryBlock(&g_graphMem, GRAPH_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("BTNGRP.HN"), BuildButtonPictureFile()));
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("GRAPH.HN"), BuildGraphPictureFile()));
+    LoadButtonAndGraphImages();
+    LoadStandardPalette();
 }

@@ -14,6 +14,12 @@
 // The whole toolkit back to its start-up state.
 void ResetToolkit();
 
+class ScopedGameDirs;
+// Drawing as the dialogs need it: the graphics context and canvases fresh, synthetic glyphs,
+// "PackMem" and "GraphMem" allocated, and the free set's button and interface pictures written
+// into the data directory and loaded, with the standard palette. Fails the test when it cannot.
+void StartDialogDrawing(const ScopedGameDirs& dirs);
+
 // A held press as a player makes it: the button stays down for a few polls.
 void ScriptHeldClick(int x, int y, uint32_t polls = 4, uint32_t button = HOST_BUTTON_LEFT);
 
