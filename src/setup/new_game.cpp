@@ -58,10 +58,10 @@ void ClearSubordinateRow(u32 row)
 {
     for (u32 k = 0; k < MAX_NEW_RULER_SUBORDINATES; ++k) {
         u32 s = g_newRulerSubordinates[row][k];
-        if (s != NONE_ID) {
+        if (s != NO_OFFICER) {
             SetOfficerStatus(s, OFFICER_STATUS_DEAD);
         }
-        g_newRulerSubordinates[row][k] = NONE_ID;
+        g_newRulerSubordinates[row][k] = NO_OFFICER;
     }
 }
 
@@ -75,7 +75,7 @@ void ClearOfficerSkills(u32 officer)
 
 bool ListHolds(const u32* list, u32 id)
 {
-    for (; *list != NONE_ID; ++list) {
+    for (; *list != NO_OFFICER; ++list) {
         if (*list == id) {
             return true;
         }
@@ -106,14 +106,14 @@ void SettleRegisteredRecord(u32 o)
     if (!sound) {
         std::memset(&s, 0, sizeof s);
         std::memset(&p, 0, sizeof p);
-        p.personId = NONE_ID;
-        p.parentId = NONE_ID;
+        p.personId = NO_OFFICER;
+        p.parentId = NO_OFFICER;
     }
-    s.prevOfficer = NONE_ID;
-    s.nextOfficer = NONE_ID;
-    s.force = 255;
+    s.prevOfficer = NO_OFFICER;
+    s.nextOfficer = NO_OFFICER;
+    s.force = NO_FORCE;
     if (!IsCityIdValid(s.city)) {
-        s.city = 255;
+        s.city = NO_CITY;
     }
     if (s.title >= TITLE_COUNT) {
         s.title = NO_TITLE;
@@ -164,7 +164,7 @@ bool EnableRegisteredOfficers()
 bool ResetNewGameState()
 {
     for (auto& row : g_newRulerSubordinates) {
-        std::fill(std::begin(row), std::end(row), NONE_ID);
+        std::fill(std::begin(row), std::end(row), NO_OFFICER);
     }
     bool loaded = EnableRegisteredOfficers();
     for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
@@ -213,8 +213,8 @@ ScenarioStatus LoadScenario(u32 n)
     StoreSetupFlags(setup);
     SetMessageSpeed(speed);
     SetScenarioNumber(n);
-    g_currentForce = 255;
-    g_currentRuler = NONE_ID;
+    g_currentForce = NO_FORCE;
+    g_currentRuler = NO_OFFICER;
     for (u32 f = 1; f <= MAX_FORCES; ++f) {
         ResetForceYearlyGoal(f);
     }
@@ -261,7 +261,7 @@ NewRulerRefusal ListNewRulerCandidates(u32* out)
             out[n++] = o;
         }
     }
-    out[n] = NONE_ID;
+    out[n] = NO_OFFICER;
     if (g_newRulerCount >= MAX_NEW_RULERS) {
         return NewRulerRefusal::TOO_MANY_NEW_RULERS;
     }
@@ -271,18 +271,18 @@ NewRulerRefusal ListNewRulerCandidates(u32* out)
     if (n == 0) {
         return NewRulerRefusal::ALL_TOO_YOUNG;
     }
-    return FindNewRulerSlot() == NO_FORCE_SLOT ? NewRulerRefusal::NO_FREE_SLOT : NewRulerRefusal::NONE;
+    return FindNewRulerSlot() == NO_FORCE ? NewRulerRefusal::NO_FREE_SLOT : NewRulerRefusal::NONE;
 }
 
 u32 FindNewRulerSlot()
 {
     u32 last = std::min(g_newRulerBase + MAX_NEW_RULERS, MAX_FORCES);
     for (u32 slot = g_newRulerBase + 1; slot <= last; ++slot) {
-        if (GetForceRuler(slot) == NONE_ID) {
+        if (GetForceRuler(slot) == NO_OFFICER) {
             return slot;
         }
     }
-    return NO_FORCE_SLOT;
+    return NO_FORCE;
 }
 
 u32 GetNewRulerIndex(u32 slot)
@@ -295,23 +295,23 @@ u32 GetNewRulerIndex(u32 slot)
 u32 FoundNewRuler(u32 officer)
 {
     if (!IsRegisteredOfficerAvailable(officer) || g_newRulerCount >= MAX_NEW_RULERS) {
-        return NO_FORCE_SLOT;
+        return NO_FORCE;
     }
     u32 slot = FindNewRulerSlot();
-    if (slot == NO_FORCE_SLOT) {
-        return NO_FORCE_SLOT;
+    if (slot == NO_FORCE) {
+        return NO_FORCE;
     }
-    SetForceCommissionCity(slot, 255);
+    SetForceCommissionCity(slot, NO_CITY);
     SetForceRuler(slot, officer);
     SetOfficerStatus(officer, OFFICER_STATUS_RULER);
-    SetOfficerCity(officer, 255);
+    SetOfficerCity(officer, NO_CITY);
     return slot;
 }
 
 void SetNewRulerCity(u32 slot, u32 city)
 {
     u32 ruler = GetForceRuler(slot);
-    if (GetNewRulerIndex(slot) == 0 || ruler == NONE_ID || !IsCityIdValid(city)) {
+    if (GetNewRulerIndex(slot) == 0 || ruler == NO_OFFICER || !IsCityIdValid(city)) {
         return;
     }
     SetOfficerCity(ruler, city);
@@ -321,21 +321,21 @@ void SetNewRulerCity(u32 slot, u32 city)
 void AbandonNewRuler(u32 slot)
 {
     u32 ruler = GetForceRuler(slot);
-    if (GetNewRulerIndex(slot) == 0 || ruler == NONE_ID || IsForcePlayerControlled(slot)) {
+    if (GetNewRulerIndex(slot) == 0 || ruler == NO_OFFICER || IsForcePlayerControlled(slot)) {
         return;
     }
     SetOfficerStatus(ruler, OFFICER_STATUS_DEAD);
     u32 city = GetOfficerCity(ruler);
     if (IsCityIdValid(city) && GetCityOwner(city) == slot) {
-        ChangeCityOwner(city, 255);
+        ChangeCityOwner(city, NO_FORCE);
     }
-    SetOfficerCity(ruler, 255);
-    SetForceRuler(slot, NONE_ID);
+    SetOfficerCity(ruler, NO_CITY);
+    SetForceRuler(slot, NO_OFFICER);
 }
 
 bool TogglePlayerForce(u32 force)
 {
-    if (!IsForceIdValid(force) || GetForceRuler(force) == NONE_ID) {
+    if (!IsForceIdValid(force) || GetForceRuler(force) == NO_OFFICER) {
         return false;
     }
     u32 ruler = GetForceRuler(force);
@@ -370,7 +370,7 @@ u32 ListSubordinateCandidates(u32* out)
             out[n++] = o;
         }
     }
-    out[n] = NONE_ID;
+    out[n] = NO_OFFICER;
     return n;
 }
 
@@ -381,7 +381,7 @@ void SetNewRulerSubordinates(u32 slot, const u32* officers, u32 count)
         return;
     }
     u16* row = g_newRulerSubordinates[index - 1];
-    std::fill(row, row + MAX_NEW_RULER_SUBORDINATES, NONE_ID);
+    std::fill(row, row + MAX_NEW_RULER_SUBORDINATES, NO_OFFICER);
     u32 kept = 0;
     for (u32 i = 0; i < count && kept < MAX_NEW_RULER_SUBORDINATES; ++i) {
         if (IsRegisteredOfficerAvailable(officers[i])) {
@@ -398,8 +398,8 @@ void SetNewRulerStats(u32 officer, u32 force, u32 role)
     u32 war = GetOfficerWar(officer);
     u32 intelligence = GetOfficerIntelligence(officer);
     u32 fame = role == ROLE_RULER ? RandomBelow(201) + 300 : 0;
-    SetOfficerSecretForce(officer, 255);
-    SetOfficerFormerForce(officer, 255);
+    SetOfficerSecretForce(officer, NO_FORCE);
+    SetOfficerFormerForce(officer, NO_FORCE);
     SetOfficerStamina(officer, OFFICER_VALUE_CAP);
     SetOfficerBattleUnit(officer, 255);
     SetOfficerFormation(officer, 255);
@@ -419,18 +419,18 @@ void SetNewRulerStats(u32 officer, u32 force, u32 role)
 u32 PickSubordinateAdvisor(u32 index)
 {
     if (index < 1 || index > MAX_NEW_RULERS) {
-        return NONE_ID;
+        return NO_OFFICER;
     }
     u32 list[MAX_NEW_RULER_SUBORDINATES + 1];
     u32 n = 0;
     for (u16 s : g_newRulerSubordinates[index - 1]) {
-        if (s != NONE_ID) {
+        if (s != NO_OFFICER) {
             list[n++] = s;
         }
     }
-    list[n] = NONE_ID;
+    list[n] = NO_OFFICER;
     if (n == 0) {
-        return NONE_ID;
+        return NO_OFFICER;
     }
     SortOfficerListByAttributeWithOrder(list, OFFICER_ATTRIBUTE_INTELLIGENCE, false, nullptr);
     return list[0];
@@ -443,7 +443,7 @@ void PlaceNewRulerSubordinates(u32 city, u32 force, u32 index)
     }
     u32 advisor = PickSubordinateAdvisor(index);
     for (u16 s : g_newRulerSubordinates[index - 1]) {
-        if (s == NONE_ID) {
+        if (s == NO_OFFICER) {
             continue;
         }
         SetOfficerStatus(s, IsOfficerTalented(s) ? OFFICER_STATUS_COUNSELLOR : OFFICER_STATUS_ORDINARY);
@@ -452,7 +452,7 @@ void PlaceNewRulerSubordinates(u32 city, u32 force, u32 index)
         AddServingOfficer(city, s);
         SetNewRulerStats(s, force, ROLE_SUBORDINATE);
     }
-    if (advisor != NONE_ID) {
+    if (advisor != NO_OFFICER) {
         SetForceAdvisor(force, advisor);
     }
 }
@@ -463,7 +463,7 @@ void PlaceNewRulers()
     for (u32 i = 1; i <= MAX_NEW_RULERS && base + i <= MAX_FORCES; ++i) {
         u32 slot = base + i;
         u32 ruler = GetForceRuler(slot);
-        if (ruler == NONE_ID) {
+        if (ruler == NO_OFFICER) {
             continue;
         }
         u32 city = GetOfficerCity(ruler);
@@ -496,7 +496,7 @@ void PlaceRegisteredOfficers()
             list[n++] = o;
         }
     }
-    list[n] = NONE_ID;
+    list[n] = NO_OFFICER;
     SortOfficerListByAttributeWithOrder(list, OFFICER_ATTRIBUTE_AGE, false, nullptr);
     bool inPlay = TestStateFlag(GAME_STATE_REGISTERED_OFFICERS);
     for (u32 i = 0; i < n; ++i) {
@@ -507,7 +507,7 @@ void PlaceRegisteredOfficers()
                 SetOfficerStatus(o, OFFICER_STATUS_WAITING);
                 SetOfficerCity(o, RandomBelow(MAX_CITIES) + 1);
                 SetOfficerManagerDuties(o, MANAGER_SPECIAL);
-                SetOfficerForce(o, 255);
+                SetOfficerForce(o, NO_FORCE);
                 ResetOfficerExtra(o);
             }
         } else if (status != OFFICER_STATUS_RULER && status != OFFICER_STATUS_COUNSELLOR &&
@@ -568,7 +568,7 @@ void FinishNewGame()
 void ClearOfficerKinship(u32 officer)
 {
     SetOfficerKinGroup(officer, 0);
-    SetOfficerParentId(officer, NONE_ID);
+    SetOfficerParentId(officer, NO_OFFICER);
 }
 
 void RandomizeOfficerPersonality(u32 officer)
@@ -640,7 +640,7 @@ void RandomizeTreasures()
         TakeAllItemsFromOfficer(o);
     }
     for (u32 item = 0; item < ITEM_COUNT; ++item) {
-        TransferItem(item, NONE_ID);
+        TransferItem(item, NO_OFFICER);
     }
     u32 serving[MAX_OFFICERS + 1];
     u32 count = ListAllOfficers(QUERY_SERVING, serving);
@@ -719,7 +719,7 @@ NewGameStatus SetUpNewGame(const NewGameChoices& choices, ScenarioStatus* scenar
             return NewGameStatus::BAD_CHOICE;
         }
         u32 slot = FoundNewRuler(choice.officer);
-        if (slot == NO_FORCE_SLOT) {
+        if (slot == NO_FORCE) {
             return NewGameStatus::BAD_CHOICE;
         }
         SetNewRulerCity(slot, choice.city);

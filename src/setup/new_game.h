@@ -11,6 +11,7 @@
 #include "platform/support.h"
 #include "setup/scenario_file.h"
 #include "setup/settings.h"
+#include "world/ids.h"
 
 inline constexpr u32 FIRST_REGISTERED_OFFICER = 293;
 inline constexpr u32 LAST_REGISTERED_OFFICER = 392;  // the last one NBDATA.HN holds
@@ -23,7 +24,6 @@ inline constexpr u32 MAX_PLAYER_RULERS = 8;
 inline constexpr u32 MAX_NEW_RULERS = 3;
 inline constexpr u32 MAX_NEW_RULER_SUBORDINATES = 9;
 inline constexpr u32 NEW_RULER_MIN_AGE = 15;
-inline constexpr u32 NO_FORCE_SLOT = 255;
 
 // People's forces (0..8) and new rulers (0..3) chosen so far, and each new ruler's subordinates
 // (row i - 1 for the slot forceCount + i; 0xFFFF = none). Meaningful only while a new game is
@@ -66,10 +66,10 @@ bool IsRegisteredOfficerAvailable(u32 officer);
 // The officers one may found a new ruler with (0xFFFF-terminated, room 109), or the refusal.
 NewRulerRefusal ListNewRulerCandidates(u32* out);
 // The slot a new ruler would take: the first of forceCount + 1 .. min(forceCount + 3, 21)
-// without a ruler, NO_FORCE_SLOT when none is free.
+// without a ruler, NO_FORCE when none is free.
 u32 FindNewRulerSlot();
 // The officer becomes the ruler of the free slot (his status 0, commission city 255): the slot,
-// or NO_FORCE_SLOT without one. He is not yet a person's force, nor placed.
+// or NO_FORCE without one. He is not yet a person's force, nor placed.
 u32 FoundNewRuler(u32 officer);
 // The new ruler of a slot takes his city: it passes to the slot.
 void SetNewRulerCity(u32 slot, u32 city);
@@ -116,8 +116,8 @@ void RandomizeHostilityCallback(u32 force);
 // ---- The whole set-up -----------------------------------------------------------------------
 
 struct NewRulerChoice {
-    u32 officer = 0xFFFF;
-    u32 city = 255;
+    u32 officer = NO_OFFICER;
+    u32 city = NO_CITY;
     std::vector<u32> subordinates;  // at most nine
 };
 

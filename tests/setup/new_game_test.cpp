@@ -82,7 +82,7 @@ protected:
     {
         for (u32 o = FIRST_REGISTERED_OFFICER; o <= LAST_REGISTERED_OFFICER; ++o)
             if (GetOfficerCharisma(o) != 0) return o;
-        return NONE_ID;
+        return NO_OFFICER;
     }
     static std::vector<u32> Registered()
     {
@@ -123,7 +123,7 @@ TEST_F(NewGameTest, LoadScenarioKeepsTheTitlesSettingsAndStartsWithoutACurrentFo
     EXPECT_EQ(GetMessageSpeed(), 4u);
     EXPECT_EQ(GetScenarioNumber(), 2u);
     EXPECT_EQ(g_currentForce, 255u);
-    EXPECT_EQ(g_currentRuler, u32{NONE_ID});
+    EXPECT_EQ(g_currentRuler, u32{NO_OFFICER});
     EXPECT_EQ(GetScenarioOfficerCount(), Scenarios()[1].officerCount);
     for (u32 o = 1; o <= GetScenarioOfficerCount(); ++o)
         ASSERT_EQ(std::memcmp(GetOfficerExtra(o), &g_defaultOfficerExtra, sizeof(OfficerExtra)), 0) << o;
@@ -165,7 +165,7 @@ TEST_F(NewGameTest, RegisteredOfficersComeInAtTheScenariosYearOnceEachTime)
     ASSERT_EQ(LoadScenario(1), ScenarioStatus::OK);
     ASSERT_TRUE(EnableRegisteredOfficers());
     u32 o = FirstRegistered();
-    ASSERT_NE(o, u32{NONE_ID});
+    ASSERT_NE(o, u32{NO_OFFICER});
     u32 birth = GetOfficerBirth(o);
     SetOfficerBirth(400, 50);
     ASSERT_TRUE(EnableRegisteredOfficers());
@@ -237,7 +237,7 @@ TEST_F(NewGameTest, TheRulersChoiceKeepsItsLimits)
     EXPECT_EQ(ListNewRulerCandidates(candidates), NewRulerRefusal::NONE);
     for (u32 o : Registered()) SetOfficerBirth(o, GetYear() - 100 - 10);
     EXPECT_EQ(ListNewRulerCandidates(candidates), NewRulerRefusal::ALL_TOO_YOUNG);
-    EXPECT_EQ(candidates[0], u32{NONE_ID});
+    EXPECT_EQ(candidates[0], u32{NO_OFFICER});
     for (u32 o : Registered()) SetOfficerCharisma(o, 0);
     EXPECT_EQ(ListNewRulerCandidates(candidates), NewRulerRefusal::NO_REGISTERED_OFFICERS);
     EXPECT_STREQ(GetNewRulerRefusalText(NewRulerRefusal::NO_REGISTERED_OFFICERS), "没有登录新武将。"_gbk);
@@ -259,16 +259,16 @@ TEST_F(NewGameTest, NewRulersTakeOnlyTheThreeSlotsAfterTheScenariosForces)
     EXPECT_EQ(g_newRulerCount, 3u);
     u32 list[120];
     EXPECT_EQ(ListNewRulerCandidates(list), NewRulerRefusal::TOO_MANY_NEW_RULERS);
-    EXPECT_EQ(FoundNewRuler(reg[3]), NO_FORCE_SLOT);
+    EXPECT_EQ(FoundNewRuler(reg[3]), NO_FORCE);
 
     // Only the three slots the screen shows are searched: with them taken, a free slot further
     // on is not given to a new ruler.
     PrepareScenario();
     for (u32 i = 1; i <= 3; ++i) SetForceRuler(base + i, reg[i]);
     ASSERT_TRUE(IsForceSlotEmpty(base + 4));
-    EXPECT_EQ(FindNewRulerSlot(), NO_FORCE_SLOT);
+    EXPECT_EQ(FindNewRulerSlot(), NO_FORCE);
     EXPECT_EQ(ListNewRulerCandidates(list), NewRulerRefusal::NO_FREE_SLOT);
-    EXPECT_EQ(FoundNewRuler(reg[0]), NO_FORCE_SLOT);
+    EXPECT_EQ(FoundNewRuler(reg[0]), NO_FORCE);
     EXPECT_EQ(GetOfficerStatus(reg[0]), OFFICER_STATUS_DEAD);
 }
 
@@ -278,7 +278,7 @@ TEST_F(NewGameTest, UnchoosingANewRulerFreesHisCityAndHisPeople)
     std::vector<u32> reg = Registered();
     u32 city = UnownedCity();
     u32 slot = FoundNewRuler(reg[0]);
-    ASSERT_NE(slot, NO_FORCE_SLOT);
+    ASSERT_NE(slot, NO_FORCE);
     SetNewRulerCity(slot, city);
     EXPECT_EQ(GetCityOwner(city), slot);
     EXPECT_TRUE(TogglePlayerForce(slot));
@@ -291,16 +291,16 @@ TEST_F(NewGameTest, UnchoosingANewRulerFreesHisCityAndHisPeople)
 
     EXPECT_FALSE(TogglePlayerForce(slot));
     EXPECT_TRUE(IsCityUnowned(city));
-    EXPECT_EQ(GetForceRuler(slot), u32{NONE_ID});
+    EXPECT_EQ(GetForceRuler(slot), u32{NO_OFFICER});
     for (u32 o : {reg[0], reg[1], reg[2]}) EXPECT_EQ(GetOfficerStatus(o), OFFICER_STATUS_DEAD) << o;
     EXPECT_EQ(g_newRulerCount, 0u);
     EXPECT_EQ(g_playerRulerCount, 0u);
-    for (u16 s : g_newRulerSubordinates[0]) EXPECT_EQ(s, NONE_ID);
+    for (u16 s : g_newRulerSubordinates[0]) EXPECT_EQ(s, NO_OFFICER);
 
     // A founding whose city choice was cancelled is undone too.
     slot = FoundNewRuler(reg[0]);
     AbandonNewRuler(slot);
-    EXPECT_EQ(GetForceRuler(slot), u32{NONE_ID});
+    EXPECT_EQ(GetForceRuler(slot), u32{NO_OFFICER});
     EXPECT_EQ(GetOfficerStatus(reg[0]), OFFICER_STATUS_DEAD);
     EXPECT_EQ(FindNewRulerSlot(), slot);
 }
@@ -341,7 +341,7 @@ TEST_F(NewGameTest, SetUpNewGameLeavesAConsistentWorldWithItsPeopleAndNewRulers)
     EXPECT_EQ(GetCityOwner(founder.city), slot);
     EXPECT_EQ(GetOfficerCity(reg[1]), founder.city);
     EXPECT_EQ(GetOfficerForce(reg[2]), slot);
-    EXPECT_NE(GetForceAdvisor(slot), u32{NONE_ID});
+    EXPECT_NE(GetForceAdvisor(slot), u32{NO_OFFICER});
     EXPECT_GE(GetCityLoyalty(founder.city), 60u);
     EXPECT_LT(GetCityLoyalty(founder.city), 70u);
     EXPECT_EQ(GetOfficerStatus(reg[3]), OFFICER_STATUS_WAITING) << "the unused one appears later";
@@ -390,7 +390,7 @@ TEST_F(NewGameTest, TheFictionalSwitchesApplyOnlyInTheFictionalMode)
     for (u32 o = 1; o <= GetScenarioOfficerCount(); ++o) {
         if (IsOfficerDead(o)) continue;
         EXPECT_EQ(GetOfficerKinGroup(o), 0u);
-        EXPECT_EQ(GetOfficerParentId(o), u32{NONE_ID});
+        EXPECT_EQ(GetOfficerParentId(o), u32{NO_OFFICER});
     }
 }
 
@@ -463,9 +463,9 @@ TEST(Randomisers, TreasuresEndEvenWhenNobodyCanTakeThem)
 {
     {
         WorldFixture world;
-        for (u32 item = 0; item < ITEM_COUNT; ++item) SetItemOwnerEntry(item, NONE_ID);
+        for (u32 item = 0; item < ITEM_COUNT; ++item) SetItemOwnerEntry(item, NO_OFFICER);
         RandomizeTreasures();  // no serving officer at all
-        for (u32 item = 0; item < ITEM_COUNT; ++item) EXPECT_EQ(GetItemOwner(item), u32{NONE_ID});
+        for (u32 item = 0; item < ITEM_COUNT; ++item) EXPECT_EQ(GetItemOwner(item), u32{NO_OFFICER});
     }
     {
         WorldFixture world;
