@@ -401,8 +401,8 @@ void SetNewRulerStats(u32 officer, u32 force, u32 role)
     SetOfficerSecretForce(officer, NO_FORCE);
     SetOfficerFormerForce(officer, NO_FORCE);
     SetOfficerStamina(officer, OFFICER_VALUE_CAP);
-    SetOfficerBattleUnit(officer, 255);
-    SetOfficerFormation(officer, 255);
+    SetOfficerBattleUnit(officer, NO_BATTLE_UNIT);
+    SetOfficerFormation(officer, NO_FORMATION);
     SetOfficerSoldiers(officer, GetOfficerAmbition(officer) * 200 + (role == ROLE_RULER ? 10000 : 2000));
     u32 training = (war + intelligence) / 10 + 40;
     SetOfficerTraining(officer, training);
