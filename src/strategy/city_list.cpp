@@ -317,21 +317,12 @@ void CitySelectWindow::PlaceButtons()
 int CitySelectWindow::HandleLeftButton(InputEvent* event)
 {
     if (DispatchLeftButtonToChildren(event) != 0) return 1;
-    if ((listFlags & LIST_OUTSIDE_CANCELS) && !(listFlags & LIST_NO_CANCEL)) {
-        SkipModalReleaseWait();
-        g_modalResult = NO_EVENT_ID;
-        g_modalDone = 1;
-        return 1;
-    }
-    return 0;
+    return CancelListOnPressOutside(listFlags) ? 1 : 0;
 }
 
 int CitySelectWindow::HandleRightButton(InputEvent* event)
 {
-    if (!(listFlags & LIST_NO_CANCEL)) {
-        g_modalResult = NO_EVENT_ID;
-        g_modalDone = 1;
-    }
+    CancelListOnRightButton(listFlags);
     return DispatchRightButtonToChildren(event);
 }
 

@@ -694,24 +694,31 @@ void ListWindow::ScrollListColumnsBy(i32 delta)
 
 // ---- Input
 
+bool CancelListOnPressOutside(u32 listFlags)
+{
+    if (!(listFlags & LIST_OUTSIDE_CANCELS) || (listFlags & LIST_NO_CANCEL)) return false;
+    SkipModalReleaseWait();
+    g_modalResult = NO_EVENT_ID;
+    g_modalDone = 1;
+    return true;
+}
+
+void CancelListOnRightButton(u32 listFlags)
+{
+    if (listFlags & LIST_NO_CANCEL) return;
+    g_modalResult = NO_EVENT_ID;
+    g_modalDone = 1;
+}
+
 int ListWindow::HandleLeftButton(InputEvent* event)
 {
     if (DispatchLeftButtonToChildren(event) != 0) return 1;
-    if ((listFlags & LIST_OUTSIDE_CANCELS) && !(listFlags & LIST_NO_CANCEL)) {
-        SkipModalReleaseWait();
-        g_modalResult = NO_EVENT_ID;
-        g_modalDone = 1;
-        return 1;
-    }
-    return 0;
+    return CancelListOnPressOutside(listFlags) ? 1 : 0;
 }
 
 int ListWindow::HandleRightButton(InputEvent* event)
 {
-    if (!(listFlags & LIST_NO_CANCEL)) {
-        g_modalResult = NO_EVENT_ID;
-        g_modalDone = 1;
-    }
+    CancelListOnRightButton(listFlags);
     return DispatchRightButtonToChildren(event);
 }
 

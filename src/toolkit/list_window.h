@@ -44,6 +44,11 @@ constexpr i32 LIST_MAX_HEIGHT = 600;
 constexpr u32 LIST_PICTURE_RESULT = 0x4000;
 constexpr u32 LIST_ROW_RESULT = 0x8000;  // + the row, with LIST_END_ON_MARK
 
+// A press outside the rows and buttons, or a right click, cancels a list's modal run as its
+// flags allow; the map views of the choosers share the rule.
+bool CancelListOnPressOutside(u32 listFlags);
+void CancelListOnRightButton(u32 listFlags);
+
 // Control ids.
 constexpr u32 LIST_ENLARGE_ID = 256;
 constexpr u32 LIST_SHRINK_ID = 257;
