@@ -5,9 +5,12 @@
 
 #include "war/entry_points.h"
 #include "war/startup_calls.h"
+#include "world/ids.h"
+#include "world/officers.h"
 #include "world/outside_calls.h"
 
 STAND_IN u32 g_battleUnseen = 0;
+STAND_IN u32 g_targetCity = NO_CITY;
 
 STAND_IN void InitBattleViewObjects() {}
 STAND_IN u32 GetBattleWinner() { return 0xFFFF; }
@@ -20,3 +23,5 @@ STAND_IN u32 GetUnitHealthySoldiers(u32) { return 0xFFFF; }
 STAND_IN u32 GetUnitWounded(u32) { return 0xFFFF; }
 STAND_IN u32 GetUnitStamina(u32) { return 0; }
 STAND_IN bool IsUnitDone(u32) { return false; }
+// Items that grant skills are the battle unit's; until then only the officer's own count.
+STAND_IN bool OfficerHasEffectiveSkill(u32 officer, u32 skill) { return OfficerHasSkill(officer, skill); }

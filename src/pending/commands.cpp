@@ -33,7 +33,6 @@ STAND_IN u32 RunPlotCommand(u32 item) { return Cancelled("RunPlotCommand", item)
 STAND_IN u32 RunTalentCommand(u32 item) { return Cancelled("RunTalentCommand", item); }
 STAND_IN u32 RunMissionCommand(u32 item) { return Cancelled("RunMissionCommand", item); }
 STAND_IN u32 RunDevelopCommand() { return Cancelled("RunDevelopCommand", 0); }
-STAND_IN u32 GetMarchDaysToWarCity(u32) { return 0; }
 
 // The single-choice officer list titled with the city.
 STAND_IN u32 PickCityGovernor(u32 city, u32* officers)

@@ -6,6 +6,8 @@
 #include "platform/support.h"
 
 extern u32 g_battleUnseen;  // nonzero while a battle is resolved unseen
+// The city a war is fought over, or the one the computer rulers weigh (255 none).
+extern u32 g_targetCity;
 
 u32 GetBattleWinner();  // 0xFFFF while undecided
 u32 GetSideForce(u32 side);  // side 1..4; 255 none
@@ -19,3 +21,6 @@ u32 GetUnitHealthySoldiers(u32 officer);
 u32 GetUnitWounded(u32 officer);
 u32 GetUnitStamina(u32 officer);
 bool IsUnitDone(u32 officer);
+
+// The officer's own skill, or one his items grant him.
+bool OfficerHasEffectiveSkill(u32 officer, u32 skill);
