@@ -70,21 +70,6 @@ std::string YesNo(bool yes, u32 width)
     return text;
 }
 
-u32 CountIds(const u32* ids)
-{
-    u32 n = 0;
-    while (ids[n] != CITY_LIST_END && n < LIST_MAX_ROWS) ++n;
-    return n;
-}
-
-void RewriteToMarked(u32* ids, u32 rows)
-{
-    u32 n = 0;
-    for (u32 row = 0; row < rows; ++row)
-        if (g_officerMarks[row] != 0) ids[n++] = ids[row];
-    ids[n] = CITY_LIST_END;
-}
-
 }  // namespace
 
 // ---- the table's values ----------------------------------------------------------------------
@@ -145,15 +130,7 @@ std::string GetCityCellText(u32 city, u32 column)
     return text;
 }
 
-std::vector<u32> GetCityBriefColumns(u32 columnMask)
-{
-    // Column 0 always leads, so bit 0 of the mask adds nothing.
-    std::vector<u32> columns{0};
-    for (u32 c = 1; c < CITY_COLUMN_COUNT; ++c)
-        if (columnMask & (1u << c)) columns.push_back(c);
-    columns.push_back(LIST_COLUMN_END);
-    return columns;
-}
+std::vector<u32> GetCityBriefColumns(u32 columnMask) { return GetBriefColumnList(columnMask, CITY_COLUMN_COUNT); }
 
 std::vector<u32> GetCityDetailedColumns()
 {
@@ -166,35 +143,16 @@ std::vector<u32> GetCityDetailedColumns()
 
 bool SortCitiesByColumn(u32* cities, u32 count, u32 column, bool ascending, u32* marks)
 {
-    std::vector<u32> keys(count);
-    if (column == 1 || column == 2) {
-        // By the rulers' or the governors' names, the rows riding along.
-        for (u32 i = 0; i < count; ++i)
-            keys[i] = column == 1 ? GetCityOwnerRuler(cities[i]) : GetCityGovernor(cities[i]);
-        std::vector<u32> before(cities, cities + count);
-        SortOfficerListByName(count, keys.data(), !ascending, cities, marks);
-        return !std::equal(before.begin(), before.end(), cities);
-    }
-    for (u32 i = 0; i < count; ++i) keys[i] = GetCitySortKey(cities[i], column);
-    return BubbleSortByKeys(static_cast<i32>(count), ascending, OrderPairUnsigned, keys.data(), cities, marks);
+    // Columns 1 and 2 by the rulers' and the governors' names.
+    return SortIdsByKey(cities, count, column == 1 || column == 2 ? SortBy::NAMES : SortBy::KEYS, ascending, marks,
+                        [column](u32 city) {
+                            if (column == 1) return GetCityOwnerRuler(city);
+                            if (column == 2) return GetCityGovernor(city);
+                            return GetCitySortKey(city, column);
+                        });
 }
-
-u32 CityListWindow::GetColumnWidth(u32 position) { return GetCityColumnWidth(ColumnAt(position)); }
 
 const char* CityListWindow::GetColumnTitle(u32 column) { return Title(column); }
-
-u32 CityListWindow::GetSortKey(u32 row, u32 column) { return GetCitySortKey(CityAt(row), column); }
-
-const char* CityListWindow::GetCellText(u32 row, u32 position)
-{
-    cell = GetCityCellText(CityAt(row), ColumnAt(position));
-    return cell.c_str();
-}
-
-int CityListWindow::SortRows(u32 column)
-{
-    return SortCitiesByColumn(cities, rowCount, column, (listFlags & LIST_ASCENDING) != 0, marks) ? 1 : 0;
-}
 
 // ---- the map view ----------------------------------------------------------------------------
 
@@ -433,8 +391,6 @@ void CitySelectWindow::HandleEvent(InputEvent* event)
     PressOnMap();
 }
 
-namespace {}  // namespace
-
 void SetUpIconButton(IconButton& b, u32 buttonId, Point at, u32 up, u32 down, u32 icon)
 {
     b.id = buttonId;
@@ -459,7 +415,7 @@ void InitCityMap(CitySelectWindow* w, const u32* ids, u32 mode, u32 limit, u32 f
     InitFramedWindow(w, x, y, CITY_MAP_SIZE, CITY_MAP_SIZE, MAP_WINDOW_FLAGS, MAP_FRAME_FLAGS);
     w->mode = mode;
     w->ids = mode == CITY_MAP_BROWSE ? w->allCities.data() : ids;
-    w->rowCount = CountIds(w->ids);
+    w->rowCount = CountListedIds(w->ids, CITY_LIST_END);
     w->markLimit = std::min(limit, w->rowCount);
     w->listFlags = flags;
     w->inputEnabled = true;
@@ -548,12 +504,7 @@ u32 RunChooserViews(const ChooserViews& v, u32* ids, u32 markLimit, u32 flags, u
         if (map != nullptr) map->inputEnabled = false;
         v.layout->listFlags |= CHOOSER_STILL_OPEN;
         if (markLimit == 1) {
-            *v.lastChosen = CITY_LIST_END;
-            for (u32 row = 0; ids[row] != CITY_LIST_END && row < LIST_MAX_ROWS; ++row)
-                if (g_officerMarks[row] != 0) {
-                    *v.lastChosen = ids[row];
-                    break;
-                }
+            *v.lastChosen = GetFirstMarkedId(ids, CITY_LIST_END);
             return 1;
         }
         *v.lastChosenRow = result & ~LIST_ROW_RESULT;
@@ -573,7 +524,8 @@ u32 RunChooserViews(const ChooserViews& v, u32* ids, u32 markLimit, u32 flags, u
     // Teardown wrote the table's flags back; the chooser's own bits are kept here.
     v.layout->listFlags &= ~CHOOSER_STILL_OPEN;
     if (result == CHOOSER_SWITCHED) v.layout->listFlags ^= CHOOSER_MAP_VIEW;
-    if (result != NO_EVENT_ID && result != CHOOSER_SWITCHED && (flags & CHOOSER_REWRITE)) RewriteToMarked(ids, rows);
+    if (result != NO_EVENT_ID && result != CHOOSER_SWITCHED && (flags & CHOOSER_REWRITE))
+        KeepMarkedIds(ids, rows, CITY_LIST_END);
     return result;
 }
 
@@ -583,23 +535,18 @@ ListWindow* OpenCityTable(u32* cities, u32 markLimit, u32 flags, u32 sortColumn,
 {
     const u32* mask = static_cast<const u32*>(extra);
     auto* table = new CityListWindow;
-    table->cities = cities;
+    table->ids = cities;
     std::vector<u32> brief = GetCityBriefColumns(*mask);
     std::vector<u32> detailed = GetCityDetailedColumns();
-    table->InitListWindow(&g_cityListLayout, brief.data(), detailed.data(), CountIds(cities), markLimit, flags,
-                          sortColumn, title);
+    table->InitListWindow(&g_cityListLayout, brief.data(), detailed.data(), CountListedIds(cities, CITY_LIST_END),
+                          markLimit, flags, sortColumn, title);
     table->Open();
     return table;
 }
 
 }  // namespace
 
-u32 GetFirstMarkedCity(const u32* cities)
-{
-    for (u32 row = 0; row < LIST_MAX_ROWS && cities[row] != CITY_LIST_END; ++row)
-        if (g_officerMarks[row] != 0) return cities[row];
-    return CITY_LIST_END;
-}
+u32 GetFirstMarkedCity(const u32* cities) { return GetFirstMarkedId(cities, CITY_LIST_END); }
 
 u32 SelectCities(u32* cities, u32 markLimit, u32 columnMask, u32 flags, u32 sortColumn, const char* title)
 {

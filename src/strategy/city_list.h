@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/list_window.h"
+#include "strategy/officer_list.h"
 
 constexpr u32 CITY_COLUMN_COUNT = 22;
 constexpr u32 CITY_COLUMN_NEIGHBOURING = 15;
@@ -30,17 +30,19 @@ std::vector<u32> GetCityBriefColumns(u32 columnMask);
 std::vector<u32> GetCityDetailedColumns();
 bool SortCitiesByColumn(u32* cities, u32 count, u32 column, bool ascending, u32* marks);
 
-class CityListWindow : public ListWindow {
+class CityListWindow : public IdTableWindow {
 public:
-    u32 GetColumnWidth(u32 position) override;
+    CityListWindow() { endOfList = CITY_LIST_END; }
     const char* GetColumnTitle(u32 column) override;
-    u32 GetSortKey(u32 row, u32 column) override;
-    const char* GetCellText(u32 row, u32 position) override;
-    int SortRows(u32 column) override;
-    u32 CityAt(u32 row) const { return row < rowCount ? cities[row] : CITY_LIST_END; }
 
-    u32* cities = nullptr;
-    std::string cell;
+protected:
+    u32 WidthOfColumn(u32 column) override { return GetCityColumnWidth(column); }
+    std::string TextOf(u32 city, u32 column) override { return GetCityCellText(city, column); }
+    u32 KeyOf(u32 city, u32 column) override { return GetCitySortKey(city, column); }
+    bool SortIds(u32 column, bool ascending) override
+    {
+        return SortCitiesByColumn(ids, rowCount, column, ascending, marks);
+    }
 };
 
 enum CityMapMode : u32 { CITY_MAP_CITIES = 0, CITY_MAP_FORCES = 1, CITY_MAP_BROWSE = 2 };

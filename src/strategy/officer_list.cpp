@@ -69,14 +69,56 @@ std::vector<u32> Terminated(std::vector<u32> columns)
     return columns;
 }
 
-u32 CountOfficers(const u32* officers)
+}  // namespace
+
+// ---- what the choosers' tables share --------------------------------------------------------
+
+u32 CountListedIds(const u32* ids, u32 end)
 {
     u32 n = 0;
-    while (officers[n] != OFFICER_LIST_END && n < LIST_MAX_ROWS) ++n;
+    while (n < LIST_MAX_ROWS && ids[n] != end) ++n;
     return n;
 }
 
-}  // namespace
+u32 GetFirstMarkedId(const u32* ids, u32 end)
+{
+    for (u32 row = 0; row < LIST_MAX_ROWS && ids[row] != end; ++row)
+        if (g_officerMarks[row] != 0) return ids[row];
+    return end;
+}
+
+void KeepMarkedIds(u32* ids, u32 rows, u32 end)
+{
+    u32 n = 0;
+    for (u32 row = 0; row < rows; ++row)
+        if (g_officerMarks[row] != 0) ids[n++] = ids[row];
+    ids[n] = end;
+}
+
+std::vector<u32> GetBriefColumnList(u32 columnMask, u32 count)
+{
+    std::vector<u32> columns{0};
+    for (u32 c = 1; c < count && c < 32; ++c)
+        if (columnMask & (1u << c)) columns.push_back(c);
+    return Terminated(columns);
+}
+
+bool SortIdsByKey(u32* ids, u32 count, SortBy by, bool ascending, u32* marks, const std::function<u32(u32)>& key)
+{
+    std::vector<u32> keys(count);
+    for (u32 i = 0; i < count; ++i) keys[i] = key(ids[i]);
+    if (by == SortBy::KEYS)
+        return BubbleSortByKeys(static_cast<i32>(count), ascending, OrderPairUnsigned, keys.data(), ids, marks);
+    std::vector<u32> before(ids, ids + count);
+    SortOfficerListByName(count, keys.data(), !ascending, ids, marks);
+    return !std::equal(before.begin(), before.end(), ids);
+}
+
+const char* IdTableWindow::GetCellText(u32 row, u32 position)
+{
+    cell = TextOf(IdAt(row), ColumnAt(position));
+    return cell.c_str();
+}
 
 // ---- the table's values ----------------------------------------------------------------------
 
@@ -197,11 +239,7 @@ bool IsOfficerRowAvailable(u32 officer) { return !TestOfficerExtraFlags(officer,
 
 std::vector<u32> GetOfficerBriefColumns(u32 columnMask)
 {
-    // Column 0 always leads, so bit 0 of the mask adds nothing.
-    std::vector<u32> columns{0};
-    for (u32 c = 1; c < OFFICER_COLUMN_FORMATIONS; ++c)
-        if (columnMask & (1u << c)) columns.push_back(c);
-    return Terminated(columns);
+    return GetBriefColumnList(columnMask, OFFICER_COLUMN_FORMATIONS);
 }
 
 std::vector<u32> GetOfficerDetailedColumns(u32 columnMask)
@@ -220,54 +258,27 @@ std::vector<u32> GetOfficerFormationColumns()
 
 bool SortOfficersByColumn(u32* officers, u32 count, u32 column, bool ascending, u32* marks)
 {
-    if (column == 0) {
-        std::vector<u32> before(officers, officers + count);
-        SortOfficerListByName(count, officers, !ascending, marks, nullptr);
-        return !std::equal(before.begin(), before.end(), officers);
-    }
-    std::vector<u32> keys(count);
-    if (column == 1) {
-        // By the rulers' names: the rulers are sorted by name with the rows riding along.
-        for (u32 i = 0; i < count; ++i) keys[i] = GetForceRuler(GetOfficerForce(officers[i]));
-        std::vector<u32> before(officers, officers + count);
-        SortOfficerListByName(count, keys.data(), !ascending, officers, marks);
-        return !std::equal(before.begin(), before.end(), officers);
-    }
-    for (u32 i = 0; i < count; ++i) keys[i] = GetOfficerSortKey(officers[i], column);
-    return BubbleSortByKeys(static_cast<i32>(count), ascending, OrderPairUnsigned, keys.data(), officers, marks);
+    // Column 0 by the officers' names, column 1 by their rulers'.
+    return SortIdsByKey(officers, count, column <= 1 ? SortBy::NAMES : SortBy::KEYS, ascending, marks,
+                        [column](u32 officer) {
+                            if (column == 0) return officer;
+                            if (column == 1) return GetForceRuler(GetOfficerForce(officer));
+                            return GetOfficerSortKey(officer, column);
+                        });
 }
 
 // ---- the officer table ----------------------------------------------------------------------
 
 void OfficerListWindow::Destroy(u32 flags) { ListWindow::Destroy(flags); }
 
-u32 OfficerListWindow::GetColumnWidth(u32 position) { return GetOfficerColumnWidth(ColumnAt(position)); }
-
-const char* OfficerListWindow::GetColumnTitle(u32 column) { return GetOfficerColumnTitle(column); }
-
-u32 OfficerListWindow::GetSortKey(u32 row, u32 column) { return GetOfficerSortKey(OfficerAt(row), column); }
-
-const char* OfficerListWindow::GetCellText(u32 row, u32 position)
-{
-    cell = GetOfficerCellText(OfficerAt(row), ColumnAt(position));
-    return cell.c_str();
-}
-
-int OfficerListWindow::SortRows(u32 column)
-{
-    return SortOfficersByColumn(officers, rowCount, column, (listFlags & LIST_ASCENDING) != 0, marks) ? 1 : 0;
-}
-
-int OfficerListWindow::IsRowSelectable(u32 row) { return IsOfficerRowAvailable(OfficerAt(row)) ? 1 : 0; }
-
 void OfficerListWindow::Build(u32* officerList, u32 markLimit, u32 flags, u32 sort, const std::vector<u32>& brief,
                               const std::vector<u32>& detailed, const char* titleText)
 {
-    officers = officerList;
+    ids = officerList;
     callerBrief = brief;
     callerDetailed = detailed;
     limit = markLimit;
-    u32 rows = CountOfficers(officers);
+    u32 rows = CountListedIds(ids, OFFICER_LIST_END);
     bool formations = (g_officerListLayout.listFlags & LIST_OPTION_SECOND) != 0;
     std::vector<u32> formationColumns = GetOfficerFormationColumns();
     InitListWindow(&g_officerListLayout, formations ? formationColumns.data() : brief.data(),
@@ -287,7 +298,7 @@ void OfficerListWindow::SwitchView(bool formations)
     std::string keptTitle = title;
     Close();
     TeardownListWindow();
-    Build(officers, limit, LIST_RESTORE, sortColumn, callerBrief, callerDetailed, keptTitle.c_str());
+    Build(ids, limit, LIST_RESTORE, sortColumn, callerBrief, callerDetailed, keptTitle.c_str());
     pictureButton.flags = (pictureButton.flags & ~BUTTON_VISIBLE) | picture;
     Open();
 }
@@ -303,12 +314,7 @@ void OfficerListWindow::HandleEvent(InputEvent* event)
 
 // ---- the choosers ---------------------------------------------------------------------------
 
-u32 GetFirstMarkedOfficer(const u32* officers)
-{
-    for (u32 row = 0; row < LIST_MAX_ROWS && officers[row] != OFFICER_LIST_END; ++row)
-        if (g_officerMarks[row] != 0) return officers[row];
-    return OFFICER_LIST_END;
-}
+u32 GetFirstMarkedOfficer(const u32* officers) { return GetFirstMarkedId(officers, OFFICER_LIST_END); }
 
 u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, const std::vector<u32>& brief,
                    const std::vector<u32>& detailed, const char* title)
@@ -321,7 +327,7 @@ u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, cons
         ScopedDraw section;
         if (markLimit == 1) {
             for (u32 row = 0; row < list->rowCount; ++row) {
-                if (list->IsMarked(row) || list->OfficerAt(row) == g_lastChosenOfficer) {
+                if (list->IsMarked(row) || list->IdAt(row) == g_lastChosenOfficer) {
                     list->SetMark(row, false);
                     list->RedrawListRow(row);
                 }
@@ -332,7 +338,7 @@ u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, cons
             list->RedrawListRow(g_lastChosenRow);
         }
     } else {
-        u32 rows = CountOfficers(officers);
+        u32 rows = CountListedIds(officers, OFFICER_LIST_END);
         if (flags & (LIST_RESTORE | LIST_KEEP_MARKS))
             for (u32 row = 0; row < rows; ++row)
                 g_officerMarks[row] = TestOfficerExtraFlags(officers[row], EXTRA_FLAG_LIST_SELECTED) ? 1 : 0;
@@ -347,13 +353,13 @@ u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, cons
     if (result != NO_EVENT_ID && (result & LIST_ROW_RESULT)) {
         g_officerListLayout.listFlags |= OFFICER_LIST_STILL_OPEN;
         if (markLimit == 1) {
-            g_lastChosenOfficer = GetFirstMarkedOfficer(list->officers);
+            g_lastChosenOfficer = GetFirstMarkedOfficer(list->ids);
             return 1;
         }
         g_lastChosenRow = result & ~LIST_ROW_RESULT;
         return result;
     }
-    u32* listed = list->officers;
+    u32* listed = list->ids;
     u32 rows = list->rowCount;
     list->Close();
     list->TeardownListWindow();
@@ -368,12 +374,7 @@ u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, cons
         else
             ClearOfficerExtraFlags(listed[row], EXTRA_FLAG_LIST_SELECTED);
     }
-    if (flags & OFFICER_LIST_REWRITE) {
-        u32 n = 0;
-        for (u32 row = 0; row < rows; ++row)
-            if (g_officerMarks[row] != 0) listed[n++] = listed[row];
-        listed[n] = OFFICER_LIST_END;
-    }
+    if (flags & OFFICER_LIST_REWRITE) KeepMarkedIds(listed, rows, OFFICER_LIST_END);
     return result;
 }
 
@@ -434,10 +435,9 @@ u32 GetTitleHolder(u32 force, u32 title)
     return OFFICER_LIST_END;
 }
 
-u32 TitleListWindow::GetColumnWidth(u32 position)
+u32 GetTitleColumnWidth(u32 column)
 {
     static const u32 widths[4] = {10, 8, 8, 8};
-    u32 column = ColumnAt(position);
     return column < 4 ? widths[column] : 0;
 }
 
@@ -447,50 +447,36 @@ const char* TitleListWindow::GetColumnTitle(u32 column)
     return column < 4 ? titles[column] : "";
 }
 
-u32 TitleListWindow::GetSortKey(u32 row, u32 column)
+u32 GetTitleSortKey(u32 force, u32 title, u32 column)
 {
-    u32 t = row < titles.size() ? titles[row] : NO_TITLE;
     switch (column) {
         case 0:
-        case 1: return GetTitleMaxSoldiers(t);
-        case 2: return GetTitleRequiredFame(t);
-        case 3: return GetTitleHolder(force, t);
+        case 1: return GetTitleMaxSoldiers(title);
+        case 2: return GetTitleRequiredFame(title);
+        case 3: return GetTitleHolder(force, title);
         default: return 0;
     }
 }
 
-const char* TitleListWindow::GetCellText(u32 row, u32 position)
+std::string GetTitleCellText(u32 force, u32 title, u32 column)
 {
-    u32 t = row < titles.size() ? titles[row] : NO_TITLE;
-    u32 column = ColumnAt(position);
     switch (column) {
-        case 0: cell = GetTitleName(t); break;
-        case 1: cell = Number(GetColumnWidth(position), GetTitleMaxSoldiers(t)); break;
-        case 2: cell = Number(GetColumnWidth(position), GetTitleRequiredFame(t)); break;
+        case 0: return GetTitleName(title);
+        case 1:
+        case 2: return Number(GetTitleColumnWidth(column), GetTitleSortKey(force, title, column));
         case 3: {
-            u32 holder = GetTitleHolder(force, t);
-            cell = holder == OFFICER_LIST_END ? "－－－－ "_gbk : GetOfficerName(holder);
-            break;
+            u32 holder = GetTitleHolder(force, title);
+            return holder == OFFICER_LIST_END ? "－－－－ "_gbk : GetOfficerName(holder);
         }
-        default: cell.clear();
+        default: return "";
     }
-    return cell.c_str();
 }
 
-int TitleListWindow::SortRows(u32 column)
+bool SortTitlesByColumn(u32 force, u32* titles, u32 count, u32 column, bool ascending, u32* marks)
 {
-    bool ascending = (listFlags & LIST_ASCENDING) != 0;
-    u32 n = static_cast<u32>(titles.size());
-    std::vector<u32> keys(n);
-    std::vector<u32> before = titles;
-    if (column == 3) {
-        for (u32 i = 0; i < n; ++i) keys[i] = GetTitleHolder(force, titles[i]);
-        SortOfficerListByName(n, keys.data(), !ascending, titles.data(), marks);
-        return before != titles ? 1 : 0;
-    }
-    for (u32 i = 0; i < n; ++i) keys[i] = GetSortKey(i, column);
-    return BubbleSortByKeys(static_cast<i32>(n), ascending, OrderPairUnsigned, keys.data(), titles.data(), marks) ? 1
-                                                                                                                  : 0;
+    // Column 3 by the holders' names.
+    return SortIdsByKey(titles, count, column == 3 ? SortBy::NAMES : SortBy::KEYS, ascending, marks,
+                        [force, column](u32 title) { return GetTitleSortKey(force, title, column); });
 }
 
 u32 SelectTitle(u32 force, const u32* titles, u32 flags, const char* title)
@@ -499,6 +485,7 @@ u32 SelectTitle(u32 force, const u32* titles, u32 flags, const char* title)
     TitleListWindow list;
     list.force = force;
     for (u32 i = 0; titles[i] != NO_TITLE && i < LIST_MAX_ROWS; ++i) list.titles.push_back(titles[i]);
+    list.ids = list.titles.data();
     list.InitListWindow(&g_titleListLayout, columns, columns, static_cast<u32>(list.titles.size()), 1,
                         flags | LIST_SINGLE_CHOICE, 2, title);
     list.modeButtons[2].enabled = 0;

@@ -40,13 +40,6 @@ u32 CountForceCities(u32 force)
     return n;
 }
 
-u32 CountForces(const u32* forces)
-{
-    u32 n = 0;
-    while (forces[n] != RULER_LIST_END && n < LIST_MAX_ROWS) ++n;
-    return n;
-}
-
 }  // namespace
 
 u32 GetRulerColumnWidth(u32 column) { return column < RULER_COLUMN_COUNT ? WIDTHS[column] : 0; }
@@ -86,15 +79,7 @@ std::string GetRulerCellText(u32 reference, u32 force, u32 column)
     return text;
 }
 
-std::vector<u32> GetRulerBriefColumns(u32 columnMask)
-{
-    // Column 0 always leads, so bit 0 of the mask adds nothing.
-    std::vector<u32> columns{0};
-    for (u32 c = 1; c < RULER_COLUMN_COUNT; ++c)
-        if (columnMask & (1u << c)) columns.push_back(c);
-    columns.push_back(LIST_COLUMN_END);
-    return columns;
-}
+std::vector<u32> GetRulerBriefColumns(u32 columnMask) { return GetBriefColumnList(columnMask, RULER_COLUMN_COUNT); }
 
 std::vector<u32> GetRulerDetailedColumns(u32 reference)
 {
@@ -104,40 +89,16 @@ std::vector<u32> GetRulerDetailedColumns(u32 reference)
 
 bool SortForcesByColumn(u32 reference, u32* forces, u32 count, u32 column, bool ascending, u32* marks)
 {
-    std::vector<u32> keys(count);
-    if (column == 0) {
-        for (u32 i = 0; i < count; ++i) keys[i] = GetForceRuler(forces[i]);
-        std::vector<u32> before(forces, forces + count);
-        SortOfficerListByName(count, keys.data(), !ascending, forces, marks);
-        return !std::equal(before.begin(), before.end(), forces);
-    }
-    for (u32 i = 0; i < count; ++i) keys[i] = GetRulerSortKey(reference, forces[i], column);
-    return BubbleSortByKeys(static_cast<i32>(count), ascending, OrderPairUnsigned, keys.data(), forces, marks);
+    // Column 0 by the rulers' names.
+    return SortIdsByKey(forces, count, column == 0 ? SortBy::NAMES : SortBy::KEYS, ascending, marks,
+                        [reference, column](u32 force) {
+                            return column == 0 ? GetForceRuler(force) : GetRulerSortKey(reference, force, column);
+                        });
 }
-
-u32 RulerListWindow::GetColumnWidth(u32 position) { return GetRulerColumnWidth(ColumnAt(position)); }
 
 const char* RulerListWindow::GetColumnTitle(u32 column) { return Title(column); }
 
-u32 RulerListWindow::GetSortKey(u32 row, u32 column) { return GetRulerSortKey(reference, ForceAt(row), column); }
-
-const char* RulerListWindow::GetCellText(u32 row, u32 position)
-{
-    cell = GetRulerCellText(reference, ForceAt(row), ColumnAt(position));
-    return cell.c_str();
-}
-
-int RulerListWindow::SortRows(u32 column)
-{
-    return SortForcesByColumn(reference, forces, rowCount, column, (listFlags & LIST_ASCENDING) != 0, marks) ? 1 : 0;
-}
-
-u32 GetFirstMarkedForce(const u32* forces)
-{
-    for (u32 row = 0; row < LIST_MAX_ROWS && forces[row] != RULER_LIST_END; ++row)
-        if (g_officerMarks[row] != 0) return forces[row];
-    return RULER_LIST_END;
-}
+u32 GetFirstMarkedForce(const u32* forces) { return GetFirstMarkedId(forces, RULER_LIST_END); }
 
 namespace {
 
@@ -145,11 +106,11 @@ ListWindow* OpenRulerTable(u32* forces, u32 markLimit, u32 flags, u32, const cha
 {
     auto* table = new RulerListWindow;
     table->reference = *static_cast<const u32*>(extra);
-    table->forces = forces;
+    table->ids = forces;
     std::vector<u32> brief = GetRulerBriefColumns(static_cast<const u32*>(extra)[1]);
     std::vector<u32> detailed = GetRulerDetailedColumns(table->reference);
-    table->InitListWindow(&g_forceListLayout, brief.data(), detailed.data(), CountForces(forces), markLimit, flags,
-                          LIST_NO_SORT, title);
+    table->InitListWindow(&g_forceListLayout, brief.data(), detailed.data(), CountListedIds(forces, RULER_LIST_END),
+                          markLimit, flags, LIST_NO_SORT, title);
     table->Open();
     return table;
 }

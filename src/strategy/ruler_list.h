@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/list_window.h"
+#include "strategy/officer_list.h"
 
 constexpr u32 RULER_COLUMN_COUNT = 11;
 constexpr u32 RULER_LIST_END = 255;
@@ -19,18 +19,21 @@ std::vector<u32> GetRulerBriefColumns(u32 columnMask);
 std::vector<u32> GetRulerDetailedColumns(u32 reference);
 bool SortForcesByColumn(u32 reference, u32* forces, u32 count, u32 column, bool ascending, u32* marks);
 
-class RulerListWindow : public ListWindow {
+class RulerListWindow : public IdTableWindow {
 public:
-    u32 GetColumnWidth(u32 position) override;
+    RulerListWindow() { endOfList = RULER_LIST_END; }
     const char* GetColumnTitle(u32 column) override;
-    u32 GetSortKey(u32 row, u32 column) override;
-    const char* GetCellText(u32 row, u32 position) override;
-    int SortRows(u32 column) override;
-    u32 ForceAt(u32 row) const { return row < rowCount ? forces[row] : RULER_LIST_END; }
 
     u32 reference = RULER_LIST_END;
-    u32* forces = nullptr;
-    std::string cell;
+
+protected:
+    u32 WidthOfColumn(u32 column) override { return GetRulerColumnWidth(column); }
+    std::string TextOf(u32 force, u32 column) override { return GetRulerCellText(reference, force, column); }
+    u32 KeyOf(u32 force, u32 column) override { return GetRulerSortKey(reference, force, column); }
+    bool SortIds(u32 column, bool ascending) override
+    {
+        return SortForcesByColumn(reference, ids, rowCount, column, ascending, marks);
+    }
 };
 
 // The layout g_forceListLayout is kept by start-up.

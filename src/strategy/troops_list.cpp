@@ -129,7 +129,7 @@ void TroopsListWindow::AfterChange()
 
 void TroopsListWindow::AskForOfficer(u32 row)
 {
-    u32 officer = OfficerAt(row);
+    u32 officer = IdAt(row);
     u32 have = GetOfficerSoldiers(officer);
     if (have == 0 && reserve.soldiers == 0) {
         ShowFailureMessageNumber(MESSAGE_NO_SOLDIERS_TO_GIVE);
@@ -167,10 +167,10 @@ void TroopsListWindow::HandleEvent(InputEvent* event)
                 }
                 return;
             case TROOPS_TAKE_ALL_ID:
-                if (TakeAllSoldiersIntoReserve(officers, reserve)) AfterChange();
+                if (TakeAllSoldiersIntoReserve(ids, reserve)) AfterChange();
                 return;
             case TROOPS_FILL_ALL_ID:
-                if (FillOfficersFromReserve(officers, reserve)) AfterChange();
+                if (FillOfficersFromReserve(ids, reserve)) AfterChange();
                 return;
             default: break;
         }
@@ -199,7 +199,7 @@ u32 OpenSoldierDistribution(u32 city, u32 mode, bool* changed)
     w.city = city;
     w.mode = mode;
     w.reserve = ReadCityReserve(city);
-    w.officers = officers.data();
+    w.ids = officers.data();
     w.DrawHeading();
     std::string heading = w.title;
     u32 flags = mode == DISTRIBUTE_AFTER_RAISING ? LIST_NO_CANCEL : 0;

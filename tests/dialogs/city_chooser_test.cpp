@@ -66,6 +66,77 @@ TEST(RulerTable, TheReferenceRowAndTheColumnsWithoutOne)
     EXPECT_EQ(GetRulerBriefColumns(0x1 | 0x4), (std::vector<u32>{0, 2, LIST_COLUMN_END}));
 }
 
+// One sort of a table's rows: the column, the direction and the order it gives. Each starts
+// from the same rows with a mark on one row, which must move with it.
+struct SortCase {
+    u32 column;
+    bool ascending;
+    std::vector<u32> order;
+};
+
+TEST(CityTable, EachColumnSortsInItsDirectionStablyWithTheMarks)
+{
+    WorldFixture world;
+    u32 a = world.AddForce(5, {.name = "陈"});
+    world.GiveCity(a, 6);
+    world.AddOfficer(a, 6, {.name = "王"});
+    world.AddForce(20, {.name = "安"});
+    const u32 population[][2] = {{5, 300}, {6, 100}, {20, 300}, {30, 200}};
+    for (const auto& [city, people] : population) SetCityPopulation(city, people);
+    ASSERT_EQ(GetCityGovernor(30), NO_OFFICER);
+    const SortCase cases[] = {
+        {0, false, {5, 6, 20, 30}},  // the city's own order
+        {0, true, {30, 20, 6, 5}},
+        {3, false, {5, 20, 30, 6}},  // 5 and 20 tie and keep their order
+        {3, true, {6, 30, 5, 20}},
+        {1, true, {20, 5, 6, 30}},  // by the rulers' names; 5 and 6 share one, an unowned city has none
+        {1, false, {30, 5, 6, 20}},
+        {2, true, {20, 5, 6, 30}},  // by the governors' names
+        {2, false, {30, 6, 5, 20}},
+    };
+    for (const SortCase& c : cases) {
+        const std::vector<u32> start = {5, 6, 20, 30};
+        std::vector<u32> rows = start;
+        std::vector<u32> marks = {0, 0, 1, 0};
+        bool moved = SortCitiesByColumn(rows.data(), 4, c.column, c.ascending, marks.data());
+        EXPECT_EQ(moved, rows != start);
+        EXPECT_EQ(rows, c.order) << "column " << c.column << (c.ascending ? " ascending" : " descending");
+        u32 markedRow = static_cast<u32>(std::find(marks.begin(), marks.end(), 1u) - marks.begin());
+        EXPECT_EQ(rows[markedRow], 20u) << "column " << c.column;
+    }
+}
+
+TEST(RulerTable, EachColumnSortsInItsDirectionStablyWithTheMarks)
+{
+    WorldFixture world;
+    u32 a = world.AddForce(5, {.name = "陈"});
+    world.GiveCity(a, 6);
+    u32 b = world.AddForce(20, {.name = "安"});
+    u32 c = world.AddForce(40, {.name = "王"});
+    SetForceGold(a, 500);
+    SetForceGold(b, 900);
+    SetForceGold(c, 500);
+    SetForceHostility(b, a, 40);
+    SetForceHostility(c, a, 70);
+    const SortCase cases[] = {
+        {0, true, {b, a, c}},  // by the rulers' names
+        {0, false, {c, a, b}}, {3, false, {b, a, c}},  // a and c tie on gold and keep their order
+        {3, true, {a, c, b}},  {6, false, {a, c, b}},  // the reference force above every hostility
+        {6, true, {b, c, a}},  {9, false, {a, b, c}},  // cities: b and c tie
+        {9, true, {b, c, a}},
+    };
+    for (const SortCase& k : cases) {
+        const std::vector<u32> start = {a, b, c};
+        std::vector<u32> rows = start;
+        std::vector<u32> marks = {0, 1, 0};
+        bool moved = SortForcesByColumn(a, rows.data(), 3, k.column, k.ascending, marks.data());
+        EXPECT_EQ(moved, rows != start);
+        EXPECT_EQ(rows, k.order) << "column " << k.column << (k.ascending ? " ascending" : " descending");
+        u32 markedRow = static_cast<u32>(std::find(marks.begin(), marks.end(), 1u) - marks.begin());
+        EXPECT_EQ(rows[markedRow], b) << "column " << k.column;
+    }
+}
+
 class CityChooserTest : public DialogTest {
 protected:
     void SetUp() override

@@ -225,7 +225,7 @@ TEST_F(OfficerChooserTest, APersonPicksHisCitysGovernorFromTheTable)
         Click({5, 5}, HOST_BUTTON_RIGHT);
         headless::Do([&picked] {
             EXPECT_NE(g_openOfficerList, nullptr);
-            picked = g_openOfficerList->OfficerAt(1);
+            picked = g_openOfficerList->IdAt(1);
             Click(RowPoint(*g_openOfficerList, 1));
         });
     });
