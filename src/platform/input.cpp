@@ -10,6 +10,10 @@ namespace {
 
 CloseCallback g_closeCallback = nullptr;
 WindowProc g_windowProc = nullptr;
+// Presses no read of the buttons has reported yet. A press and its release can both be pumped
+// before the next read (a quick click while the game was busy, or one pumped by a key read); the
+// next read still reports the button down once, so no click is lost between two reads.
+uint32_t g_unreadPresses = 0;
 
 bool Reached(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) >= 0; }
 
@@ -29,12 +33,13 @@ uint16_t TakeKey()
     return code;
 }
 
-void UpdateButtons(const HostEvent& event)
+void UpdateButtons(const HostEvent& event, bool reportPress)
 {
     const uint32_t bits = event.code & (BUTTON_LEFT | BUTTON_RIGHT);
-    if (event.kind == HOST_EVENT_BUTTON_DOWN)
+    if (event.kind == HOST_EVENT_BUTTON_DOWN) {
         g_buttonState |= bits;
-    else
+        if (reportPress) g_unreadPresses |= bits;
+    } else
         g_buttonState &= ~bits;
 }
 
@@ -57,7 +62,7 @@ void LibraryWindowProc(const HostEvent& event)
     switch (event.kind) {
         case HOST_EVENT_KEY: QueueKey(event.code); break;
         case HOST_EVENT_BUTTON_DOWN:
-        case HOST_EVENT_BUTTON_UP: UpdateButtons(event); break;
+        case HOST_EVENT_BUTTON_UP: UpdateButtons(event, true); break;
         case HOST_EVENT_CLOSE:
             // Cleared while it runs, so a second close request meanwhile is not answered.
             if (CloseCallback callback = g_closeCallback) {
@@ -84,7 +89,7 @@ void FlushInput(int mode)
         HostEvent event;
         for (int taken = 0; taken < 4096 && HostPollEvent(&event); ++taken) {
             if (event.kind == HOST_EVENT_BUTTON_DOWN || event.kind == HOST_EVENT_BUTTON_UP)
-                UpdateButtons(event);
+                UpdateButtons(event, false);
             else
                 Dispatch(event);
         }
@@ -130,10 +135,13 @@ uint32_t ReadMouseState(int* x, int* y)
         px = px < 0 ? 0 : (px >= s.width ? s.width - 1 : px);
         py = py < 0 ? 0 : (py >= s.height ? s.height - 1 : py);
         g_buttonState = 0;
+        g_unreadPresses = 0;
     }
     if (x) *x = px;
     if (y) *y = py;
-    return g_buttonState;
+    const uint32_t buttons = g_buttonState | g_unreadPresses;
+    g_unreadPresses = 0;
+    return buttons;
 }
 
 uint32_t ReadPointerAndButtons(int* x, int* y) { return ReadMouseState(x, y); }
@@ -239,6 +247,7 @@ void ResetInputState()
 {
     g_keyQueue = KeyQueue{};
     g_buttonState = 0;
+    g_unreadPresses = 0;
 }
 
 void ResetInputModule()

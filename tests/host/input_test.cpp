@@ -60,6 +60,17 @@ TEST_F(InputTest, PointerOutsideIsClampedAndNotDown)
     EXPECT_FALSE(IsLeftButtonDown());  // the state was cleared: back inside it stays released
 }
 
+TEST_F(InputTest, AQuickClickPumpedBeforeAnyReadIsReportedDownOnce)
+{
+    headless::Click(10, 10);  // the move, the press and the release
+    for (int i = 0; i < 2; ++i) PumpMessage();  // as a key read would take them
+    EXPECT_TRUE(IsLeftButtonDown());  // pumps the release, still reports the press
+    EXPECT_FALSE(IsLeftButtonDown());
+    headless::Click(10, 10, HOST_BUTTON_RIGHT);
+    FlushInput(2);  // a flushed press is meant to be lost
+    EXPECT_FALSE(IsRightButtonDown());
+}
+
 TEST_F(InputTest, SixtiethWaitsTakeTheirVirtualTime)
 {
     struct Case {

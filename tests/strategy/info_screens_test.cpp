@@ -267,4 +267,20 @@ TEST_F(InfoScreensTest, TheBiographyShowsTheTitleTheNameAndTheText)
     EXPECT_TRUE(Drew("岑承衡，生于166年。\n勇武过人，临阵常为先锋。\n性情沉稳，行事谨慎。")) << AllDrawn();
 }
 
+// Quick clicks, each pumped whole before a read of the buttons may see it down.
+TEST_F(InfoScreensTest, TheOfficerWindowTakesClicksAgainAfterItsBiographyCloses)
+{
+    const u32 o = world->AddOfficer(person, 20);
+    const i32 left = Centred(264, 640), top = Centred(280, 480);
+    headless::IdlePolls(20);
+    headless::Click(left + 196 + 20, top + 8 + 10);  // the biography
+    headless::IdlePolls(20);
+    headless::Do([this] { EXPECT_TRUE(Drew("河川录武将列传")); });
+    headless::Click(4, 4);  // a press outside ends the biography
+    headless::IdlePolls(20);
+    headless::Click(left + 236 + 10, top + 8 + 10);  // "消" ends the officer window
+    ASSERT_FALSE(harness.Run([o] { ShowOfficerInfo(o); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+}
+
 }  // namespace
