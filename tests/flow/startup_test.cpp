@@ -437,13 +437,15 @@ TEST_F(StartupTest, TheWideSizeThatCannotBeSetOffersRetryAndCancel)
 
 namespace {
 
-TEST_F(StartupTest, TheProgramStartsOnTheFreeDataSetAndReachesTheMainLoop)
+TEST_F(StartupTest, TheProgramStartsOnTheFreeDataSetAndReachesTheTitle)
 {
     // The set the build writes beside the programs.
     SetDataDirectory(FreeDataSetDirectory().c_str());
     headless::SetUsableDisplaySize(1024, 768);
-    // The main loop's help context is its first step; the close box then ends the program.
-    headless::When([] { return GetCurrentHelpContext() == 1300; });
+    // The main loop opens on the title, under its help context; the close box then ends the
+    // program.
+    headless::When([] { return GetCurrentHelpContext() == 390; });
+    headless::IdlePolls(20);
     headless::CloseRequest();
     headless::QueueBoxAnswer(HOST_CHOICE_OK);
     // The free set's closing logo (its red, colour 4, faded in) stays until a click.

@@ -1,0 +1,208 @@
+// The title on the free data set: a new game from the title menu to a person's turn on the main
+// map, a saved game loaded from the title, and the title's screens as a player sees them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "flow/main_loop.h"
+#include "flow/month.h"
+#include "flow/save_commands.h"
+#include "flow/startup.h"
+#include "host/glyphs.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "platform/text_layout.h"
+#include "setup/new_game.h"
+#include "setup/ruler_choice.h"
+#include "setup/settings_dialog.h"
+#include "setup/title.h"
+#include "strategy/main_map_screen.h"
+#include "strategy/main_map_state.h"
+#include "strategy/map_drawing.h"
+#include "support/dialog_watch.h"
+#include "support/golden.h"
+#include "support/headless_harness.h"
+#include "support/temp_dirs.h"
+#include "support/toolkit_fixture.h"
+#include "support/world_fixture.h"
+#include "toolkit/message_box.h"
+#include "toolkit/popup_menu.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+
+namespace {
+
+constexpr int EXIT_FROM_TEST = 7;
+constexpr Point REST_BUTTON_CENTRE{244, 132};
+
+std::function<void(const TurnStepInfo&)> g_onStep;
+void ObserveStep(const TurnStepInfo& info)
+{
+    if (g_onStep) g_onStep(info);
+}
+
+class TitleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetStartup();
+        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+        dirs.emplace();
+        SetDataDirectory(FreeDataSetDirectory().c_str());
+    }
+    void TearDown() override
+    {
+        SetTurnStepObserver(nullptr);
+        g_onStep = nullptr;
+        dialogs.reset();
+        ResetMainMapScreen();
+        ResetMainMapState();
+        ResetMapDrawing();
+        ResetSettingsDialogs();
+        ResetStartup();
+        ResetHelpContextStack();
+        dirs.reset();
+        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+    }
+
+    // Start-up with the size menu answered: 640 x 480.
+    void StartUp()
+    {
+        dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);
+        headless::SetUsableDisplaySize(1024, 768);
+        ASSERT_EQ(InitInstance(1, 0), 1);
+        ASSERT_FALSE(harness.Run([] { InitGame(); }).has_value());
+        dialogs.reset();
+    }
+    // The main loop until a step the test ends it at.
+    void RunUntil(std::function<bool(const TurnStepInfo&)> stop)
+    {
+        g_onStep = [stop](const TurnStepInfo& s) {
+            if (stop(s)) ExitProgram(EXIT_FROM_TEST);
+        };
+        SetTurnStepObserver(ObserveStep);
+        EXPECT_EQ(harness.Run([] { RunMainLoop(); }), std::optional<int>(EXIT_FROM_TEST));
+    }
+    static Point OnGameArea(i32 x, i32 y) { return {g_gameAreaRect.pos.x + x, g_gameAreaRect.pos.y + y}; }
+    // Waits for the screen under a help context, then clicks there.
+    static void ClickUnder(i32 help, Point at)
+    {
+        // The screen fades in after its help context is pushed.
+        static uint32_t since = 0;
+        headless::When([help] { return GetCurrentHelpContext() == help; });
+        headless::Do([] { since = headless::Now(); });
+        headless::When([] { return headless::Now() > since + 1500; });
+        ScriptHeldClick(at.x, at.y);
+    }
+
+    HeadlessHarness harness;
+    std::optional<ScopedGameDirs> dirs;
+    std::optional<DialogWatch> dialogs;
+};
+
+TEST_F(TitleTest, ANewGameFromTheTitleReachesAPersonsTurnOnTheMainMap)
+{
+    StartUp();
+    ASSERT_TRUE(TestOptionFlag(OPTION_NEW_GAME)) << "start-up leaves the title due";
+    // Title: new game; scenario 3; the rest question: yes.
+    dialogs.emplace(std::vector<int>{1}, std::vector<u32>{TITLE_NEW_GAME, 2});
+    // The rulers' screen: the first force becomes a person's, then confirm.
+    const Point first = GetRulerButtonPosition(0);
+    ClickUnder(HELP_CHOOSE_RULERS, OnGameArea(first.x + 30, first.y + 14));
+    headless::When([] { return g_playerRulerCount == 1; });
+    ClickUnder(HELP_CHOOSE_RULERS, OnGameArea(RULER_SCREEN_W - 96 + 20, 4 + 10));
+    // The settings at their defaults: confirm.
+    ClickUnder(HELP_NEW_GAME_SETTINGS, OnGameArea(168 + 208 + 20, (400 - SETTINGS_HEIGHT_AT_START) / 2 + 16 + 10));
+    // The person's turn on the main map: rest.
+    headless::When([] { return IsMainMapWindowOpen() && !IsMessageBoxOpen(); });
+    headless::IdlePolls(30);
+    headless::Do([] {
+        const Rect w = g_mainMapWindow.GetScreenRect();
+        ScriptHeldClick(w.pos.x + REST_BUTTON_CENTRE.x, w.pos.y + REST_BUTTON_CENTRE.y);
+    });
+
+    u32 personsTurns = 0, person = NO_FORCE;
+    RunUntil([&](const TurnStepInfo& s) {
+        if (s.step == TURN_STEP_PLAYER_TURN) {
+            ++personsTurns;
+            person = s.value;
+        }
+        return s.step == TURN_STEP_TURNS_ENDED;
+    });
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_EQ(personsTurns, 1u);
+    EXPECT_EQ(person, 1u);
+    EXPECT_EQ(GetScenarioNumber(), 3u);
+    EXPECT_TRUE(IsForcePlayerControlled(1));
+    EXPECT_FALSE(TestOptionFlag(OPTION_NEW_GAME));
+    const std::vector<std::string> lines = dialogs->Utf8Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "timed   开始新游戏"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ask 休息吗？"), lines.end());
+}
+
+TEST_F(TitleTest, ALoadFromTheTitleResumesTheSavedMonth)
+{
+    StartUp();
+    {
+        WorldFixture world;
+        const u32 a = world.AddForce(20);
+        world.AddOfficer(a, 20);
+        world.AddForce(40);
+        SetYear(195);
+        g_worldHeader.month = 5;
+        BuildForceTurnOrder();
+        ASSERT_EQ(SaveGameToSlot(0), 1u);
+    }
+    ResetGameState();
+    SetOptionFlags(OPTION_NEW_GAME);
+    // Title: load; slot 0; yes, load it.
+    dialogs.emplace(std::vector<int>{1}, std::vector<u32>{TITLE_LOAD_GAME, 0});
+    u32 year = 0, month = 0, resumed = 0;
+    RunUntil([&](const TurnStepInfo& s) {
+        if (s.step != TURN_STEP_COMPUTER_TURN && s.step != TURN_STEP_PLAYER_TURN) return false;
+        year = GetYear();
+        month = GetMonth();
+        resumed = s.resumed;
+        return true;
+    });
+    EXPECT_EQ(year, 195u);
+    EXPECT_EQ(month, 5u);
+    EXPECT_EQ(resumed, 1u);
+    EXPECT_EQ(GetForceCount(), 2u);
+}
+
+TEST_F(TitleTest, NBDataMissingIsToldAndTheGameGoesOnWithoutRegisteredOfficers)
+{
+    StartUp();
+    // Neither the user's copy nor a shipped one to copy it from.
+    std::filesystem::remove(dirs->UserPath("NBDATA.HN"));
+    SetDataDirectory((dirs->Root() + "/data").c_str());
+    dialogs.emplace();
+    ASSERT_FALSE(harness.Run([] { EXPECT_FALSE(EnableRegisteredOfficersOrTell()); }).has_value());
+    EXPECT_FALSE(TestStateFlag(GAME_STATE_REGISTERED_OFFICERS));
+    ASSERT_EQ(dialogs->Utf8Lines().size(), 1u);
+    EXPECT_EQ(dialogs->Utf8Lines()[0].rfind("confirm 找不到登录武将的文件", 0), 0u) << dialogs->Utf8Lines()[0];
+}
+
+TEST_F(TitleTest, ScenarioTitlesLoseTheirNumberingOnlyWhenLongEnough)
+{
+    struct Case {
+        const char* title;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"  ABCDEFGHI190 Spring", "190 Spring"},
+        {"  ABCDEFGHI", ""},  // exactly the numbering
+        {"short", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(SkipScenarioNumbering(c.title), c.shown) << c.title;
+}
+
+}  // namespace
