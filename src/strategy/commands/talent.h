@@ -1,0 +1,46 @@
+#pragma once
+// Search for talent, recruiting free officers and luring other forces' officers: the chances
+// and the outcomes as rules on the world. Every chance is date-seeded by the people involved,
+// so asking again in the same month gives the same answer (the advisor's prediction relies on
+// it).
+
+#include "platform/support.h"
+
+inline constexpr u32 TALENT_STAMINA = 30;
+
+enum SearchOutcome : u32 {
+    SEARCH_NOTHING = 0,
+    SEARCH_FOUND = 1,
+    SEARCH_JOINED = 2,
+};
+
+// The undiscovered officer of the city the officer would find this month, or 0xFFFF.
+u32 FindTalent(u32 city, u32 officer);
+// Whether the found officer would join the searcher's force.
+bool WillFoundOfficerJoin(u32 searcher, u32 found);
+// The search: a found officer is discovered (free in the city) and may join the searcher's
+// force in the searcher's city. *outFound (when given): the found officer or 0xFFFF.
+u32 DoSearchForTalent(u32 city, u32 officer, u32* outFound = nullptr);
+
+bool WillFreeOfficerJoin(u32 recruiter, u32 officer);
+// True when he joined the recruiter's force in the recruiter's city.
+bool DoRecruitFreeOfficer(u32 recruiter, u32 officer);
+
+// Whether an officer of the given loyalty could be drawn away from the ruler at all.
+bool CanBeLured(u32 officer, u32 ruler, u32 loyalty);
+// The chance in percent that the lure succeeds (before the date-seeded draw).
+u32 GetLureChance(u32 recruiter, u32 target, u32 gold);
+bool WillLureSucceed(u32 recruiter, u32 target, u32 gold);
+
+enum LureOutcome : u32 {
+    LURE_CITY_JOINED = 0,  // a governor alone in his city joined, and the city with him
+    LURE_GOVERNOR_JOINED = 1,  // a governor joined and moved to the recruiter's city
+    LURE_OFFICER_JOINED = 2,
+    LURE_REPORTED = 3,  // refused, and the other side tried to turn the recruiter in vain
+    LURE_RECRUITER_TURNED = 4,  // the recruiter went over to the target's force
+    LURE_REFUSED = 0xFFFF,
+};
+// The lure with its cost, its hostility and, on a refusal, the other side's attempt to turn
+// the recruiter. The governor's former city of outcome 1 still needs a governor chosen
+// (ChooseCityGovernor): *outLeftCity names it (NO_CITY otherwise).
+u32 DoLure(u32 recruiter, u32 target, u32 gold, u32* outLeftCity = nullptr);
