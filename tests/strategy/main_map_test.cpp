@@ -313,14 +313,15 @@ TEST_F(MainMapTest, TheSpeechBoxLaysOutAFormAndAnswersItsButtons)
     CloseSpeechBoxWindow(&g_infoBox);
 }
 
-// The routine each group's codes reach, by group.
+// The stand-in each group's codes reach, by group; null for the rest and for the groups whose
+// commands are built (their own tests drive them).
 const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
     "RunTransferCommand",
     "RunMarchCommand",
     "RunPersonnelCommand",
     "RunManagerCommand",
     "RunInformationCommand",
-    "RunSystemCommand",
+    nullptr,
     nullptr,
     "RunDiplomacyCommand",
     "RunMilitaryCommand",
@@ -348,7 +349,6 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
         {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
         {0x36, nullptr, 0, 0},
         {0x40, "RunInformationCommand", 0, 4430},
-        {0x53, "RunSystemCommand", 3, 4550},
         {0x54, nullptr, 0, 0},
         {0x75, "RunDiplomacyCommand", 5, 4730},
         {0x83, "RunMilitaryCommand", 3, 4620},
@@ -380,6 +380,7 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
     }
     StopPendingCallLog();
     ResetHelpContextStack();
+    EXPECT_EQ(g_commandGroups[COMMAND_GROUP_SYSTEM], &RunSystemCommand);
 }
 
 TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
@@ -435,7 +436,7 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
     // Every group's button, then every item of its pop-up.
     const Point anchor{320, 100};
     for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
-        if (group == COMMAND_GROUP_REST) {
+        if (GROUP_ROUTINES[group] == nullptr) {
             continue;
         }
         const Point button = COMMAND_BUTTON_CENTRES[group];
@@ -481,7 +482,7 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
     expected.push_back("ShowCityInfoWindow " + std::to_string(city));
     for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
         const u32 count = GetCommandMenuCount(group);
-        for (u32 item = 0; group != COMMAND_GROUP_REST && item < std::max(count, 1u); ++item) {
+        for (u32 item = 0; GROUP_ROUTINES[group] != nullptr && item < std::max(count, 1u); ++item) {
             const u32 help = count == 0 ? g_commandHelpIds[group] : g_commandHelpTables[group][item];
             expected.push_back(std::string(GROUP_ROUTINES[group]) + " " + std::to_string(item) + " " +
                                std::to_string(help));
