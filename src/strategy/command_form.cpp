@@ -3,6 +3,7 @@
 #include "strategy/command_form.h"
 
 #include <array>
+#include <string>
 
 #include "platform/gbk.h"
 #include "toolkit/modal.h"
@@ -128,6 +129,18 @@ FormTable& Table()
     return table;
 }
 
+// The texts of the one form that runs at a time.
+std::string g_keptChoiceText, g_keptRemarkText;
+
+const char* Keep(std::string& kept, const char* text)
+{
+    if (text == nullptr) {
+        return nullptr;
+    }
+    kept = text;
+    return kept.c_str();
+}
+
 FormDecision Result(u32 result, FormAction action, bool confirming) { return {result, action, confirming}; }
 
 }  // namespace
@@ -199,6 +212,12 @@ u32 StepCommandForm(CommandForm* form, u32 step, u32 event)
             break;
     }
     return result;
+}
+
+void SetCommandFormTexts(CommandForm* form, const char* choiceText, const char* remarkText)
+{
+    form->choiceText = Keep(g_keptChoiceText, choiceText);
+    form->remarkText = Keep(g_keptRemarkText, remarkText);
 }
 
 CommandForm* GetCommandForm(CommandFormId id) { return id < COMMAND_FORM_COUNT ? &Table().forms[id] : nullptr; }

@@ -8,7 +8,7 @@
 //   until s is FORM_RESULT_DONE (carry the command out) or FORM_RESULT_CANCELLED (nothing):
 //     a step index: run its chooser, then StepCommandForm(form, s, FORM_EVENT_NEXT) on a choice
 //       or StepCommandForm(form, s, FORM_EVENT_BACK) when it was cancelled;
-//     FORM_SHOW_CONFIRMATION: fill choiceText and remarkText, then
+//     FORM_SHOW_CONFIRMATION: fill choiceText and remarkText (SetCommandFormTexts), then
 //       StepCommandForm(form, FORM_SHOW_CONFIRMATION, FORM_EVENT_NEXT).
 
 #include "platform/support.h"
@@ -48,6 +48,10 @@ FormDecision DecideCommandFormStep(const CommandForm& form, u32 step, u32 event,
 // The step machine on the speech box g_infoBox: the next step, FORM_SHOW_CONFIRMATION or a
 // result. A wait that answers cancelled or done closes the box first.
 u32 StepCommandForm(CommandForm* form, u32 step, u32 event);
+
+// Gives the form copies of its confirmation texts (nullptr: none) that stay while the box is
+// shown: a formatted message lies in the shared message buffer only until the next one.
+void SetCommandFormTexts(CommandForm* form, const char* choiceText, const char* remarkText);
 
 // The forms of the commands.
 enum CommandFormId : u32 {

@@ -182,8 +182,11 @@ TEST_F(CommandFormTest, ARecruitingIsConfirmedAfterAStepRedone)
     ASSERT_TRUE(BoxOpen());
     EXPECT_EQ(g_infoBox.GetScreenRect().size, (Point{336, 148 + TOP}));
 
-    form->choiceText = "东城\n甲\n乙\n  500"_gbk;
-    form->remarkText = "此计可成。"_gbk;
+    // The box keeps its own copies: the message buffer the remark came from is soon reused.
+    std::string remark = "此计可成。"_gbk;
+    SetCommandFormTexts(form, "东城\n甲\n乙\n  500"_gbk, remark.c_str());
+    remark.assign(remark.size(), 'x');
+    EXPECT_STREQ(form->remarkText, "此计可成。"_gbk);
     // Step button 2 in the confirmation: its chooser again, then back to the confirmation.
     s = StepWithClick(form, FORM_SHOW_CONFIRMATION, FORM_EVENT_NEXT, StepButton(2));
     EXPECT_EQ(s, 2u);
@@ -224,8 +227,7 @@ TEST_F(CommandFormTest, GoldenConfirmationWithTheAdvisorsRemark)
     for (u32 step = 0; step < 3; ++step) {
         StepCommandForm(form, step, FORM_EVENT_NEXT);
     }
-    form->choiceText = "北国\n 12个月\n甲\n无条件"_gbk;
-    form->remarkText = "对方多半会答应。"_gbk;
+    SetCommandFormTexts(form, "北国\n 12个月\n甲\n无条件"_gbk, "对方多半会答应。"_gbk);
     ASSERT_EQ(StepCommandForm(form, 3, FORM_EVENT_NEXT), FORM_SHOW_CONFIRMATION);
     headless::Do([] {
         const Rect shown = g_infoBox.GetScreenRect();
