@@ -183,6 +183,7 @@ void RunEndingSequence()
 {
     FadeToBlack();
     ClearScreen();
+    CloseMainMap();
     DrawEndingPicture();
     PlayMusic(MUSIC_ENDING);
     SetMusicLooping(0);

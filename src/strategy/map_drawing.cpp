@@ -200,7 +200,9 @@ void PutCastleColumnPlanes(const u8* column, u8* strip, i32 top, int half)
     }
 }
 
-bool MainMapShown() { return IsMainMapWindowOpen() || IsMainMapCollapsed(); }
+// Off while a scene or the title has the screen: the banner waits until the map is drawn again.
+bool g_mainMapClosed = true;
+bool MainMapShown() { return !g_mainMapClosed; }
 
 void SetBannerText(Canvas& canvas)
 {
@@ -266,6 +268,7 @@ void DrawMapRow(i32 y)
 
 void DrawVisibleMap()
 {
+    g_mainMapClosed = false;
     DeferCanvasUpdate(0);
     for (i32 x = 0; x < MapScreenWidth(); x += MAP_STRIP_PIXELS) {
         DrawMapColumn(x);
@@ -678,6 +681,7 @@ void DrawTiledBackdrop(Canvas* canvas, i32 x, i32 y, i32 w, i32 h, const u32* co
 
 void FillScreenWithBackdrop()
 {
+    CloseMainMap();
     DrawTiledBackdrop(&g_mainCanvas, 0, 0, MapScreenWidth(), MapScreenHeight(), g_panelColours, 0);
 }
 
@@ -708,4 +712,12 @@ void ShowDevelopmentReport(u32 city, const u32* oldValues)
     ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED);
 }
 
-void ResetMapDrawing() { g_turnBannerShown = 0; }
+void CloseMainMap()
+{
+    g_mainMapClosed = true;
+    g_turnBannerShown = 0;
+}
+
+bool IsMainMapClosed() { return g_mainMapClosed; }
+
+void ResetMapDrawing() { CloseMainMap(); }

@@ -73,5 +73,10 @@ void FillScreenWithBackdrop();
 const char* DevelopmentNote(u32 oldValue, u32 newValue, u32 cap, char* buffer, u32 capacity);
 void ShowDevelopmentReport(u32 city, const u32* oldValues);
 
-// Back to the start (no banner shown).
+// A scene or the title takes the screen from the map: the turn banner is not drawn until the
+// map is drawn again (DrawVisibleMap).
+void CloseMainMap();
+bool IsMainMapClosed();
+
+// Back to the start (no banner shown, the map not on the screen).
 void ResetMapDrawing();

@@ -127,14 +127,21 @@ TEST_F(TitleTest, ANewGameFromTheTitleReachesAPersonsTurnOnTheMainMap)
         ScriptHeldClick(w.pos.x + REST_BUTTON_CENTRE.x, w.pos.y + REST_BUTTON_CENTRE.y);
     });
 
-    u32 personsTurns = 0, person = NO_FORCE;
+    u32 personsTurns = 0, person = NO_FORCE, turns = 0, bannersShown = 0;
     RunUntil([&](const TurnStepInfo& s) {
         if (s.step == TURN_STEP_PLAYER_TURN) {
             ++personsTurns;
             person = s.value;
         }
+        if (s.step == TURN_STEP_PLAYER_TURN || s.step == TURN_STEP_COMPUTER_TURN) {
+            // Every force's turn starts with the banner, the computers' too, window or not.
+            ++turns;
+            bannersShown += g_turnBannerShown != 0 && !IsMainMapClosed() ? 1 : 0;
+        }
         return s.step == TURN_STEP_TURNS_ENDED;
     });
+    EXPECT_GT(turns, 1u);
+    EXPECT_EQ(bannersShown, turns);
     EXPECT_TRUE(headless::ScriptDone());
     EXPECT_EQ(personsTurns, 1u);
     EXPECT_EQ(person, 1u);
