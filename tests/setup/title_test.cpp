@@ -197,6 +197,58 @@ TEST_F(TitleTest, NBDataMissingIsToldAndTheGameGoesOnWithoutRegisteredOfficers)
     EXPECT_EQ(dialogs->Utf8Lines()[0].rfind("confirm 找不到登录武将的文件", 0), 0u) << dialogs->Utf8Lines()[0];
 }
 
+// The title menu, the scenario list and the rulers' screen with one force chosen, in the real
+// font at twice the size; the pictures are left in title_2x/ beside the tests.
+TEST_F(TitleTest, GoldenTitleScreensAtTwiceTheSizeInTheRealFont)
+{
+    StartUp();
+    HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+    if (std::string(HostWideGlyphFontFile()).empty()) GTEST_SKIP() << "no CJK bitmap font installed";
+    auto captureMenu = [](const char* name) {
+        static u32 openings = 0;
+        openings = g_popupMenuOpenings;
+        headless::When([] { return g_popupMenuOpenings > openings; });
+        headless::IdlePolls(30);
+        headless::Do([name] {
+            EXPECT_TRUE(
+                MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), 0, 0, 640, 480), name, "title_2x"));
+        });
+    };
+    captureMenu("title_menu_2x");
+    ScriptHeldClick(320, 236);  // a row in the middle
+    ASSERT_FALSE(harness
+                     .Run([] {
+                         FillScreenWithBackdrop();
+                         SetSeasonMapPalette();
+                         EXPECT_LT(RunTitleChoiceList(), TITLE_MENU_ENTRIES);
+                     })
+                     .has_value());
+
+    captureMenu("scenario_list_2x");
+    ScriptHeldClick(320, 240, 4, HOST_BUTTON_RIGHT);
+    ASSERT_FALSE(harness.Run([] { EXPECT_EQ(ChooseScenario(), 0u); }).has_value());
+
+    const Point first = GetRulerButtonPosition(0);
+    ClickUnder(HELP_CHOOSE_RULERS, OnGameArea(first.x + 30, first.y + 14));
+    headless::When([] { return g_playerRulerCount == 1; });
+    headless::IdlePolls(30);
+    headless::Do([] {
+        EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), 0, 0, 640, 480),
+                                          "ruler_choice_2x", "title_2x"));
+    });
+    ScriptHeldClick(OnGameArea(RULER_SCREEN_W - 56 + 20, 4 + 10).x, OnGameArea(RULER_SCREEN_W - 56 + 20, 4 + 10).y);
+    ASSERT_FALSE(harness
+                     .Run([] {
+                         ResetNewGameState();
+                         ASSERT_EQ(LoadScenario(1), ScenarioStatus::OK);
+                         LoadMapAndMainWindowImages();
+                         EnableRegisteredOfficers();
+                         EXPECT_EQ(ChooseRulers(), 0u);
+                     })
+                     .has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+}
+
 TEST_F(TitleTest, ScenarioTitlesLoseTheirNumberingOnlyWhenLongEnough)
 {
     struct Case {
