@@ -242,7 +242,7 @@ void CitySelectWindow::RedrawAllCities()
     for (u32 city = 1; city <= MAX_CITIES; ++city) DrawCity(city);
 }
 
-void CitySelectWindow::PaintInterior()
+void CitySelectWindow::Paint()
 {
     canvas.SetCanvasColours(15, 0);
     canvas.SetCanvasTextMode(4);

@@ -62,7 +62,7 @@ public:
     int Close() override;
     void HandleEvent(InputEvent* event) override;
     void HandleTick(InputEvent* event) override;
-    void PaintInterior() override;
+    void Paint() override;  // the map fills the whole window
 
     // The row a city stands for (its owner's in force mode); LIST_NO_ROW for none.
     u32 RowOfCity(u32 city) const;
