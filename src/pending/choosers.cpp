@@ -1,10 +1,8 @@
-// Stand-ins of the formation dialog and the information screens: each shows nothing. Delete each when its screen lands.
+// Stand-ins of the information screens: each shows nothing. Delete each when its screen lands.
 
 #include "pending/stand_ins.h"
 
 #include "strategy/entry_points.h"
 
-STAND_IN void ChooseOfficerFormation(u32) {}
-STAND_IN void ShowForceFormations(u32) {}
 STAND_IN void ShowCityInfoWindow(u32 city) { LogPendingCall("ShowCityInfoWindow", city); }
 STAND_IN void ShowYearlyGoalWindow(u32) {}

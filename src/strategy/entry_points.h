@@ -12,6 +12,7 @@
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
 #include "strategy/city_list.h"
+#include "strategy/formation_dialog.h"
 #include "strategy/officer_list.h"
 #include "strategy/ruler_list.h"
 #include "strategy/troops_list.h"
@@ -20,9 +21,6 @@
 // Choosers and information screens; a chooser answers 0xFFFF when cancelled.
 void ShowCityInfoWindow(u32 city);
 void ShowYearlyGoalWindow(u32 force);
-// The formation dialog: an officer's pick, or the browse of a force's formations.
-void ChooseOfficerFormation(u32 officer);
-void ShowForceFormations(u32 force);
 // Days of march from the officer's city to the city the war is aimed at.
 u32 GetMarchDaysToWarCity(u32 officer);
 
