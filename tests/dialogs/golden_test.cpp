@@ -26,7 +26,17 @@
 #include "screens/faces.h"
 #include "flow/month.h"
 #include "flow/startup.h"
+#include "datakit/interface_pictures.h"
+#include "datakit/strategy_map.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "strategy/city_list.h"
+#include "strategy/formation_dialog.h"
 #include "strategy/officer_list.h"
+#include "strategy/ruler_list.h"
+#include "strategy/troops_list.h"
+#include "support/free_scenarios.h"
+#include "world/items.h"
 #include "support/world_fixture.h"
 #include "flow/quarterly_disasters.h"
 #include "support/free_messages.h"
@@ -136,6 +146,93 @@ TEST_F(DialogGoldenTest, TheOfficerTable)
     ShootThenCancel([] { return g_openOfficerList != nullptr; }, "officer_table_2x",
                     [] { return g_openOfficerList->GetScreenRect(); });
     EXPECT_EQ(SelectOfficers(officers.data(), 4, 0x7FE, 0, 6, Utf8ToGbk("武将一览").c_str()), NO_EVENT_ID);
+}
+
+// The choosers on the free set's first scenario, seen by its first force.
+class ChooserGoldenTest : public DialogGoldenTest {
+protected:
+    void SetUp() override
+    {
+        DialogGoldenTest::SetUp();
+        if (IsSkipped()) return;
+        UseFreeSetMessages();
+        ASSERT_TRUE(LoadFreeScenario(1));
+        force_ = 1;
+        g_currentForce = force_;
+        for (ListState* layout : {&g_officerListLayout, &g_titleListLayout, &g_cityListLayout, &g_forceListLayout})
+            *layout = CityListState({{24, 40}, {536, 368}}, LIST_DETAILED | LIST_EXPANDED);
+        for (u32 c = 1; c <= MAX_CITIES; ++c)
+            if (GetCityOwner(c) == force_) cities_.push_back(c);
+        cities_.push_back(CITY_LIST_END);
+    }
+    u32 force_ = 0;
+    std::vector<u32> cities_;
+};
+
+TEST_F(ChooserGoldenTest, TheCityTable)
+{
+    ShootThenCancel([] { return g_openCityList != nullptr; }, "city_table_2x",
+                    [] { return g_openCityList->GetScreenRect(); });
+    EXPECT_EQ(SelectCities(cities_.data(), 3, 0x7E, 0, 3, Utf8ToGbk("城市一览").c_str()), NO_EVENT_ID);
+}
+
+TEST_F(ChooserGoldenTest, TheCityMap)
+{
+    ASSERT_EQ(AllocMemoryBlock(&g_pcmMem, PCM_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    ASSERT_TRUE(WriteTestFile(dirs_.DataPath("FMAP.HN"), EncodeOverviewMapFile(GenerateStrategyMap())));
+    g_cityListLayout.listFlags |= CHOOSER_MAP_VIEW;
+    g_cityMapPosition = {0xFFFF, 0xFFFF};
+    ShootThenCancel([] { return g_openCityMap != nullptr; }, "city_map_2x",
+                    [] { return g_openCityMap->GetScreenRect(); });
+    EXPECT_EQ(SelectCities(cities_.data(), 3, 0x7E, 0, 3, ""), NO_EVENT_ID);
+}
+
+TEST_F(ChooserGoldenTest, TheRulerTable)
+{
+    std::vector<u32> forces;
+    for (u32 f = 1; f <= MAX_FORCES; ++f)
+        if (!IsForceSlotEmpty(f)) forces.push_back(f);
+    forces.push_back(RULER_LIST_END);
+    ShootThenCancel([] { return g_openRulerList != nullptr; }, "ruler_table_2x",
+                    [] { return g_openRulerList->GetScreenRect(); });
+    EXPECT_EQ(SelectRulers(force_, forces.data(), 1, 0x7FE, 0, Utf8ToGbk("君主一览").c_str()), NO_EVENT_ID);
+}
+
+TEST_F(ChooserGoldenTest, TheTitlePick)
+{
+    std::vector<u32> titles;
+    for (u32 t = 0; t < 12; ++t) titles.push_back(t);
+    titles.push_back(NO_TITLE);
+    ShootThenCancel([] { return dynamic_cast<TitleListWindow*>(g_windowManager.front) != nullptr; }, "title_list_2x",
+                    [] { return g_windowManager.front->GetScreenRect(); });
+    EXPECT_EQ(SelectTitle(force_, titles.data(), 0, Utf8ToGbk("将军任命").c_str()), NO_TITLE);
+}
+
+TEST_F(ChooserGoldenTest, TheSoldierDistribution)
+{
+    u32 city = GetForceRulerCity(force_);
+    SetCityReserveSoldiers(city, 1500);
+    SetCityReserveTraining(city, 40);
+    SetCityReserveMorale(city, 55);
+    ShootThenCancel([] { return dynamic_cast<TroopsListWindow*>(g_windowManager.front) != nullptr; },
+                    "soldier_distribution_2x", [] { return g_windowManager.front->GetScreenRect(); });
+    EXPECT_EQ(OpenSoldierDistribution(city, DISTRIBUTE_PERSONNEL), 0u);
+}
+
+TEST_F(ChooserGoldenTest, TheFormationDialog)
+{
+    std::vector<u8> animations = BuildMapAnimationFile();
+    ASSERT_EQ(OpenDataFileFromBytes(&g_mapAnimFile, animations.data(), static_cast<u32>(animations.size())), 1);
+    u32 officer = GetForceRuler(force_);
+    for (u32 f : {1u, 4u, 10u}) TeachOfficerFormation(officer, f);
+    SetOfficerFormation(officer, 10);
+    GiveForceTechnology(force_, TECH_CATAPULTS);
+    g_formationDialogPosition = {static_cast<i32>(NO_EVENT_ID), static_cast<i32>(NO_EVENT_ID)};
+    ShootThenCancel([] { return dynamic_cast<FormationDialog*>(g_windowManager.front) != nullptr; },
+                    "formation_dialog_2x", [] { return g_windowManager.front->GetScreenRect(); });
+    ChooseOfficerFormation(officer);
+    EXPECT_EQ(GetOfficerFormation(officer), 10u);
+    ReleaseDataFileCache(&g_mapAnimFile);
 }
 
 int g_speechLinesDrawn = 0;
