@@ -4,8 +4,11 @@
 
 #include "pending/stand_ins.h"
 
+#include "war/battle_ai.h"
 #include "war/entry_points.h"
 #include "war/startup_calls.h"
+#include "war/war_aftermath.h"
+#include "world/ids.h"
 #include "world/outside_calls.h"
 
 STAND_IN void InitBattleViewObjects() {}
@@ -13,3 +16,12 @@ STAND_IN void RunBattle() {}
 STAND_IN void RunAutoBattle() {}
 STAND_IN void ResolveWarOutcome() {}
 STAND_IN u32 ScriptWarStrength(u32) { return 0; }
+
+// The computer's battle planning: no plan yet, so a computer unit makes no attack after a move.
+STAND_IN bool TakeUnitAttackPlan(u32, u32*, u32*) { return false; }
+// The war aftermath's escape cities: none yet, so an officer of the battle city cannot escape.
+STAND_IN u32 ListEscapeCities(u32, u32* out)
+{
+    out[0] = NO_CITY;
+    return 0;
+}

@@ -374,6 +374,20 @@ void SetGridCell(u32 x, u32 y, u32 officer)
     g_battle.unitGrid[CellIndex(x, y)] = unit == NO_BATTLE_UNIT ? EMPTY_GRID_CELL : unit;
 }
 
+bool LiftOfficerFromGrid(u32 officer)
+{
+    u32 unit = GetOfficerUnit(officer);
+    if (unit == NO_BATTLE_UNIT) {
+        return false;
+    }
+    const BattleUnit& u = GetBattleUnit(unit);
+    if (!IsOnGrid(u.column, u.row) || g_battle.unitGrid[CellIndex(u.column, u.row)] != unit) {
+        return false;
+    }
+    g_battle.unitGrid[CellIndex(u.column, u.row)] = EMPTY_GRID_CELL;
+    return true;
+}
+
 void LoadBattleGrids(const u8* zones, const u8* terrain)
 {
     for (u32 i = 0; i < BATTLE_CELLS; ++i) {

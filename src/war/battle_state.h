@@ -244,6 +244,8 @@ u32 GetUnitAt(u32 x, u32 y);  // the officer, NO_OFFICER when empty or off the g
 bool IsCellOccupied(u32 x, u32 y);
 void PlaceOfficerOnGrid(u32 officer, bool on);
 void SetGridCell(u32 x, u32 y, u32 officer);  // NO_OFFICER empties the cell
+// Empties the officer's cell when the grid holds his unit there; true when it did.
+bool LiftOfficerFromGrid(u32 officer);
 // Fills the zone and terrain layers from a battle map; terrain kinds above 8 read as no ground.
 void LoadBattleGrids(const u8* zones, const u8* terrain);
 u32 GetTerrainKind(u32 x, u32 y);

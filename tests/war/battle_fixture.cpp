@@ -6,6 +6,7 @@
 #include "war/battle_units.h"
 #include "world/cities.h"
 #include "world/forces.h"
+#include "world/game_state.h"
 #include "world/officers.h"
 #include "world/personnel.h"
 
@@ -34,7 +35,108 @@ u8 TerrainOf(char c)
 
 }  // namespace
 
+void RecordingPresenter::Say(u32 speaker, u32 message, std::initializer_list<u32>, const char*)
+{
+    messages.push_back(message);
+    speakers.push_back(speaker);
+}
+
+void RecordingPresenter::Notice(u32 message, std::initializer_list<u32>, const char*)
+{
+    messages.push_back(message);
+    speakers.push_back(0xFFFF);
+}
+
+bool RecordingPresenter::Ask(u32 message, std::initializer_list<u32>, const char*)
+{
+    messages.push_back(message);
+    speakers.push_back(0xFFFF);
+    if (answers.empty()) {
+        return true;
+    }
+    bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+u32 RecordingPresenter::ChooseFacing(u32)
+{
+    if (facings.empty()) {
+        return NO_DIRECTION;
+    }
+    u32 f = facings.front();
+    facings.pop_front();
+    return f;
+}
+
+u32 RecordingPresenter::PickUnit(u32, const u32* candidates, u32)
+{
+    if (unitPicks.empty()) {
+        return candidates[0];
+    }
+    u32 o = unitPicks.front();
+    unitPicks.pop_front();
+    return o;
+}
+
+u32 RecordingPresenter::PickAttackKind(u32, u32, const u32* kinds, u32)
+{
+    if (kindPicks.empty()) {
+        return kinds[0];
+    }
+    u32 k = kindPicks.front();
+    kindPicks.pop_front();
+    return k;
+}
+
+u32 RecordingPresenter::PickCity(u32, const u32* cities, u32)
+{
+    if (cityPicks.empty()) {
+        return cities[0];
+    }
+    u32 c = cityPicks.front();
+    cityPicks.pop_front();
+    return c;
+}
+
+u32 RecordingPresenter::FightDuel(u32, u32)
+{
+    g_duelPartner = duelPartner;
+    duelPartner = NO_OFFICER;
+    if (duelWinners.empty()) {
+        return NO_OFFICER;
+    }
+    u32 w = duelWinners.front();
+    duelWinners.pop_front();
+    return w;
+}
+
+bool RecordingPresenter::Said(u32 message) const
+{
+    for (u32 m : messages) {
+        if (m == message) {
+            return true;
+        }
+    }
+    return false;
+}
+
 BattleTest::BattleTest()
+{
+    SetBattlePresenter(&presenter);
+    for (u32 side : {1u, 3u}) {
+        forces[side] = world.AddForce(SideCity(side));
+    }
+    StartBattle();
+}
+
+BattleTest::~BattleTest()
+{
+    Check("the test");
+    SetBattlePresenter(nullptr);
+}
+
+void BattleTest::StartBattle()
 {
     ResetBattle();
     ResetBattleRecords();
@@ -43,22 +145,18 @@ BattleTest::BattleTest()
     std::memset(zones, NO_ZONE, sizeof(zones));
     std::memset(terrain, TERRAIN_CELL_FLAT_A, sizeof(terrain));
     LoadBattleGrids(zones, terrain);
-    for (u32 side : {1u, 3u}) {
-        forces[side] = world.AddForce(SideCity(side));
+    for (u32 side = 1; side <= BATTLE_SIDE_COUNT; ++side) {
         SetSideForce(side, forces[side]);
         SetSideCamp(side, side <= 2 ? CAMP_DEFENDER : CAMP_ATTACKER);
-        SetSideProvisions(side, 10000);
+        SetSideProvisions(side, forces[side] == 255 ? 0 : 10000);
     }
-    SetSideCamp(2, CAMP_DEFENDER);
-    SetSideCamp(4, CAMP_ATTACKER);
     g_targetCity = DEFENDER_CITY;
     g_defendingForce = forces[1];
     g_attackingForce = forces[3];
     g_battleWeather = 0;
     g_battleWind = 0;
+    SetDateSeed(0x2468ACE1);
 }
-
-BattleTest::~BattleTest() { Check("the test"); }
 
 void BattleTest::AddAllySide(u32 side)
 {

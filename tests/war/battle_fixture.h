@@ -4,12 +4,47 @@
 // on it, and an ASCII picture of the whole battle for failure messages. The battle's
 // invariants are checked after every action the tests report through Check().
 
+#include <deque>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/support.h"
 #include "support/world_fixture.h"
+#include "war/battle_presenter.h"
+
+// Sees every line, notice and question in order and answers from the scripts (questions yes,
+// picks the first offered and duels a draw when a script runs out).
+class RecordingPresenter : public BattlePresenter {
+public:
+    void Say(u32 speaker, u32 message, std::initializer_list<u32>, const char*) override;
+    void Notice(u32 message, std::initializer_list<u32>, const char*) override;
+    bool Ask(u32 message, std::initializer_list<u32>, const char*) override;
+    void DrawCell(u32, u32) override {}
+    void Effect(u32 effect, u32) override { effects.push_back(effect); }
+    void Sound(u32, u32) override {}
+    void Pause(u32) override {}
+    void WaitFrames(u32) override {}
+    void StatusBar() override {}
+    u32 ChooseFacing(u32) override;
+    u32 PickUnit(u32, const u32* candidates, u32) override;
+    u32 PickAttackKind(u32, u32, const u32* kinds, u32 count) override;
+    u32 PickCity(u32, const u32* cities, u32) override;
+    u32 FightDuel(u32 challenger, u32 acceptor) override;
+
+    bool Said(u32 message) const;  // a line or a notice
+    std::vector<u32> messages;  // lines and notices in order
+    std::vector<u32> speakers;  // of the lines (0xFFFF for notices)
+    std::vector<u32> effects;
+    std::deque<bool> answers;
+    std::deque<u32> facings;
+    std::deque<u32> unitPicks;
+    std::deque<u32> kindPicks;
+    std::deque<u32> cityPicks;
+    std::deque<u32> duelWinners;
+    u32 duelPartner = 0xFFFF;  // stepped in for the acceptor in the next duel
+};
 
 struct UnitSpec {
     u32 war = 50;
@@ -33,6 +68,9 @@ protected:
     BattleTest();
     ~BattleTest() override;
 
+    // The battle afresh: sides 1..4 with the forces made so far, an open field of flat ground
+    // without zones, no unit. Units made before stay with their officers but out of the battle.
+    void StartBattle();
     // Rows of the map from row 0; characters: ' ' no ground, '.' flat, ':' flat (second kind),
     // '^' hill, 'n' hill (second kind), '~' water, ',' marsh, '#' castle, 'F' fort, digits a zone
     // on flat ground. Cells not drawn are flat.
@@ -48,6 +86,7 @@ protected:
     std::string Dump() const;
 
     WorldFixture world;
+    RecordingPresenter presenter;
     u32 forces[5] = {255, 255, 255, 255, 255};
 
 private:

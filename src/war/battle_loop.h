@@ -1,0 +1,8 @@
+#pragma once
+// The battle loop's end check, which the rules of movement, combat and retreat consult.
+
+// True when the battle is over; sets the winner and the result code when it decides them. In
+// order: a camp that withdrew loses (result 0 unless one was set), a winner already set ends
+// it, side 3 with no unit on the map or side 1 with no unit at all is annihilated (the
+// defenders are looked at second), and the attackers win when every castle cell is taken.
+bool CheckBattleEnd();
