@@ -25,6 +25,7 @@
 #include "platform/shell.h"
 #include "platform/surface.h"
 #include "platform/text_layout.h"
+#include "setup/music_room.h"
 #include "strategy/main_map_state.h"
 #include "strategy/startup_calls.h"
 #include "toolkit/message_box.h"
@@ -65,7 +66,7 @@ constexpr u32 ARCHIVE_LEAST_SIZE = 2;
 constexpr u32 OVERVIEW_MAP_FILE_SIZE = 360 * 360 / 2;  // FMAP.HN: 16 colours, 4 bits a pixel
 }  // namespace
 
-const std::array<RequiredDataFile, 22> STARTUP_DATA_FILES = {{
+const std::array<RequiredDataFile, 23> STARTUP_DATA_FILES = {{
     {"A:QUILMOR.HN", SPLASH_FILE_SIZE, DATA_FOR_ALL},
     {"A:BTNGRP.HN", GRAPH_MEM_BTNGRP_SIZE, DATA_FOR_ALL},
     {"A:GRAPH.HN", GRAPH_MEM_GRAPH_SIZE, DATA_FOR_ALL},
@@ -82,12 +83,13 @@ const std::array<RequiredDataFile, 22> STARTUP_DATA_FILES = {{
     {CALC_FILE_NAME, CALC_FILE_SIZE, DATA_FOR_ALL},
     {"A:MAPANM.HN", 0, DATA_FOR_ALL},
     // Read after start-up: the event and item pictures, the overview map, the scenarios and
-    // the later officers of a new game, the ending and the closing logo.
+    // the later officers of a new game, the music room, the ending and the closing logo.
     {"A:ESTL.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK_DECODED},
     {"A:ITEM.HN", ITEM_PICTURE_COUNT* ITEM_PICTURE_BYTES, DATA_FOR_ALL},
     {"A:FMAP.HN", OVERVIEW_MAP_FILE_SIZE, DATA_FOR_ALL},
     {"A:SNDATA.HN", ARCHIVE_LEAST_SIZE, DATA_FOR_ALL, DATA_ARCHIVE},
     {"A:TAIKI.HN", ARCHIVE_LEAST_SIZE, DATA_FOR_ALL, DATA_ARCHIVE},
+    {MUSIC_ROOM_FILE_NAME, MUSIC_ROOM_FILE_SIZE, DATA_FOR_ALL},
     {"A:PRE_END.HN", ENDING_PICTURE_FILE_SIZE, DATA_FOR_ALL},
     {"A:LOGO.HN", LOGO_FILE_SIZE, DATA_FOR_ALL},
 }};

@@ -17,6 +17,9 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
+#include "host/headless/media_fake.h"
+#include "platform/music.h"
+#include "setup/music_room.h"
 #include "setup/new_game.h"
 #include "setup/ruler_choice.h"
 #include "setup/settings_dialog.h"
@@ -247,6 +250,111 @@ TEST_F(TitleTest, GoldenTitleScreensAtTwiceTheSizeInTheRealFont)
                      })
                      .has_value());
     EXPECT_TRUE(headless::ScriptDone());
+}
+
+// The free data set with every music track beside it (the headless device plays any file).
+void UseFreeDataSetWithMusic(const ScopedGameDirs& dirs)
+{
+    const std::filesystem::path data = dirs.Root() + "/data";
+    for (const auto& entry : std::filesystem::directory_iterator(FreeDataSetDirectory())) {
+        std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
+    }
+    std::filesystem::create_directories(data / "music");
+    for (int n = 1; n <= 30; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "music/track%02d.ogg", n);
+        ASSERT_TRUE(WriteTestFile((data / name).string(), {0}));
+    }
+    SetDataDirectory(data.c_str());
+}
+
+u32 CountPlays(const char* file)
+{
+    u32 n = 0;
+    for (const std::string& line : FakeMediaLog()) {
+        n += line.rfind("cd.play", 0) == 0 && line.find(file) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// Clicks a button of the music room; with releaseAway the release lies off the button.
+void ClickRoomButton(u32 button, bool releaseAway = false)
+{
+    const MusicRoomButton& b = GetMusicRoomButton(button);
+    const Point at{g_gameAreaRect.pos.x + b.x + 16, g_gameAreaRect.pos.y + b.y + b.h / 2};
+    headless::Press(at.x, at.y);
+    headless::IdlePolls(4);
+    headless::Release(releaseAway ? at.x - 100 : at.x, releaseAway ? at.y + 100 : at.y);
+    headless::IdlePolls(20);
+}
+
+TEST_F(TitleTest, TheMusicRoomStepsThroughThePiecesPlaysEachOnceAndLeavesToTheTitleMusic)
+{
+    UseFreeDataSetWithMusic(*dirs);
+    StartUp();
+    ClearOptionFlags(OPTION_MUSIC);
+    const bool realFont = [] {
+        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+        return !std::string(HostWideGlyphFontFile()).empty();
+    }();
+    // The room is up once its colours are.
+    headless::When([] {
+        const HostRgb c = headless::ScreenPalette()[16 + 1];
+        return c.r == 96 && c.g == 80 && c.b == 48;
+    });
+    headless::IdlePolls(20);
+    ClickRoomButton(MUSIC_ROOM_PLAY);  // piece 1 is music 20, CD track 2
+    headless::Do([] {
+        EXPECT_EQ(g_musicPlayer.currentMusic, 20u);
+        EXPECT_EQ(g_cdLooping, 0) << "a piece plays once";
+        EXPECT_EQ(CountPlays("track02"), 1u);
+        // It ends; Play starts it again.
+        FakeMediaFinish(FakeMediaOpen(FakeMediaKind::Cd).front()->id);
+    });
+    headless::IdlePolls(20);
+    ClickRoomButton(MUSIC_ROOM_PLAY);
+    ClickRoomButton(MUSIC_ROOM_STOP, true);  // released off the button: nothing
+    headless::Do([] {
+        EXPECT_EQ(CountPlays("track02"), 2u);
+        EXPECT_EQ(g_musicPlayer.currentMusic, 20u);
+    });
+    for (int i = 0; i < 3; ++i) ClickRoomButton(MUSIC_ROOM_NEXT);
+    ClickRoomButton(MUSIC_ROOM_PLAY);  // piece 4: music 5
+    headless::Do([] { EXPECT_EQ(g_musicPlayer.currentMusic, 5u); });
+    ClickRoomButton(MUSIC_ROOM_STOP);
+    headless::Do([] { EXPECT_EQ(g_musicPlayer.currentMusic, NO_MUSIC); });
+    for (int i = 0; i < 4; ++i) ClickRoomButton(MUSIC_ROOM_PREVIOUS);  // past the first: piece 20
+    headless::Do([realFont] {
+        if (realFont) {
+            EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), 0, 0, 640, 480),
+                                              "music_room_2x", "title_2x"));
+        }
+    });
+    ClickRoomButton(MUSIC_ROOM_LEAVE);
+    ASSERT_FALSE(harness.Run([] { RunMusicRoom(); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_EQ(g_musicPlayer.currentMusic, MUSIC_TITLE);
+    EXPECT_TRUE(TestOptionFlag(OPTION_MUSIC)) << "the room turns the music on for good";
+}
+
+TEST(MusicRoomTable, TitlesAreCentredInTwentyFourBytesAndButtonsAreFound)
+{
+    for (u32 i = 0; i < MUSIC_ROOM_TRACKS; ++i) {
+        const std::string title = GetMusicRoomTrack(i).title;
+        EXPECT_EQ(title.size(), MUSIC_ROOM_TITLE_BYTES) << i;
+        const size_t first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
+        EXPECT_EQ(first, title.size() - 1 - last) << i;
+    }
+    struct Case {
+        Point at;
+        u32 button;
+    };
+    const Case cases[] = {
+        {{417, 112}, MUSIC_ROOM_LEAVE}, {{448, 143}, MUSIC_ROOM_LEAVE},     {{449, 143}, MUSIC_ROOM_NO_BUTTON},
+        {{377, 191}, MUSIC_ROOM_NEXT},  {{377, 192}, MUSIC_ROOM_NO_BUTTON}, {{345, 176}, MUSIC_ROOM_PREVIOUS},
+        {{420, 220}, MUSIC_ROOM_PLAY},  {{380, 239}, MUSIC_ROOM_STOP},      {{0, 0}, MUSIC_ROOM_NO_BUTTON},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindMusicRoomButton(c.at), c.button) << c.at.x << "," << c.at.y;
 }
 
 TEST_F(TitleTest, ScenarioTitlesLoseTheirNumberingOnlyWhenLongEnough)

@@ -16,6 +16,7 @@
 #include "datakit/item_pictures.h"
 #include "datakit/later_officers_writer.h"
 #include "datakit/message_asm.h"
+#include "datakit/music_room_pictures.h"
 #include "datakit/number_pad_pictures.h"
 #include "datakit/scenario_compiler.h"
 #include "datakit/sound_effects.h"
@@ -93,6 +94,7 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"HANIME.HN", BuildBattleAnimationFile},
         {"PRE_END.HN", BuildEndingPicture},
         {"LOGO.HN", BuildClosingLogo},
+        {"SOUNDGRP.HN", BuildMusicRoomFile},
     };
     files->clear();
     for (const FileBuilder& builder : builders) {
