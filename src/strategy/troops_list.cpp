@@ -187,10 +187,12 @@ void TroopsListWindow::HandleEvent(InputEvent* event)
 
 u32 OpenSoldierDistribution(u32 city, u32 mode, bool* changed)
 {
-    static ListState layout{};
+    // A record of its own, which keeps the player's column set and direction between openings;
+    // the window itself always opens over the centred half of the screen.
+    static ListState layout{{}, {}, {}, 0, 1, 0, 0};
     Rect half{{g_screenRect.size.x / 4, g_screenRect.size.y / 4}, {g_screenRect.size.x / 2, g_screenRect.size.y / 2}};
     layout.window = layout.normalRect = half;
-    layout.leftColumn = 1;
+    layout.listFlags &= ~LIST_EXPANDED;
     std::vector<u32> officers(MAX_OFFICERS + 1);
     u32 n = ListCityOfficers(QUERY_SERVING, city, officers.data());
     officers[n] = OFFICER_LIST_END;

@@ -103,7 +103,15 @@ protected:
 TEST_F(SoldierDistributionTest, ThePersonnelCommandCancelsOnlyBeforeTheFirstChange)
 {
     WhenOpen();
-    headless::Do([] { Click({2, 2}, HOST_BUTTON_RIGHT); });
+    headless::Do([] {
+        TroopsListWindow* w = Open();
+        EXPECT_EQ(w->GetScreenRect().size.x, 320) << "half the screen";
+        Click(ListControlCentre(*w, w->modeButtons[0]));  // enlarged
+        headless::Do([] {
+            EXPECT_GT(Open()->GetScreenRect().size.x, 320);
+            Click({2, 2}, HOST_BUTTON_RIGHT);
+        });
+    });
     bool changed = true;
     EXPECT_EQ(OpenSoldierDistribution(5, DISTRIBUTE_PERSONNEL, &changed), 0u);
     EXPECT_FALSE(changed);
@@ -111,6 +119,7 @@ TEST_F(SoldierDistributionTest, ThePersonnelCommandCancelsOnlyBeforeTheFirstChan
     WhenOpen();
     headless::Do([] {
         TroopsListWindow* w = Open();
+        EXPECT_EQ(w->GetScreenRect().size.x, 320) << "half the screen again";
         Click(ListControlCentre(*w, w->allButtons[0]));  // everything into the reserve
         headless::Do([] {
             Click({2, 2}, HOST_BUTTON_RIGHT);  // refused now
