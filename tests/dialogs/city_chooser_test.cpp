@@ -225,16 +225,19 @@ TEST_F(CityChooserTest, OnTheMapASingleChoiceEndsOverACityAndTheSeaDrags)
 {
     g_cityListLayout.listFlags |= CHOOSER_MAP_VIEW;
     WhenMapOpen();
-    headless::Do([] {
-        Point o = g_openCityMap->GetScreenOrigin();
-        headless::Press(o.x + 4, o.y + 180);
-        headless::MoveTo(o.x + 4 + 40, o.y + 180 + 16);
-        headless::Release(o.x + 4 + 40, o.y + 180 + 16);
+    Point start{};
+    headless::Do([&start] {
+        start = g_openCityMap->GetScreenOrigin();
+        headless::Press(start.x + 4, start.y + 180);
+        headless::IdlePolls(2);
+        headless::MoveTo(start.x + 4 + 40, start.y + 180 + 16);
+        headless::IdlePolls(2);
+        headless::Release(start.x + 4 + 40, start.y + 180 + 16);
         headless::IdlePolls(5);
         headless::Do([] { Click(CityPoint(*g_openCityMap, 7)); });
     });
     EXPECT_EQ(SelectOneCity(cities_.data(), 0x8, 0, ""), 7u);
-    EXPECT_NE(g_cityMapPosition.x, 0xFFFF) << "the press on the sea dragged the window";
+    EXPECT_EQ(g_cityMapPosition, (Point{start.x + 40, start.y + 16})) << "the press on the sea dragged the window";
 }
 
 TEST_F(CityChooserTest, AKeptOpenMapTakesThePickBackEvenAfterANestedOfficerTable)
