@@ -24,6 +24,8 @@ constexpr u32 MESSAGE_HOW_MANY_SOLDIERS = 18091;
 constexpr u32 MESSAGE_NO_SOLDIERS_TO_GIVE = 14009;
 constexpr u32 MESSAGE_LEAVE_RESERVE = 14010;
 constexpr u32 TROOPS_SORT_COLUMN = 6;
+// The two buttons wear the 40 x 20 plates of the list's own option icons, on the same rows;
+// no icon of theirs is known, so they carry none.
 constexpr u32 BUTTON_UP = 41664;
 constexpr u32 BUTTON_DOWN = 42064;
 constexpr i32 BUTTONS_X = 136;
