@@ -50,7 +50,7 @@ constexpr u32 BROWSE_MANAGER_FLAGS = 0x180;
 constexpr u32 BROWSE_CITY_COLUMNS = 0x1003F8;  // columns 3 to 9 and 20
 constexpr u32 BROWSE_CITY_FLAGS = 0x80;
 constexpr u32 BROWSE_FORCE_COLUMNS = 0x7E0;  // columns 5 to 10
-constexpr u32 ALL_FORCES = 255;
+constexpr u32 ALL_FORCES = NO_FORCE;  // the force queries read none as every force
 constexpr u32 QUERY_SERVING_FREE_TRAVELLING = 0x45F;
 constexpr u32 PANEL_ALL_BUT_ADVISOR = 8;
 
@@ -106,7 +106,7 @@ bool AdvisorIsPresent()
     const u32 force = g_currentForce;
     const u32 advisor = GetForceAdvisor(force);
     const u32 city = GetForceRulerCity(force);
-    return advisor != 0xFFFF && city != NO_CITY && GetOfficerCity(advisor) == city;
+    return advisor != NO_OFFICER && city != NO_CITY && GetOfficerCity(advisor) == city;
 }
 
 // A status field: its box in colour 0, then the value in colour 15, text mode 4.
@@ -122,7 +122,7 @@ void PrintField(Canvas& c, i32 x, i32 y, i32 w, const char* format, const A&... 
 bool AnyMerchantCity(u32 owner)
 {
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        if (GetCityOwner(city) == owner && owner != 255 && HasCityMerchant(city)) {
+        if (GetCityOwner(city) == owner && owner != NO_FORCE && HasCityMerchant(city)) {
             return true;
         }
     }
@@ -133,7 +133,7 @@ u32 CountOwnerCities(u32 owner)
 {
     u32 n = 0;
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        n += owner != 255 && GetCityOwner(city) == owner ? 1 : 0;
+        n += owner != NO_FORCE && GetCityOwner(city) == owner ? 1 : 0;
     }
     return n;
 }
@@ -149,7 +149,7 @@ void BrowseOfficerList(u32* officers, u32 columns, u32 flags, const char* title)
 {
     for (;;) {
         const u32 chosen = SelectOneOfficerUnsorted(officers, columns, flags, title);
-        if (chosen == 0xFFFF) {
+        if (chosen == NO_OFFICER) {
             return;
         }
         ShowOfficerInfo(chosen);
@@ -196,7 +196,7 @@ int MainMapWindow::HandleRightButton(InputEvent* event) { return CancelOnRightBu
 
 int MainMapWindow::Open()
 {
-    g_mapCursorId = 0xFFFF;
+    g_mapCursorId = MAP_CURSOR_AFTER_OPEN;
     SyncCanvas(this);
     return OpenWindowBase();
 }
@@ -274,7 +274,7 @@ int MainMapIconWindow::Open()
     screenPosition = {g_mainMapWindow.screenPosition.x + MAIN_MAP_WINDOW_W - MAIN_MAP_ICON_SIZE,
                       g_mainMapWindow.screenPosition.y};
     rect = {{0, 0}, {MAIN_MAP_ICON_SIZE, MAIN_MAP_ICON_SIZE}};
-    g_mapCursorId = 0xFFFF;
+    g_mapCursorId = MAP_CURSOR_AFTER_OPEN;
     SyncCanvas(this);
     return OpenWindowBase();
 }
@@ -392,7 +392,10 @@ void UpdateMainMapCursor()
     }
 }
 
-i32 GetMainMapCursorIndex() { return g_mapCursorTracking && g_mapCursorId != 0 ? g_mapCursorId : 0xFFFF; }
+i32 GetMainMapCursorIndex()
+{
+    return g_mapCursorTracking && g_mapCursorId != 0 ? g_mapCursorId : static_cast<i32>(NO_MAP_EDGE);
+}
 
 // The window procedure sets this cursor on every pointer move.
 uint32_t GetScrollCursorIndex() { return static_cast<uint32_t>(GetMainMapCursorIndex()); }
@@ -622,7 +625,7 @@ void PaintMainMapWindow()
     }
     const u32 force = g_currentForce;
     const u32 ruler = GetForceRuler(force);
-    if (ruler != 0xFFFF) {
+    if (ruler != NO_OFFICER) {
         DrawOfficerFace(&c, 8, 8, ruler, 0);
     }
     PrintField(c, 120, 32, 64, "%8s", GetOfficerNameOrDash(ruler));

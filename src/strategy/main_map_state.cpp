@@ -113,7 +113,7 @@ u32 FindCityAtMapPoint(Point map)
         Point pos{};
         GetCityMainMapPos(pos, city);
         Rect box{};
-        if (GetCityOwner(city) == 255) {
+        if (GetCityOwner(city) == NO_FORCE) {
             SetRectXYWH(box, pos.x, pos.y, CITY_BOX, CITY_BOX);
         } else {
             SetRectXYWH(box, pos.x, pos.y - CASTLE_RISE, CITY_BOX, CITY_BOX + CASTLE_RISE);

@@ -27,7 +27,8 @@ constexpr i32 MAP_RIGHT_EDGE_X = 624;
 extern i32 g_mainMapScrollColumn;
 extern i32 g_mainMapScrollY;
 // Nonzero while the map follows the pointer for edge scrolling; the edge whose cursor was set
-// last (0 none, 0xFFFF after the main map window or its icon opened).
+// last (0 none, MAP_CURSOR_AFTER_OPEN after the main map window or its icon opened).
+constexpr i32 MAP_CURSOR_AFTER_OPEN = 0xFFFF;
 extern i32 g_mapCursorTracking;
 extern i32 g_mapCursorId;
 // Where every command pop-up opens (set on the first use, then where the player dragged one),

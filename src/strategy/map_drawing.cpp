@@ -382,7 +382,7 @@ void RestoreCityBackground(u32 city) { CopyCityBackground(city, true); }
 void DrawCityCastle(u32 city)
 {
     Point pos{};
-    if (!HaveMap() || !GetDrawableCityPos(city, &pos) || GetCityOwner(city) == 255) {
+    if (!HaveMap() || !GetDrawableCityPos(city, &pos) || GetCityOwner(city) == NO_FORCE) {
         return;
     }
     const ForceColour* colours = GetForceColours(GetCityOwner(city));
@@ -415,7 +415,7 @@ void RedrawCityMarker(u32 city)
     if (!HaveMap() || !GetDrawableCityPos(city, &pos)) {
         return;
     }
-    if (GetCityOwner(city) == 255) {
+    if (GetCityOwner(city) == NO_FORCE) {
         RestoreCityBackground(city);
     } else {
         DrawCityCastle(city);
@@ -446,7 +446,7 @@ void RedrawCityMarker(u32 city)
 void RedrawAllCityMarkers()
 {
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        if (GetCityOwner(city) == 255) {
+        if (GetCityOwner(city) == NO_FORCE) {
             RestoreCityBackground(city);
         } else {
             DrawCityCastle(city);
@@ -648,7 +648,7 @@ u32 FindOverviewCityAt(Point p)
 
 void DrawCityCaption(Canvas* canvas, u32 city)
 {
-    const u32 owner = city >= 1 && city <= MAX_CITIES ? GetCityOwner(city) : 255;
+    const u32 owner = city >= 1 && city <= MAX_CITIES ? GetCityOwner(city) : NO_FORCE;
     const ForceColour* colours = GetForceColours(owner);
     u8 pattern[8];
     std::memcpy(pattern, colours->evenRow, 4);
@@ -662,7 +662,7 @@ void DrawCityCaption(Canvas* canvas, u32 city)
     }
     canvas->SetCanvasColours(15, 0);
     canvas->PrintCanvasTextAt(32, 10, GetCityName(city));
-    const char* ruler = owner == 255 ? "空白地"_gbk : GetOfficerNameOrDash(GetCityOwnerRuler(city));
+    const char* ruler = owner == NO_FORCE ? "空白地"_gbk : GetOfficerNameOrDash(GetCityOwnerRuler(city));
     canvas->PrintCanvasFormatAt(64, 10, ":%s", ruler);
 }
 
