@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +15,15 @@
 #include "datakit/picture_writer.h"
 #include "flow/startup.h"
 #include "flow_test_support.h"
+#include "host/gbk_text.h"
 #include "host/headless/media_fake.h"
 #include "support/dialog_watch.h"
+#include "platform/music.h"
 #include "platform/shell.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/officers.h"
 
 namespace {
 
@@ -166,6 +170,58 @@ TEST_F(EndingTest, TheClosingLogoStandsTenPixelsBelowTheGameAreaUntilAClick)
     EXPECT_EQ(shown.pixels[(40 + 9) * 640 + 100], shown.pixels[100]);
     EXPECT_NE(shown.pixels[(40 + 9) * 640 + 100], 16 + colour(100, 0));
     g_gameAreaRect = area;
+}
+
+// The ending's track plays once under the winner's text, the program waits until it has stopped,
+// and a click does not shorten the closing movie.
+TEST_F(EndingTest, TheTrackPlaysOnceUnderTheWinnersTextAndTheMovieCannotBeSkipped)
+{
+    const u32 winner = GetForceRuler(Unify());
+    SetForcePlayerControlled(GetOfficerForce(winner));
+    SetStateFlags(GAME_STATE_UNIFIED);
+    SetOptionFlags(OPTION_MUSIC);
+    std::filesystem::create_directories(dirs.DataPath("music"));
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("music/track15.ogg"), {0}));
+    ASSERT_EQ(OpenCdAudio(), 1);
+    FakeMediaClearLog();
+
+    i32 loopingUnderTheText = -1;
+    int playingUnderTheText = -1;
+    headless::When([this] { return !dialogs->Lines().empty(); });
+    headless::Do([&] {
+        loopingUnderTheText = g_cdLooping;
+        playingUnderTheText = IsMusicPlaying();
+    });
+    u32 movieAt = 0;
+    headless::When([] { return !FakeMediaOpen(FakeMediaKind::Movie).empty(); });
+    headless::Do([&] {
+        movieAt = headless::Now();
+        FakeMediaClickMovie();
+    });
+    u32 logoAt = 0;
+    recorder.OnStep([&](const TurnStepInfo& s) {
+        if (s.step == TURN_STEP_CLOSING_LOGO) {
+            logoAt = headless::Now();
+        }
+    });
+    EXPECT_EXIT_CODE(harness, 1, RunEndingSequence());
+
+    EXPECT_EQ(loopingUnderTheText, 0);
+    EXPECT_EQ(playingUnderTheText, 1);
+    const std::vector<std::string>& log = FakeMediaLog();
+    auto first = [&log](const std::string& start) {
+        return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("track15.ogg") != std::string::npos; }),
+              1);
+    ASSERT_NE(first("cd.stop"), log.end());
+    ASSERT_NE(first("movie.play"), log.end());
+    EXPECT_LT(first("cd.stop"), first("movie.play")) << "the track has stopped before the movie";
+    EXPECT_GE(logoAt - movieAt, 1000u) << "the movie played to its end despite the click";
+
+    const std::string text = "confirm " + GbkToUtf8(GetOfficerName(winner)) + "于190年统一了天下。";
+    EXPECT_EQ(dialogs->Utf8Lines(), std::vector<std::string>{text});
 }
 
 }  // namespace

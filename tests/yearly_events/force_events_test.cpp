@@ -176,4 +176,87 @@ TEST(ComputerFortune, FameGrowsByTheRulersCharacter)
     EXPECT_LE(GetForceStoredFame(f), 115u);
 }
 
+TEST(AdvisorMatter, SearchingTheCityForUnrestCostsThePeoplesLoyaltyAndFame)
+{
+    Court c;
+    c.SeedForKind(ADVISOR_MATTER_UNREST);
+    c.ui.menuPicks = {ADVISOR_CHOICE_SUMMON};
+    u32 fame = GetForceStoredFame(c.force);
+    RunAdvisorMatter(c.force);
+    EXPECT_TRUE(c.ui.Showed(29002));
+    EXPECT_TRUE(c.ui.Showed(29033));
+    EXPECT_TRUE(c.ui.Showed(29034));
+    EXPECT_EQ(GetCityLoyalty(5), 100u - (150 - 70) / 10);
+    EXPECT_EQ(GetForceStoredFame(c.force), fame - 15);
+}
+
+TEST(AdvisorMatter, IgnoredUnrestSometimesTakesAThirdOfTheStoresButNotTheLastCrumbs)
+{
+    struct Case {
+        u32 gold, food, goldAfterLoss, foodAfterLoss;
+    };
+    // At most 3 gold and less than 4 food is too little to lose.
+    const Case cases[] = {{1000, 2000, 700, 1400}, {3, 3, 3, 3}, {3, 10, 3, 7}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.gold);
+        u32 losses = 0;
+        for (i32 seed = 1; seed <= 100; ++seed) {
+            Court c;
+            SeedRandom(seed);
+            if (RandomBelow(10) / 4 != ADVISOR_MATTER_UNREST) {
+                continue;
+            }
+            SeedRandom(seed);
+            c.ui.menuPicks = {ADVISOR_CHOICE_IGNORE};
+            SetForceGold(c.force, k.gold);
+            SetForceFood(c.force, k.food);
+            SetForceStoredFame(c.force, 900);
+            RunAdvisorMatter(c.force);
+            EXPECT_EQ(GetForceStoredFame(c.force), 915u);
+            bool lost = c.ui.Showed(29035);
+            losses += lost;
+            EXPECT_EQ(GetForceGold(c.force), lost ? k.goldAfterLoss : k.gold);
+            EXPECT_EQ(GetForceFood(c.force), lost ? k.foodAfterLoss : k.food);
+        }
+        if (k.goldAfterLoss == k.gold && k.foodAfterLoss == k.food) {
+            EXPECT_EQ(losses, 0u);
+        } else {
+            EXPECT_GT(losses, 0u);
+        }
+    }
+}
+
+TEST(AdvisorMatter, ASummonedFreeOfficerLeavesForAnotherOwnersCity)
+{
+    // With unowned cities about, and with every city but one of another force in the force's hands.
+    for (bool crowded : {false, true}) {
+        SCOPED_TRACE(crowded);
+        Court c;
+        u32 rival = c.world.AddForce(30);
+        if (crowded) {
+            for (u32 city = 1; city <= MAX_CITIES; ++city) {
+                if (GetCityOwner(city) == NO_FORCE) {
+                    c.world.GiveCity(c.force, city);
+                }
+            }
+        } else {
+            c.world.GiveCity(c.force, 6);
+        }
+        c.SeedForKind(ADVISOR_MATTER_FREE_OFFICER);
+        c.ui.menuPicks = {ADVISOR_CHOICE_SUMMON};
+        u32 fame = GetForceStoredFame(c.force);
+        RunAdvisorMatter(c.force);
+        EXPECT_TRUE(c.ui.Showed(29039));
+        EXPECT_EQ(GetForceStoredFame(c.force), fame - 15);
+        u32 city = GetOfficerCity(c.free);
+        EXPECT_NE(GetCityOwner(city), c.force);
+        if (crowded) {
+            EXPECT_EQ(GetCityOwner(city), rival);
+        }
+        EXPECT_TRUE(IsOfficerFree(c.free));
+        EXPECT_EQ(GetOfficerFormerForce(c.free), c.force);
+        EXPECT_TRUE(WorldInvariantsHold());
+    }
+}
+
 }  // namespace

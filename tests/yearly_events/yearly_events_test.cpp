@@ -1,4 +1,7 @@
 #include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +228,73 @@ TEST(Migration, PeopleLeaveAnUnhappyCityForAHappyNeighbour)
     EXPECT_EQ(GetCityPopulation(5), 1000 - moved);
     EXPECT_EQ(GetCityPopulation(destination), 500 + moved);
     EXPECT_TRUE(ui.Showed(19014));
+}
+
+// A registered child, waiting in a dead record until his fifteenth year.
+u32 AddWaitingChild(u32 birth, u32 parent, u32 city)
+{
+    u32 o = FindDeadOfficerSlot();
+    SetOfficerStatus(o, OFFICER_STATUS_WAITING);
+    SetOfficerBirth(o, birth);
+    SetOfficerCity(o, city);
+    SetOfficerForce(o, NO_FORCE);
+    GetOfficerProfile(o)->personId = static_cast<u16>(o);
+    GetOfficerProfile(o)->parentId = static_cast<u16>(parent);
+    return o;
+}
+
+TEST(RegisteredOfficers, ComeOfAgeAtFifteenTheOldestFirst)
+{
+    WorldFixture world;
+    RecordingPresenter ui;
+    u32 f = world.AddForce(5);
+    u32 father = world.AddOfficer(f, 5);
+    SetForcePlayerControlled(f);
+    SetStateFlags(GAME_STATE_REGISTERED_OFFICERS);
+    // In 190 a child born in 176 is fifteen.
+    u32 younger = AddWaitingChild(76, father, 9);
+    u32 older = AddWaitingChild(70, father, 9);
+    u32 orphan = AddWaitingChild(72, NO_OFFICER, 9);
+    u32 tooYoung = AddWaitingChild(77, father, 9);
+    RunComingOfAge();
+
+    for (u32 child : {younger, older}) {
+        EXPECT_EQ(GetOfficerForce(child), f);
+        EXPECT_EQ(GetOfficerCity(child), 5u) << "he joins his father where the father stays";
+    }
+    EXPECT_EQ(GetOfficerStatus(orphan), OFFICER_STATUS_UNDISCOVERED);
+    EXPECT_EQ(GetOfficerCity(orphan), 9u);
+    EXPECT_TRUE(IsOfficerWaiting(tooYoung));
+    std::vector<u32> welcomed;
+    for (const PresentedCall& call : ui.calls) {
+        if (call.kind == "say" && call.message == 19004) {
+            welcomed.push_back(call.officer);
+        }
+    }
+    EXPECT_EQ(welcomed, (std::vector<u32>{older, younger}));
+    EXPECT_TRUE(WorldInvariantsHold());
+
+    // Without registered officers in the game nobody waiting comes of age.
+    ClearStateFlags(GAME_STATE_REGISTERED_OFFICERS);
+    SetYear(191);
+    RunComingOfAge();
+    EXPECT_TRUE(IsOfficerWaiting(tooYoung));
+    SetStateFlags(GAME_STATE_REGISTERED_OFFICERS);
+    RunComingOfAge();
+    EXPECT_EQ(GetOfficerForce(tooYoung), f);
+}
+
+TEST(Population, GrowsByThreeInAHundredUpToTheCap)
+{
+    WorldFixture world;
+    const std::pair<u32, u32> cases[] = {{0, 0}, {99, 101}, {1000, 1030}, {29990, 30000}, {30000, 30000}};
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        SetCityPopulation(i + 1, cases[i].first);
+    }
+    GrowPopulation();
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(GetCityPopulation(i + 1), cases[i].second) << cases[i].first;
+    }
 }
 
 }  // namespace
