@@ -87,6 +87,36 @@ bool ReadFileForSaving(bool* fresh)
     return true;
 }
 
+// Takes the lock and reads the file for a save; false after telling why not.
+bool OpenFileForSaving(SaveFileLock& lock, bool* fresh)
+{
+    if (!lock.Acquire()) {
+        TellProblem(SAVE_PROBLEM_FILE_BUSY);
+        return false;
+    }
+    return ReadFileForSaving(fresh);
+}
+
+// Replaces the file by s_fileImage; false after telling why not.
+bool WriteFileImage()
+{
+    if (!ReplaceSaveFile(s_fileImage)) {
+        TellProblem(SAVE_PROBLEM_WRITE_FAILED);
+        return false;
+    }
+    return true;
+}
+
+// Runs a command with its help page at hand.
+template <typename Command>
+u32 WithHelp(u32 context, Command command)
+{
+    PushHelpContext(context);
+    u32 result = command();
+    PopHelpContext();
+    return result;
+}
+
 const char* FullWidthDigit(u32 n)
 {
     static const char* const digits[10] = {"０"_gbk, "１"_gbk, "２"_gbk, "３"_gbk, "４"_gbk,
@@ -104,18 +134,13 @@ u32 SaveGameToSlot(u32 slot)
     // Read, changed and replaced under the lock, so that a save of another copy of the game
     // can neither come between nor be lost.
     SaveFileLock lock;
-    if (!lock.Acquire()) {
-        TellProblem(SAVE_PROBLEM_FILE_BUSY);
-        return 0;
-    }
     bool fresh = false;
-    if (!ReadFileForSaving(&fresh)) {
+    if (!OpenFileForSaving(lock, &fresh)) {
         return 0;
     }
     u8* at = s_fileImage + GetSaveSlotOffset(slot);
     WriteSaveSlot(at);
-    if (!ReplaceSaveFile(s_fileImage)) {
-        TellProblem(SAVE_PROBLEM_WRITE_FAILED);
+    if (!WriteFileImage()) {
         return 0;
     }
     g_saveSlotHeaders[slot] = ReadSaveSlotHeader(at);
@@ -200,16 +225,8 @@ u32 SaveGame()
     // A first save makes the file with ten empty slots before the list is shown.
     {
         SaveFileLock lock;
-        if (!lock.Acquire()) {
-            TellProblem(SAVE_PROBLEM_FILE_BUSY);
-            return 0;
-        }
         bool fresh = false;
-        if (!ReadFileForSaving(&fresh)) {
-            return 0;
-        }
-        if (fresh && !ReplaceSaveFile(s_fileImage)) {
-            TellProblem(SAVE_PROBLEM_WRITE_FAILED);
+        if (!OpenFileForSaving(lock, &fresh) || (fresh && !WriteFileImage())) {
             return 0;
         }
     }
@@ -217,13 +234,7 @@ u32 SaveGame()
     return slot == NO_SLOT ? 0 : SaveGameToSlot(slot);
 }
 
-u32 RunSaveGameCommand()
-{
-    PushHelpContext(HELP_SAVE_GAME);
-    u32 saved = SaveGame();
-    PopHelpContext();
-    return saved;
-}
+u32 RunSaveGameCommand() { return WithHelp(HELP_SAVE_GAME, SaveGame); }
 
 u32 LoadGame()
 {
@@ -233,9 +244,7 @@ u32 LoadGame()
 
 u32 RunLoadGameCommand()
 {
-    PushHelpContext(HELP_LOAD_GAME);
-    u32 loaded = LoadGame();
-    PopHelpContext();
+    u32 loaded = WithHelp(HELP_LOAD_GAME, LoadGame);
     if (loaded) {
         MarkGameJustLoaded();
     }
