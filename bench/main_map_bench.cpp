@@ -18,6 +18,7 @@
 #include "strategy/map_drawing.h"
 #include "support/dialog_watch.h"
 #include "support/headless_harness.h"
+#include "support/main_map_start.h"
 #include "support/world_fixture.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -31,34 +32,12 @@ struct MainScreen {
 
     MainScreen()
     {
-        ResetStartup();
-        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
-        SetDataDirectory(FreeDataSetDirectory().c_str());
-        dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);  // the 640 x 480 screen
-        headless::SetUsableDisplaySize(1024, 768);
-        InitInstance(1, 0);
-        harness.Run([] { InitGame(); });
-        world.emplace();
-        const u32 person = world->AddForce(20);
-        world->AddOfficer(person, 20);
-        world->AddForce(5);
-        world->AddForce(40);
-        SetForcePlayerControlled(person);
-        g_currentForce = person;
-        g_currentRuler = GetForceRuler(person);
-        LoadMapAndMainWindowImages();
+        StartMainMap(harness, 0, dialogs, world);
         ResetMainMapScroll();
         ShowMainMapWindow();
         DrawTurnBanner(0);
     }
-    ~MainScreen()
-    {
-        ResetMainMapScreen();
-        ResetMainMapState();
-        ResetMapDrawing();
-        ResetStartup();
-        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
-    }
+    ~MainScreen() { EndMainMap(); }
 };
 
 // Back and forth across the whole map, right then down then left then up.

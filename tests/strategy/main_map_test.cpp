@@ -22,6 +22,7 @@
 #include "support/dialog_watch.h"
 #include "support/golden.h"
 #include "support/headless_harness.h"
+#include "support/main_map_start.h"
 #include "support/map_picture.h"
 #include "support/toolkit_fixture.h"
 #include "support/world_fixture.h"
@@ -43,36 +44,15 @@ protected:
     void TearDown() override
     {
         StopPendingCallLog();
-        ResetMainMapScreen();
-        ResetMainMapState();
-        ResetMapDrawing();
-        ResetStartup();
-        ResetHelpContextStack();
-        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+        EndMainMap();
     }
 
     // Start-up on the free data set with the size menu answered (row 0: 640 x 480, 1: 800 x 592),
     // then a world of three forces whose castles stand on the map.
     void StartOn(u32 sizeRow)
     {
-        ResetStartup();
-        // Captures that do not depend on the fonts installed.
-        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
-        SetDataDirectory(FreeDataSetDirectory().c_str());
-        dialogs.emplace(std::vector<int>{}, std::vector<u32>{sizeRow}, 0);
-        headless::SetUsableDisplaySize(1024, 768);
-        ASSERT_EQ(InitInstance(1, 0), 1);
-        ASSERT_FALSE(harness.Run([] { InitGame(); }).has_value());
-        world.emplace();
-        person = world->AddForce(20);
-        world->GiveCity(person, 21);
-        world->AddOfficer(person, 20);
-        world->AddForce(5);
-        world->AddForce(40);
-        SetForcePlayerControlled(person);
-        g_currentForce = person;
-        g_currentRuler = GetForceRuler(person);
-        LoadMapAndMainWindowImages();
+        person = StartMainMap(harness, sizeRow, dialogs, world);
+        ASSERT_NE(person, NO_FORCE);
     }
     void ShowMainScreen()
     {
@@ -95,8 +75,8 @@ protected:
         SetSeasonMapPalette();
         DrawOverviewMap(&g_mainCanvas, 0, 0);
         for (u32 city = 1; city <= MAX_CITIES; ++city) {
-            DrawOverviewCityMarker(&g_mainCanvas, city, GetCityOwner(city) == 255 ? 0 : 1);
-            if (GetCityOwner(city) != 255) {
+            DrawOverviewCityMarker(&g_mainCanvas, city, GetCityOwner(city) == NO_FORCE ? 0 : 1);
+            if (GetCityOwner(city) != NO_FORCE) {
                 DrawOverviewCityFlag(&g_mainCanvas, city);
             }
         }
@@ -171,7 +151,7 @@ TEST_F(MainMapTest, MarkersDoNotPaintOverTheWindowOrTheBanner)
     const Rect window = g_mainMapWindow.GetScreenRect();
     const IndexedImage before = HeadlessHarness::CaptureScreen();
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        if (GetCityOwner(city) != 255) {
+        if (GetCityOwner(city) != NO_FORCE) {
             SetCityOwnerField(city, 255);
             RedrawCityMarker(city);
         }
