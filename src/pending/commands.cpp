@@ -25,7 +25,6 @@ STAND_IN u32 RunTransferCommand() { return Cancelled("RunTransferCommand", 0); }
 STAND_IN u32 RunMarchCommand() { return Cancelled("RunMarchCommand", 0); }
 STAND_IN u32 RunPersonnelCommand(u32 item) { return Cancelled("RunPersonnelCommand", item); }
 STAND_IN u32 RunManagerCommand(u32 item) { return Cancelled("RunManagerCommand", item); }
-STAND_IN u32 RunInformationCommand(u32 item) { return Cancelled("RunInformationCommand", item); }
 STAND_IN u32 RunDiplomacyCommand(u32 item) { return Cancelled("RunDiplomacyCommand", item); }
 STAND_IN u32 RunMilitaryCommand(u32 item) { return Cancelled("RunMilitaryCommand", item); }
 STAND_IN u32 RunPlotCommand(u32 item) { return Cancelled("RunPlotCommand", item); }

@@ -1,7 +1,6 @@
 #pragma once
 // The main screen and the computer rulers as the turn engine, the ending and the events call
-// them. The choosers, the information screens and the computer rulers answer through the
-// stand-ins of src/pending/ until they are built.
+// them. The computer rulers answer through the stand-ins of src/pending/ until they are built.
 
 #include "platform/support.h"
 
@@ -18,9 +17,6 @@
 #include "strategy/troops_list.h"
 #include "strategy/speech_box.h"
 
-// Choosers and information screens; a chooser answers 0xFFFF when cancelled.
-void ShowCityInfoWindow(u32 city);
-void ShowYearlyGoalWindow(u32 force);
 // Days of march from the officer's city to the city the war is aimed at.
 u32 GetMarchDaysToWarCity(u32 officer);
 

@@ -7,7 +7,12 @@
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/text_layout.h"
+#include "platform/shell.h"
 #include "screens/faces.h"
+#include "strategy/city_list.h"
+#include "strategy/main_map_screen.h"
+#include "strategy/main_map_state.h"
+#include "strategy/ruler_list.h"
 #include "toolkit/popup_menu.h"
 #include "war/entry_points.h"
 #include "world/cities.h"
@@ -16,6 +21,7 @@
 #include "world/messages.h"
 #include "world/officers.h"
 #include "world/personnel.h"
+#include "world/queries.h"
 
 namespace {
 
@@ -34,23 +40,15 @@ constexpr u32 FORMATION_CELLS = 12;
 constexpr i32 BAR_LENGTH = 200;
 constexpr i32 BAR_HEIGHT = 6;
 constexpr u8 BAR_TILE[8] = {0, 168, 0, 255, 0, 255, 0, 255};
-constexpr u32 TEXT_COLOUR = 15;
-constexpr u32 DIM_COLOUR = 10;
 constexpr int TRANSPARENT_TEXT = 4;
 
 i32 RoundUpTo8(i32 v) { return (v + 7) / 8 * 8; }
 
-void BeginText(Canvas& c, u32 colour = TEXT_COLOUR)
-{
-    c.SetCanvasTextMode(TRANSPARENT_TEXT);
-    c.SetCanvasTextColour(static_cast<int>(colour));
-}
-
 // Lines of a w x h grid of 40 x 20 cells from (x, y).
 void DrawCellGrid(Canvas& c, i32 x, i32 y, i32 columns, i32 rows)
 {
-    for (i32 k = 0; k <= columns; ++k) c.DrawCanvasLine(x + 40 * k, y, x + 40 * k, y + 20 * rows, TEXT_COLOUR);
-    for (i32 k = 0; k <= rows; ++k) c.DrawCanvasLine(x, y + 20 * k, x + 40 * columns, y + 20 * k, TEXT_COLOUR);
+    for (i32 k = 0; k <= columns; ++k) c.DrawCanvasLine(x + 40 * k, y, x + 40 * k, y + 20 * rows, INFO_TEXT_COLOUR);
+    for (i32 k = 0; k <= rows; ++k) c.DrawCanvasLine(x, y + 20 * k, x + 40 * columns, y + 20 * k, INFO_TEXT_COLOUR);
 }
 
 void DrawBar(Canvas& c, i32 x, i32 y, u32 filled)
@@ -87,6 +85,12 @@ void DrawSkillGrid(Canvas& c, u32 officer, bool hidden)
 }  // namespace
 
 // ---- The family ------------------------------------------------------------------------------
+
+void BeginInfoText(Canvas& c, u32 colour)
+{
+    c.SetCanvasTextMode(TRANSPARENT_TEXT);
+    c.SetCanvasTextColour(static_cast<int>(colour));
+}
 
 InfoWindow::~InfoWindow() { Close(); }
 
@@ -136,6 +140,24 @@ PushButton* InfoWindow::AddCloseButton(u32 buttonId, i32 x, i32 y)
     return button;
 }
 
+BitmapButton* InfoWindow::AddCancelButton(u32 buttonId, i32 x, i32 y)
+{
+    return Add(new BitmapButton(buttonId, x, y, 40, 20, FRAME_CANCEL_UP_IMAGE, FRAME_CANCEL_DOWN_IMAGE, 0));
+}
+
+IconButton* InfoWindow::AddIconButton(u32 buttonId, i32 x, i32 y, u32 icon)
+{
+    return Add(new IconButton(buttonId, x, y, 40, 20, ICON_FRAME_UP, ICON_FRAME_DOWN, icon));
+}
+
+bool InfoWindow::EndLoopOnPressOutside()
+{
+    if (PointInRect(GetMousePosOnScreen(), GetScreenRect())) return false;
+    SkipModalReleaseWait();
+    g_modalDone = 1;
+    return true;
+}
+
 bool InfoWindow::CloseOnPressOutside()
 {
     if (PointInRect(GetMousePosOnScreen(), GetScreenRect())) return false;
@@ -157,8 +179,7 @@ void LayoutOfficerInfoWindow(OfficerInfoWindow* w, u32 officer, u32 mode)
     w->hasCloseButton = !captive;
     if (!captive) w->AddCloseButton(OFFICER_CLOSE_ID, 236, 8);
     if (ListOfficerItems(officer, nullptr, true) > 0)
-        w->Add(new IconButton(OFFICER_ITEMS_ID, historical ? 156 : 196, 8, 40, 20, ICON_FRAME_UP, ICON_FRAME_DOWN,
-                              ITEMS_ICON));
+        w->AddIconButton(OFFICER_ITEMS_ID, historical ? 156 : 196, 8, ITEMS_ICON);
     if (captive) {
         static const u32 choices[5][4] = {{},
                                           {OFFICER_HIRE_ID, OFFICER_RELEASE_ID, OFFICER_BEHEAD_ID},
@@ -172,8 +193,7 @@ void LayoutOfficerInfoWindow(OfficerInfoWindow* w, u32 officer, u32 mode)
                                   captions[buttonId - OFFICER_HIRE_ID]));
         }
     }
-    if (historical)
-        w->Add(new IconButton(OFFICER_BIOGRAPHY_ID, 196, 8, 40, 20, ICON_FRAME_UP, ICON_FRAME_DOWN, BIOGRAPHY_ICON));
+    if (historical) w->AddIconButton(OFFICER_BIOGRAPHY_ID, 196, 8, BIOGRAPHY_ICON);
     w->OpenAtPlace(&s_officerPlace, OFFICER_INFO_WIDTH, w->rect.size.y);
 }
 
@@ -185,7 +205,7 @@ void PaintOfficerInfo(OfficerInfoWindow* w)
     const bool free = IsOfficerFree(o), undiscovered = IsUndiscovered(o);
     DrawFramedBox(&c, 0, 0, w->rect.size.x, w->rect.size.y, g_panelColours[0], g_panelColours[1], 0, 0);
     DrawOfficerFace(&c, 8, 8, o, 0);
-    BeginText(c);
+    BeginInfoText(c);
     c.PrintCanvasFormatAt(80, 32, "%-8s", GetOfficerName(o));
     if (!free && !undiscovered && GetOfficerRuler(o) != NO_OFFICER)
         c.PrintCanvasFormatAt(160, 32, "%8s军"_gbk, GetOfficerName(GetOfficerRuler(o)));
@@ -216,9 +236,9 @@ void PaintOfficerInfo(OfficerInfoWindow* w)
         c.PrintCanvasTextAt(8, 112, "忠诚 －－"_gbk);
     else
         c.PrintCanvasFormatAt(8, 112, "忠诚 %3u"_gbk, GetOfficerLoyalty(o));
-    if (GetOfficerInjury(o) != 0) BeginText(c, DIM_COLOUR);
+    if (GetOfficerInjury(o) != 0) BeginInfoText(c, INFO_DIM_COLOUR);
     c.PrintCanvasFormatAt(8, 132, "体力 %3u"_gbk, battle ? GetUnitStamina(o) : GetOfficerStamina(o));
-    BeginText(c);
+    BeginInfoText(c);
     c.PrintCanvasFormatAt(160, 132, "训练%7u"_gbk, GetOfficerTraining(o));
     c.PrintCanvasFormatAt(160, 152, "士气%7u"_gbk, GetOfficerMorale(o));
     const char* acted;
@@ -234,11 +254,11 @@ void PaintOfficerInfo(OfficerInfoWindow* w)
     DrawSkillGrid(c, o, w->mode == OFFICER_INFO_ENEMY_BATTLE);
     DrawCellGrid(c, 8, 212, 4, 3);
     for (u32 k = 1; k <= FORMATION_CELLS; ++k) {
-        BeginText(c, KnowsFormation(o, k) ? TEXT_COLOUR : DIM_COLOUR);
+        BeginInfoText(c, KnowsFormation(o, k) ? INFO_TEXT_COLOUR : INFO_DIM_COLOUR);
         c.PrintCanvasTextAt(12 + 40 * static_cast<i32>((k - 1) % 4), 214 + 20 * static_cast<i32>((k - 1) / 4),
                             GetFormationName(k));
     }
-    BeginText(c);
+    BeginInfoText(c);
     c.PrintCanvasTextAt(8, 172, "勇名"_gbk);
     DrawBar(c, 48, 177, GetOfficerFame(o) / 50);
     c.PrintCanvasFormatAt(208, 172, "%5u", GetOfficerFame(o));
@@ -283,27 +303,28 @@ void OfficerInfoWindow::HandleCommand(u32 command)
     }
 }
 
-namespace {
-
-// Opens the laid-out window, runs its loop and closes it; the outer loop keeps its state.
-u32 RunInfoWindow(InfoWindow* window)
+NestedInfoLoop::NestedInfoLoop()
 {
-    const u32 result = RunModalLoop();
-    window->Close();
-    return result;
+    PushModalState();
+    WaitButtonsReleased();
 }
 
-}  // namespace
+NestedInfoLoop::~NestedInfoLoop() { PopModalState(); }
+
+u32 InfoWindow::Run()
+{
+    const u32 result = RunModalLoop();
+    Close();
+    return result;
+}
 
 void ShowOfficerInfo(u32 officer)
 {
     if (officer == NO_OFFICER) return;
-    PushModalState();
-    WaitButtonsReleased();
+    NestedInfoLoop nested;
     OfficerInfoWindow window;
     LayoutOfficerInfoWindow(&window, officer, OFFICER_INFO_PLAIN);
-    RunInfoWindow(&window);
-    PopModalState();
+    window.Run();
 }
 
 // ---- The biography -----------------------------------------------------------------------------
@@ -314,20 +335,15 @@ void BiographyWindow::Paint()
 {
     Canvas& c = canvas;
     DrawFramedBox(&c, 0, 0, rect.size.x, rect.size.y, g_panelColours[0], g_panelColours[1], 2, 0);
-    BeginText(c);
+    BeginInfoText(c);
     c.PrintCanvasTextAt(104, 12, "河川录武将列传"_gbk);
     c.PrintCanvasFormatAt(32, 36, "%-8s %-12s", GetOfficerName(officer), "");
     c.PrintCanvasTextAt(16, 60, FormatMessageOfficerArgs(GetBiographyMessage(GetOfficerPersonId(officer)), officer));
 }
 
-// The loop ends on a press outside without closing first: the caller closes.
 int BiographyWindow::HandleLeftButton(InputEvent* event)
 {
-    if (!PointInRect(GetMousePosOnScreen(), GetScreenRect())) {
-        SkipModalReleaseWait();
-        g_modalDone = 1;
-        return 1;
-    }
+    if (EndLoopOnPressOutside()) return 1;
     return DispatchLeftButtonToChildren(event);
 }
 
@@ -339,15 +355,13 @@ void BiographyWindow::HandleCommand(u32 command)
 void ShowBiography(u32 officer)
 {
     if (officer == NO_OFFICER) return;
-    PushModalState();
-    WaitButtonsReleased();
+    NestedInfoLoop nested;
     BiographyWindow window;
     window.officer = officer;
     InitPopupWindowDefault(&window, 0, 0, 0, 320, 144);
     window.AddCloseButton(256, 292, 8);
     window.OpenAtPlace(&s_biographyPlace, 320, 144);
-    RunInfoWindow(&window);
-    PopModalState();
+    window.Run();
 }
 
 // ---- The item window ---------------------------------------------------------------------------
@@ -418,10 +432,10 @@ void ItemInfoWindow::Paint()
     const ItemText& text = GetItemText(item);
     DrawFramedBox(&c, 0, 0, rect.size.x, rect.size.y, g_panelColours[0], g_panelColours[1], 2, 0);
     c.DrawCanvasFrame(32, 92, 176, 4, 2);
-    BeginText(c);
+    BeginInfoText(c);
     c.PrintCanvasTextAt(96, 12, "种类"_gbk);
     DrawItemPicture(&c, item);
-    BeginText(c);
+    BeginInfoText(c);
     c.PrintCanvasTextAt(136, 12, text.kind);
     if (u32 bonus = CalcItemIntelligenceBonus(officer, item); bonus != 0)
         c.PrintCanvasFormatAt(96, 32, "智力 +%u"_gbk, bonus);
@@ -452,16 +466,14 @@ void ItemInfoWindow::HandleCommand(u32 command)
 void ShowItemInfo(u32 officer, u32 item)
 {
     if (item >= ITEM_PICTURE_COUNT) return;
-    PushModalState();
-    WaitButtonsReleased();
+    NestedInfoLoop nested;
     ItemInfoWindow window;
     window.officer = officer;
     window.item = item;
     InitPopupWindowDefault(&window, 0, 0, 0, 240, 184);
     window.AddCloseButton(256, 212, 8);
     window.OpenAtPlace(&s_itemPlace, 240, 184);
-    RunInfoWindow(&window);
-    PopModalState();
+    window.Run();
 }
 
 u32 ChooseItemFromList(const u32* items)
@@ -476,4 +488,74 @@ u32 ChooseItemFromList(const u32* items)
     if (n == 0) return NO_ITEM;
     const u32 row = ShowMenu(n, names, 1, 10, 120);
     return row < n ? items[row] : NO_ITEM;
+}
+
+// ---- The Information command -------------------------------------------------------------------
+
+namespace {
+
+constexpr u32 INFO_FORCE_OFFICERS = 256;
+constexpr u32 INFO_ALL_OFFICERS = 257;
+constexpr u32 INFO_FORCE_CITIES = 258;
+constexpr u32 INFO_ALL_CITIES = 259;
+constexpr u32 INFO_RULERS = 260;
+constexpr i32 INFO_HELP_FIRST = 4440;  // 10 apart, one for each choice
+constexpr u32 RULER_BROWSE_COLUMNS = 0x1E;  // columns 1..4
+constexpr u32 CITY_MAP_CLICKED = 1;
+
+// The all-cities map: each city clicked shows its window and the map waits again; a side
+// button's answer (256..260) or a cancel (NO_EVENT_ID) ends it.
+u32 RunInformationMap()
+{
+    CitySelectWindow map;
+    InitCityMapBrowse(&map, map.allCities.data(), 1, LIST_SINGLE_CHOICE | LIST_OUTSIDE_CANCELS);
+    for (;;) {
+        const u32 answer = RunModalLoop();
+        g_modalResult = NO_EVENT_ID;
+        g_modalDone = 0;
+        if (answer != CITY_MAP_CLICKED) {
+            map.Close();
+            return answer;
+        }
+        map.inputEnabled = false;
+        for (u32 row = 0; row < map.rowCount; ++row) {
+            if (!map.IsMarked(row)) continue;
+            ShowCityInfoWindow(map.ids[row]);
+            map.SetMark(row, false);
+            map.RedrawRow(row);
+        }
+        map.inputEnabled = true;
+    }
+}
+
+void BrowseRulers()
+{
+    u32 forces[MAX_FORCES + 1];
+    if (ListAllForces(0, forces) == 0) return;
+    for (;;) {
+        const u32 chosen = SelectOneRuler(g_currentForce, forces, RULER_BROWSE_COLUMNS, LIST_END_ON_MARK, nullptr);
+        if (chosen == NO_FORCE) return;
+        ShowRulerInfo(chosen);
+    }
+}
+
+}  // namespace
+
+u32 RunInformationCommand(u32 item)
+{
+    for (;;) {
+        if (item != NO_EVENT_ID) g_mapCursorTracking = 1;
+        const u32 choice = RunInformationMap();
+        g_mapCursorTracking = 0;
+        if (choice < INFO_FORCE_OFFICERS || choice > INFO_RULERS) return 0;
+        PushHelpContext(INFO_HELP_FIRST + 10 * static_cast<i32>(choice - INFO_FORCE_OFFICERS));
+        switch (choice) {
+            case INFO_FORCE_OFFICERS: BrowseForceOfficers(g_currentForce); break;
+            case INFO_ALL_OFFICERS: BrowseForceOfficers(NO_FORCE); break;
+            case INFO_FORCE_CITIES: BrowseCities(GetForceFirstCity(g_currentForce), 0, nullptr); break;
+            case INFO_ALL_CITIES: BrowseCities(NO_CITY, 0, nullptr); break;
+            default: BrowseRulers(); break;
+        }
+        PopHelpContext();
+    }
 }

@@ -7,6 +7,8 @@
 
 #include "platform/support.h"
 #include "toolkit/button.h"
+#include "world/cities.h"
+#include "world/forces.h"
 
 // Officer window modes.
 constexpr u32 OFFICER_INFO_PLAIN = 0;
@@ -26,6 +28,11 @@ constexpr i32 OFFICER_INFO_WIDTH = 264;
 constexpr i32 OFFICER_INFO_HEIGHT = 280;
 constexpr i32 OFFICER_INFO_CAPTIVE_HEIGHT = 328;
 
+constexpr u32 INFO_TEXT_COLOUR = 15;
+constexpr u32 INFO_DIM_COLOUR = 10;
+// Transparent text in the colour, as every information window prints.
+void BeginInfoText(Canvas& canvas, u32 colour = INFO_TEXT_COLOUR);
+
 // Where an information window last stood; NO_EVENT_ID in x: centred.
 struct RememberedPlace {
     i32 x = static_cast<i32>(NO_EVENT_ID);
@@ -40,6 +47,8 @@ public:
     int Close() override;
     void HandleEvent(InputEvent* event) override;
     virtual void HandleCommand(u32 command) = 0;
+    // Runs the opened window's loop and closes it; the loop's result.
+    u32 Run();
 
     // Takes the button into the window (visible); the window deletes it on Close.
     template <typename B>
@@ -54,12 +63,28 @@ public:
     void OpenAtPlace(RememberedPlace* place, i32 w, i32 h);
     // The "消" button of the information windows.
     PushButton* AddCloseButton(u32 buttonId, i32 x, i32 y);
+    // The 40 x 20 cancel picture button.
+    BitmapButton* AddCancelButton(u32 buttonId, i32 x, i32 y);
+    // A 40 x 20 button with one of the pool's icons.
+    IconButton* AddIconButton(u32 buttonId, i32 x, i32 y, u32 icon);
     // A press outside the window closes it and ends the loop at once; true when it did.
     bool CloseOnPressOutside();
+    // A press outside ends the loop at once, the window left for the caller to close.
+    bool EndLoopOnPressOutside();
 
     RememberedPlace* place = nullptr;
     std::array<Button*, 8> buttons{};
     u32 count = 0;
+};
+
+// Around a window opened from inside another loop: that loop keeps its state, and the press
+// that opened the window is over before it opens.
+class NestedInfoLoop {
+public:
+    NestedInfoLoop();
+    ~NestedInfoLoop();
+    NestedInfoLoop(const NestedInfoLoop&) = delete;
+    NestedInfoLoop& operator=(const NestedInfoLoop&) = delete;
 };
 
 class OfficerInfoWindow : public InfoWindow {
@@ -117,3 +142,81 @@ u32 GetBiographyMessage(u32 person);
 u32 GetItemDescriptionMessage(u32 item);
 // An item menu of a 255-terminated list of items: the chosen one, or 255 when cancelled.
 u32 ChooseItemFromList(const u32* items);
+
+// ---- The city window
+
+constexpr i32 CITY_INFO_WIDTH = 272;
+constexpr i32 CITY_INFO_HEIGHT = 228;
+constexpr u32 CITY_INFO_CLOSE_ID = 256;
+constexpr u32 CITY_INFO_RULER_CITY_ID = 257;  // to the city where the owner's ruler stays
+constexpr u32 CITY_INFO_NEXT_CITY_ID = 258;  // the owner's next city
+constexpr u32 CITY_INFO_OFFICERS_ID = 259;
+
+class CityInfoWindow : public InfoWindow {
+public:
+    int HandleLeftButton(InputEvent* event) override;
+    void Paint() override;
+    void HandleCommand(u32 command) override;
+    // The governor's face and the city's own values, for the city shown now.
+    void PaintCityPart();
+
+    u32 city = NO_CITY;
+    u32 ruler = NO_OFFICER;  // the owner's, when the window opened
+    u32 ownerCities[MAX_CITIES + 1] = {NO_CITY};
+};
+
+// The city window; 255 does nothing.
+void ShowCityInfoWindow(u32 city);
+// The city table over the cities of the city's owner (all cities for 255), each city picked
+// shown in the city window, until the player cancels.
+void BrowseCities(u32 city, u32 flags, const char* title);
+
+// ---- The ruler window and the yearly goal
+
+constexpr u32 RULER_INFO_CLOSE_ID = 256;
+constexpr u32 RULER_INFO_GOAL_ID = 257;
+constexpr u32 RULER_INFO_OFFICERS_ID = 258;
+constexpr i32 RULER_INFO_OTHER_WIDTH = 304;
+constexpr i32 RULER_INFO_OTHER_HEIGHT = 116;
+constexpr i32 RULER_INFO_OWN_WIDTH = 392;
+
+class RulerInfoWindow : public InfoWindow {
+public:
+    int HandleLeftButton(InputEvent* event) override;
+    void Paint() override;
+    void HandleCommand(u32 command) override;
+
+    u32 force = NO_FORCE;
+    bool other = true;  // not the acting force
+    u32 others[MAX_FORCES + 1] = {NO_FORCE};  // the other living forces, for the relations
+    u32 otherCount = 0;
+};
+
+// The own force's window grows a row of 20 pixels for every three other forces.
+i32 GetRulerInfoOwnHeight(u32 otherForces);
+void ShowRulerInfo(u32 force);
+
+constexpr i32 YEARLY_GOAL_WIDTH = 400;
+constexpr i32 YEARLY_GOAL_HEIGHT = 112;
+
+class YearlyGoalWindow : public InfoWindow {
+public:
+    int HandleLeftButton(InputEvent* event) override;
+    void Paint() override;
+    void HandleCommand(u32 command) override;
+
+    u32 force = NO_FORCE;
+};
+
+// The text of the force's yearly goal: what is still to be done, or that it was reached, can no
+// longer be reached or was never set (in the message engine's buffer).
+const char* GetYearlyGoalText(u32 force);
+// The ruler asked about the year's goal; 255 does nothing.
+void ShowYearlyGoalWindow(u32 force);
+
+// ---- The Information command
+
+// The all-cities map: a city clicked shows its window; the side buttons browse the force's
+// officers, all officers, the force's cities, all cities and the rulers. Called by the yearly
+// council with item 0xFFFF, which leaves the map's cursor tracking alone. Answers 0.
+u32 RunInformationCommand(u32 item);

@@ -139,13 +139,6 @@ const u8* GraphPicture(u32 offset, i32 w, i32 h)
     return g_graphMem.data + offset;
 }
 
-void PutGraphPicture(const Canvas& canvas, i32 x, i32 y, i32 w, i32 h, u32 offset, int mode)
-{
-    if (const u8* p = GraphPicture(offset, w, h)) {
-        canvas.PutCanvasImage(x, y, w, h, mode, p);
-    }
-}
-
 u32 BackBlockBytes() { return IsCompactScreen() ? MAP_BACK_BLOCK_BYTES_COMPACT : MAP_BACK_BLOCK_BYTES; }
 
 // The city's background block and the map picture's three strip pieces it mirrors.
@@ -241,6 +234,13 @@ bool EffectFrame(const std::vector<u8>& file, u32 kind, u32 frame, i32 w, i32 h,
 }
 
 }  // namespace
+
+void PutGraphPicture(const Canvas& canvas, i32 x, i32 y, i32 w, i32 h, u32 offset, int mode)
+{
+    if (const u8* p = GraphPicture(offset, w, h)) {
+        canvas.PutCanvasImage(x, y, w, h, mode, p);
+    }
+}
 
 // ---- Map and scrolling ---------------------------------------------------------------------
 

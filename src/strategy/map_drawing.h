@@ -62,6 +62,8 @@ u32 FindOverviewCityAt(Point p);
 void DrawCityCaption(Canvas* canvas, u32 city);
 
 // Drawing aids.
+// A w x h planar picture of the graphics pool; nothing when it would reach past the pool.
+void PutGraphPicture(const Canvas& canvas, i32 x, i32 y, i32 w, i32 h, u32 offset, int mode);
 void DrawTextField(Canvas* canvas, i32 x, i32 y, i32 w, const char* format, u32 value);
 // The tiled panel background over a box of the canvas: colours is a pair (fill style word,
 // background colour) like g_panelColours; mode is the tile, 0 for the current season's or 1..4

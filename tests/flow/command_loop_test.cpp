@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "toolkit/modal.h"
 #include "toolkit/view.h"
+#include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 
@@ -21,10 +22,20 @@ constexpr u32 RIGHT_CLICK = 0xFFFF;
 
 class ScriptedMainMap : public Window {
 public:
+    // Each answer brings the key of the next; a city answered opens its window, which a press
+    // outside closes first.
     int HandleKey(InputEvent*) override
     {
         if (next < answers.size()) {
             g_modalResult = answers[next++]();
+            if (g_modalResult >= 1 && g_modalResult <= MAX_CITIES) {
+                headless::IdlePolls(5);
+                headless::Click(4, 4);
+            }
+            if (next < answers.size()) {
+                headless::IdlePolls(5);
+                headless::Key(' ');
+            }
         }
         return 1;
     }
@@ -48,9 +59,7 @@ protected:
     // One key a result.
     void Answer(std::vector<std::function<u32()>> answers)
     {
-        for (std::size_t i = 0; i < answers.size(); ++i) {
-            headless::Key(' ');
-        }
+        headless::Key(' ');
         map.answers = std::move(answers);
     }
     std::function<u32()> DestroyThePersonsForce(u32 result)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -18,11 +19,14 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
+#include "strategy/city_list.h"
+#include "strategy/commands.h"
 #include "strategy/info_screens.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
 #include "support/dialog_watch.h"
+#include "support/free_scenarios.h"
 #include "support/golden.h"
 #include "support/headless_harness.h"
 #include "support/toolkit_fixture.h"
@@ -32,6 +36,10 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/personnel.h"
+#include "world/queries.h"
+#include "world/yearly_goals.h"
+#include "flow/monthly_events.h"
+#include "world/cities.h"
 
 namespace {
 
@@ -281,6 +289,260 @@ TEST_F(InfoScreensTest, TheOfficerWindowTakesClicksAgainAfterItsBiographyCloses)
     headless::Click(left + 236 + 10, top + 8 + 10);  // "消" ends the officer window
     ASSERT_FALSE(harness.Run([o] { ShowOfficerInfo(o); }).has_value());
     EXPECT_TRUE(headless::ScriptDone());
+}
+
+// A goal as the council sets it: its kind and fields, none for the rest.
+YearlyGoal Goal(i16 kind, i16 city = 255, i16 force = 255, i16 amount = -1, i16 flags = 0, i16 valueIndex = -1,
+                i16 person = -1)
+{
+    return YearlyGoal{kind, city, force, person, amount, valueIndex, flags};
+}
+
+TEST_F(InfoScreensTest, TheYearlyGoalTellsWhatIsLeftOrWhyItIsOver)
+{
+    const std::string me = GbkToUtf8(GetForceRulerName(person)), rival = GbkToUtf8(GetForceRulerName(other));
+    const u32 wanted = world->AddOfficer(other, 5, {.name = "殷望川"});
+    const u32 sworn = world->AddOfficer(other, 5);
+    world->GiveItem(sworn, 28);
+    SetOfficerSecretForce(sworn, person);
+    SetOfficerSecretlySworn(sworn);
+    world->GiveItem(wanted, 27);
+    SetOfficerSoldiers(GetForceRuler(person), 3000);
+    SetCityAgriculture(20, 250);
+    const i16 p = static_cast<i16>(person), o = static_cast<i16>(other);
+    const std::string cityOfRival = GbkToUtf8(GetCityName(5)), home = GbkToUtf8(GetCityName(20));
+    const std::string reached = "今年的目标已经达成了！", over = "今年的目标已经无法达成了。";
+    struct Case {
+        const char* what;
+        YearlyGoal goal;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"none", Goal(GOAL_NONE), "今年还没有定下目标。"},
+        {"a city of another", Goal(0, 5, o), "从" + rival + "手中夺取" + cityOfRival + "。"},
+        {"a city already ours", Goal(0, 20, p), reached},
+        {"soldiers short", Goal(1, 255, 255, 5000), "增加士兵，还差2000人。"},
+        {"soldiers enough", Goal(1, 255, 255, 3000), reached},
+        {"officers short", Goal(2, 255, 255, 4), "增加武将，还差3人。"},
+        {"an officer to win", Goal(3, 255, 255, -1, 0, -1, static_cast<i16>(GetOfficerPersonId(wanted))),
+         "将殷望川招揽为部下。"},
+        {"agriculture short", Goal(4, 20, 255, 400, 0, CITY_VALUE_AGRICULTURE), "开发" + home + "的农业，还差150。"},
+        {"defence, the last text", Goal(4, 20, 255, 9999, 0, CITY_VALUE_DEFENCE),
+         "加固" + home + "的城防，还差" + std::to_string(9999 - GetCityDefence(20)) + "。"},
+        {"an alliance", Goal(5, 255, o, 12), "与" + rival + "结成同盟，并维持12个月。"},
+        {"an alliance made", Goal(5, 255, o, 12, GOAL_FLAG_DONE), reached},
+        {"an alliance whose partner fell", Goal(5, 255, o, 12, GOAL_FLAG_VOID), over},
+        {"a technology", Goal(6, 255, o, 2), "与" + rival + "共同开发" + GbkToUtf8(GetTechnologyName(2)) + "。"},
+        {"less hostility", Goal(7, 255, o, 30), "使" + rival + "对我方的敌对心降到30以下。"},
+        {"a plot", Goal(GOAL_KIND_PLOT, 255, o), "对" + rival + "施展计谋，使其势力分裂。"},
+        {"a plot done, its force gone", Goal(GOAL_KIND_PLOT, 255, o, -1, GOAL_FLAG_DONE | GOAL_FLAG_VOID), reached},
+        {"a plot whose force fell", Goal(GOAL_KIND_PLOT, 255, o, -1, GOAL_FLAG_VOID | GOAL_FLAG_STARTED), over},
+        {"an item", Goal(9, 255, 255, 27), "得到宝物" + GbkToUtf8(GetItemName(27)) + "。"},
+        {"an item with a sworn owner", Goal(9, 255, 255, 28), reached},
+        {"a riot", Goal(GOAL_KIND_RIOT, 5, o), "在" + cityOfRival + "煽动暴动。"},
+        {"a riot done, its force gone", Goal(GOAL_KIND_RIOT, 5, o, -1, GOAL_FLAG_DONE | GOAL_FLAG_VOID), reached},
+        {"a city goal voided", Goal(0, 5, o, -1, GOAL_FLAG_VOID), over},
+        {"a void goal even when done", Goal(1, 255, 255, 3000, GOAL_FLAG_VOID | GOAL_FLAG_DONE), over},
+    };
+    for (const Case& c : cases) {
+        SetForceYearlyGoal(person, c.goal);
+        EXPECT_EQ(GbkToUtf8(GetYearlyGoalText(person)), c.text) << c.what;
+    }
+}
+
+TEST_F(InfoScreensTest, TheOwnRulerWindowGrowsARowForEveryThreeOtherForces)
+{
+    const std::pair<u32, i32> cases[] = {{0, 136}, {1, 176}, {3, 176}, {4, 196}, {6, 196}, {7, 216}, {20, 296}};
+    for (const auto& [others, height] : cases) EXPECT_EQ(GetRulerInfoOwnHeight(others), height) << others;
+}
+
+// The front window as the information window it must be.
+template <typename W>
+W* Front()
+{
+    return dynamic_cast<W*>(g_windowManager.front);
+}
+
+TEST_F(InfoScreensTest, TheCityWindowShowsItsOwnerAndStepsThroughHisCities)
+{
+    world->GiveCity(other, 6);
+    SetForceHostility(other, person, 70);
+    const i32 left = Centred(CITY_INFO_WIDTH, 640), top = Centred(CITY_INFO_HEIGHT, 480);
+    std::vector<u32> shown;
+    auto note = [&shown] { shown.push_back(Front<CityInfoWindow>()->city); };
+    drawn.clear();
+    headless::IdlePolls(5);
+    headless::Do([&] {
+        EXPECT_EQ(Front<CityInfoWindow>()->count, 4u);
+        note();
+    });
+    headless::Click(left + 184 + 20, top + 8 + 10);  // the owner's next city
+    headless::IdlePolls(5);
+    headless::Do(note);
+    headless::Click(left + 184 + 20, top + 8 + 10);  // after the last, the first
+    headless::IdlePolls(5);
+    headless::Do(note);
+    headless::Click(left + 184 + 20, top + 8 + 10);
+    headless::IdlePolls(5);
+    headless::Click(left + 144 + 20, top + 8 + 10);  // where the owner's ruler stays
+    headless::IdlePolls(5);
+    headless::Do(note);
+    headless::Click(left + 224 + 20, top + 8 + 10);  // the close button
+    ASSERT_FALSE(harness.Run([] { ShowCityInfoWindow(5); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_EQ(shown, (std::vector<u32>{5, 6, 5, 5}));
+    EXPECT_TRUE(Drew(GbkToUtf8(GetForceRulerName(other)))) << AllDrawn();
+    EXPECT_TRUE(Drew("无"));  // no alliance with the acting force
+    EXPECT_TRUE(Drew(" 70"));
+    EXPECT_TRUE(Drew(GbkToUtf8(GetCityName(6))));
+    EXPECT_FALSE(Drew("----"));
+
+    OpenAndEnd([] { ShowCityInfoWindow(30); },
+               [] { EXPECT_EQ(Front<CityInfoWindow>()->count, 2u); },  // no owner: no jumps
+               {4, 4});
+    for (const char* dashes : {"----", "-------", "---", "--"}) EXPECT_TRUE(Drew(dashes)) << dashes;
+    drawn.clear();
+    ShowCityInfoWindow(NO_CITY);
+    EXPECT_TRUE(drawn.empty());
+}
+
+TEST_F(InfoScreensTest, AnotherRulersWindowMeasuresHisForceAgainstTheActingOne)
+{
+    world->Ally(person, other, 7);
+    SetForceHostility(other, person, 45);
+    OpenAndEnd([this] { ShowRulerInfo(other); },
+               [] { EXPECT_EQ(Front<RulerInfoWindow>()->count, 2u); },  // no goal button for another
+               {4, 4});
+    EXPECT_TRUE(Drew(" 7个月")) << AllDrawn();
+    EXPECT_TRUE(Drew(" 45"));
+    EXPECT_TRUE(Drew("无"));  // no common border
+    EXPECT_FALSE(Drew("所持兵器:"));
+}
+
+TEST_F(InfoScreensTest, TheOwnRulerWindowListsTheRelationsAndOpensTheYearlyGoal)
+{
+    const u32 third = world->AddForce(40);
+    GiveForceTechnology(person, 2);
+    SetForceHostility(third, person, 33);
+    SetForceYearlyGoal(person, Goal(5, 255, static_cast<i16>(other), 12));
+    const i32 h = GetRulerInfoOwnHeight(2);
+    const i32 left = Centred(RULER_INFO_OWN_WIDTH, 640), top = Centred(h, 480);
+    drawn.clear();
+    headless::IdlePolls(5);
+    headless::Do([&] {
+        RulerInfoWindow* w = Front<RulerInfoWindow>();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->rect.size.y, h);
+        EXPECT_EQ(w->otherCount, 2u);
+        EXPECT_EQ(w->count, 3u);
+    });
+    headless::Click(left + 308 + 20, top + 8 + 10);  // the yearly goal
+    headless::IdlePolls(5);
+    headless::Do([&] {
+        EXPECT_NE(Front<YearlyGoalWindow>(), nullptr);
+        EXPECT_TRUE(Drew("与" + GbkToUtf8(GetForceRulerName(other)) + "结成同盟，并维持12个月。")) << AllDrawn();
+    });
+    headless::Click(4, 4);  // ends the goal, not the ruler window
+    headless::IdlePolls(5);
+    headless::Do([] { EXPECT_NE(Front<RulerInfoWindow>(), nullptr); });
+    headless::Click(left + 348 + 20, top + 8 + 10);
+    ASSERT_FALSE(harness.Run([this] { ShowRulerInfo(person); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_TRUE(Drew("所持兵器:"));
+    EXPECT_TRUE(Drew(GbkToUtf8(GetTechnologyName(2))));
+    char row[32];
+    std::snprintf(row, sizeof row, "%-8s %3u", GetForceRulerName(third), 33u);
+    EXPECT_TRUE(Drew(GbkToUtf8(row))) << AllDrawn();
+    EXPECT_TRUE(Drew("--个月"));
+}
+
+Point CentreOf(const Window& w, const View& v)
+{
+    const Point o = w.GetScreenOrigin();
+    return {o.x + v.rect.pos.x + v.rect.size.x / 2, o.y + v.rect.pos.y + v.rect.size.y / 2};
+}
+
+// The Information group's map: a city clicked shows its window and the map waits again; each
+// side button browses under its own help context; a right click ends the command.
+TEST_F(InfoScreensTest, TheInformationMapShowsCitiesAndBrowsesUnderItsHelpContexts)
+{
+    ResetHelpContextStack();
+    PushHelpContext(1300);
+    std::vector<i32> helps;
+    u32 cityShown = NO_CITY;
+    auto whenMap = [] {
+        headless::When([] { return Front<CitySelectWindow>() != nullptr; });
+        headless::IdlePolls(5);
+    };
+    // A side button of the map, then a right click on what it opened.
+    auto browse = [&](u32 side, std::function<void()> then) {
+        whenMap();
+        headless::Do([&, side, then] {
+            CitySelectWindow* map = Front<CitySelectWindow>();
+            const Point at = CentreOf(*map, map->sideButtons[side]);
+            headless::Click(at.x, at.y);
+            headless::When([map] { return g_windowManager.front != map; });
+            headless::IdlePolls(5);
+            headless::Do([&helps, then] {
+                helps.push_back(GetCurrentHelpContext());
+                ScriptHeldClick(320, 240, 10, HOST_BUTTON_RIGHT);
+                then();
+            });
+        });
+    };
+    whenMap();
+    headless::Do([&] {
+        helps.push_back(GetCurrentHelpContext());
+        EXPECT_EQ(g_mapCursorTracking, 1);
+        CitySelectWindow* map = Front<CitySelectWindow>();
+        Point pos{};
+        GetCityOverviewMapPos(pos, 20);
+        const Point o = map->GetScreenOrigin();
+        headless::Click(o.x + pos.x + 10, o.y + pos.y + 10);
+        headless::When([] { return Front<CityInfoWindow>() != nullptr; });
+        headless::IdlePolls(5);
+        headless::Do([&] {
+            cityShown = Front<CityInfoWindow>()->city;
+            headless::Click(4, 4);
+            browse(2, [&] {
+                browse(4, [&] {
+                    whenMap();
+                    ScriptHeldClick(320, 240, 10, HOST_BUTTON_RIGHT);
+                });
+            });
+        });
+    });
+    u32 result = 1;
+    ASSERT_FALSE(harness.Run([&] { result = ExecuteMainCommand(COMMAND_GROUP_INFORMATION * 16); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(cityShown, 20u);
+    EXPECT_EQ(helps, (std::vector<i32>{4430, 4460, 4480}));
+    EXPECT_EQ(GetCurrentHelpContext(), 1300);
+    EXPECT_EQ(g_mapCursorTracking, 0);
+    EXPECT_EQ(g_windowManager.front, nullptr) << "every window closed";
+    ResetHelpContextStack();
+}
+
+TEST_F(InfoScreensTest, TheCityRulerAndGoalWindowsOfTheFreeScenario)
+{
+    ASSERT_TRUE(LoadFreeScenario(1));
+    u32 forces[MAX_FORCES + 1];
+    ASSERT_GE(ListAllForces(0, forces), 2u);
+    const u32 mine = forces[0], theirs = forces[1];
+    SetForcePlayerControlled(mine);
+    g_currentForce = mine;
+    g_currentRuler = GetForceRuler(mine);
+    SetForceYearlyGoal(mine, Goal(0, static_cast<i16>(GetForceRulerCity(theirs)), static_cast<i16>(theirs)));
+    const u32 others = ListForces(0, mine, nullptr);
+    OpenAndEnd([mine] { ShowCityInfoWindow(GetForceRulerCity(mine)); },
+               [this] { Expect2x("city_window", CITY_INFO_WIDTH, CITY_INFO_HEIGHT); }, {4, 4});
+    OpenAndEnd([mine] { ShowRulerInfo(mine); },
+               [this, others] { Expect2x("ruler_own", RULER_INFO_OWN_WIDTH, GetRulerInfoOwnHeight(others)); }, {4, 4});
+    OpenAndEnd([theirs] { ShowRulerInfo(theirs); },
+               [this] { Expect2x("ruler_other", RULER_INFO_OTHER_WIDTH, RULER_INFO_OTHER_HEIGHT); }, {4, 4});
+    OpenAndEnd([mine] { ShowYearlyGoalWindow(mine); },
+               [this] { Expect2x("yearly_goal", YEARLY_GOAL_WIDTH, YEARLY_GOAL_HEIGHT); }, {4, 4});
 }
 
 }  // namespace

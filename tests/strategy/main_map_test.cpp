@@ -14,7 +14,9 @@
 #include "platform/gbk.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
+#include "strategy/city_list.h"
 #include "strategy/commands.h"
+#include "strategy/info_screens.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
@@ -300,7 +302,7 @@ const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
     "RunMarchCommand",
     "RunPersonnelCommand",
     "RunManagerCommand",
-    "RunInformationCommand",
+    nullptr,  // the Information and System commands are real: their own tests
     nullptr,
     nullptr,
     "RunDiplomacyCommand",
@@ -328,7 +330,6 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
         {0x25, nullptr, 0, 0},  // beyond the five items
         {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
         {0x36, nullptr, 0, 0},
-        {0x40, "RunInformationCommand", 0, 4430},
         {0x54, nullptr, 0, 0},
         {0x75, "RunDiplomacyCommand", 5, 4730},
         {0x83, "RunMilitaryCommand", 3, 4620},
@@ -390,7 +391,10 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
     }
     ASSERT_NE(city, NO_CITY);
     ScriptHeldClick(cityAt.x, cityAt.y);
-    headless::When([] { return !GetPendingCalls().empty(); });
+    headless::When([] { return dynamic_cast<CityInfoWindow*>(g_windowManager.front) != nullptr; });
+    headless::Do([city] { EXPECT_EQ(static_cast<CityInfoWindow*>(g_windowManager.front)->city, city); });
+    headless::IdlePolls(5);
+    headless::Click(4, h - 4);  // a press outside closes it, and nothing else sees it
     headless::IdlePolls(20);
 
     // Held at each edge, the map scrolls to its limit and stays there.
@@ -416,13 +420,20 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
     // Every group's button, then every item of its pop-up.
     const Point anchor{320, 100};
     for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
-        if (GROUP_ROUTINES[group] == nullptr) {
+        if (GROUP_ROUTINES[group] == nullptr && group != COMMAND_GROUP_INFORMATION) {
             continue;
         }
         const Point button = COMMAND_BUTTON_CENTRES[group];
         const u32 count = GetCommandMenuCount(group);
         for (u32 item = 0; item < std::max(count, 1u); ++item) {
             ScriptHeldClick(window.pos.x + button.x, window.pos.y + button.y);
+            if (group == COMMAND_GROUP_INFORMATION) {
+                // The map of all cities, cancelled by a right click.
+                headless::When([] { return dynamic_cast<CitySelectWindow*>(g_windowManager.front) != nullptr; });
+                headless::Do([] { EXPECT_EQ(GetCurrentHelpContext(), 4430); });
+                ScriptHeldClick(320, 240, 10, HOST_BUTTON_RIGHT);
+                headless::IdlePolls(20);
+            }
             if (count == 0) {
                 continue;
             }
@@ -459,7 +470,6 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
     EXPECT_EQ(GetCurrentHelpContext(), 1300);
 
     std::vector<std::string> expected, seen;
-    expected.push_back("ShowCityInfoWindow " + std::to_string(city));
     for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
         const u32 count = GetCommandMenuCount(group);
         for (u32 item = 0; GROUP_ROUTINES[group] != nullptr && item < std::max(count, 1u); ++item) {
