@@ -92,6 +92,7 @@ TEST(FreeDataSet, BattleMapsGiveEveryCityAFieldWithItsCastleAndZones)
 {
     std::vector<std::vector<uint8_t>> entries = UnpackAll(File("HEXMAP.HN"), BATTLE_MAP_ENTRIES);
     ASSERT_EQ(entries.size(), BATTLE_MAP_ENTRIES);
+    std::set<uint8_t> kinds;
     for (uint32_t m = 0; m < 47; ++m) {
         EXPECT_EQ(entries[m].size(), BATTLE_MAP_PICTURE_SIZE);
         const std::vector<uint8_t>& zones = entries[47 + m];
@@ -102,7 +103,12 @@ TEST(FreeDataSet, BattleMapsGiveEveryCityAFieldWithItsCastleAndZones)
         for (uint8_t kind : terrain) EXPECT_TRUE(kind >= 1 && kind <= 8);
         for (uint8_t zone = 0; zone <= 6; ++zone)
             EXPECT_NE(std::count(zones.begin(), zones.end(), zone), 0) << int(zone);
+        for (uint32_t i = 0; i < BATTLE_GRID_CELLS; ++i) {
+            EXPECT_FALSE(zones[i] != 255 && terrain[i] == 5) << "an army deploys into water on map " << m;
+            kinds.insert(terrain[i]);
+        }
     }
+    EXPECT_EQ(kinds.size(), 8u) << "the fields between them show every kind of ground";
     std::vector<std::vector<uint8_t>> tiles = UnpackAll(File("HEXGRP.HN"), 1);
     ASSERT_EQ(tiles.size(), 1u);
     EXPECT_LE(tiles[0].size(), 236800u - 0x20000u);

@@ -15,12 +15,13 @@ constexpr uint32_t BATTLE_TILE_ENTRY_SIZE = 49536;  // HEXGRP.HN entry 0
 constexpr uint32_t BATTLE_ANIMATION_FILE_SIZE = 27136;  // HANIME.HN
 
 // Pack entry m: the picture of city m + 1's battlefield; m + 47 its zones; m + 94 its terrain.
-// Every city gets the same flat field: a 3 x 3 castle in the middle with the defenders' zone
-// round it, and the approach zones 0..5 along the edges.
+// Every city's field has a 3 x 3 castle in the middle with the defenders' zone round it and the
+// approach zones 0..5 along the edges; its own hills, and for some a river with a marshy bank
+// and forts beside the castle gates, drawn from the city's number.
 std::vector<uint8_t> BuildBattleMapFile();
 std::vector<uint8_t> BuildBattleTileFile();
 std::vector<uint8_t> BuildBattleAnimationFile();
 
-// The zone and terrain bytes of the template field (row by row).
-std::vector<uint8_t> BattleFieldZones();
-std::vector<uint8_t> BattleFieldTerrain();
+// The zone and terrain bytes of map m's field (row by row).
+std::vector<uint8_t> BattleFieldZones(int map);
+std::vector<uint8_t> BattleFieldTerrain(int map);
