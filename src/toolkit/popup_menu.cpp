@@ -116,8 +116,9 @@ void PopupMenuWindow::HandleEvent(InputEvent* event)
         return;
     }
     if (event->id != id) return;
-    // Follow the held button over the items; the release chooses.
-    while (GetMouseLeftButton() != 0) {
+    // Follow the held button over the items; the release chooses. The row under the pointer is
+    // read at least once, since a quick click may already be released when the press arrives.
+    do {
         u32 now = HitTestMenuRow(GetMousePosOnScreen());
         if (now != highlighted) {
             u32 before = highlighted;
@@ -125,7 +126,7 @@ void PopupMenuWindow::HandleEvent(InputEvent* event)
             DrawMenuRow(before);
             DrawMenuRow(now);
         }
-    }
+    } while (GetMouseLeftButton() != 0);
     g_modalResult = highlighted;
 }
 

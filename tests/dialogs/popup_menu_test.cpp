@@ -106,6 +106,18 @@ TEST_F(PopupMenuTest, TheReleaseChoosesAndOutsideTheItemsTheMenuStays)
     EXPECT_TRUE(WindowOrder().empty());
 }
 
+// A press and its release that arrive together (a fast tap) still choose the item under them.
+TEST_F(PopupMenuTest, AQuickClickChoosesTheItemUnderIt)
+{
+    Items items(5);
+    WhenMenuWaits();
+    headless::Do([] {
+        Point p = RowCentre(2);
+        headless::Click(p.x, p.y);
+    });
+    EXPECT_EQ(ShowMenu(5, items.data(), 1, 10, 0), 2u);
+}
+
 TEST_F(PopupMenuTest, ARightClickCancelsOnlyACancellableMenu)
 {
     Items items(3);
