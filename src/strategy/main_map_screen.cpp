@@ -174,8 +174,15 @@ int MainMapWindow::HandleLeftButton(InputEvent* event)
         g_modalResult = city;
         return 0;
     }
+    // The banner stays where it is while the map moves under it.
+    const bool banner = g_turnBannerShown != 0;
     {
         ScopedDraw draw;
+        if (banner) {
+            RedrawMainMapArea(g_turnBannerRect.pos.x, g_turnBannerRect.pos.y, g_turnBannerRect.size.x,
+                              g_turnBannerRect.size.y);
+            g_turnBannerShown = 0;
+        }
         SaveMapArea();
     }
     for (u32 direction = edge; direction != NO_MAP_EDGE;) {
@@ -189,6 +196,9 @@ int MainMapWindow::HandleLeftButton(InputEvent* event)
     }
     ScopedDraw draw;
     RestoreMapArea();
+    if (banner) {
+        DrawTurnBanner(0);
+    }
     return 0;
 }
 

@@ -268,7 +268,9 @@ void DrawMapRow(i32 y)
 
 void DrawVisibleMap()
 {
+    // The whole map covers the banner too.
     g_mainMapClosed = false;
+    g_turnBannerShown = 0;
     DeferCanvasUpdate(0);
     for (i32 x = 0; x < MapScreenWidth(); x += MAP_STRIP_PIXELS) {
         DrawMapColumn(x);

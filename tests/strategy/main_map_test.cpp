@@ -364,6 +364,47 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_SYSTEM], &RunSystemCommand);
 }
 
+TEST_F(MainMapTest, AClickRightAfterAnEdgeScrollIsTakenAndTheBannerStaysPut)
+{
+    StartOn(0);
+    ShowMainScreen();
+    ResetMainMapScroll();  // the map drawn anew: the banner is off until drawn again
+    EXPECT_EQ(g_turnBannerShown, 0);
+    DrawTurnBanner(0);
+    const i32 w = MapScreenWidth(), h = MapScreenHeight();
+    const Rect window = g_mainMapWindow.GetScreenRect();
+    const MapScroll max = GetMaxMapScroll();
+    // A city clear of the window and the banner once the map is scrolled down to its limit.
+    u32 city = NO_CITY;
+    Point at{};
+    for (u32 c = 1; c <= MAX_CITIES && city == NO_CITY; ++c) {
+        const Point map{GetCityInfo(c)->mainMapPos[0] + 8, GetCityInfo(c)->mainMapPos[1] + 8};
+        const Point p{map.x, map.y - max.y};
+        if (p.x > 16 && p.y > 16 && p.x < w - 16 && p.y < h - 16 && !PointInRect(p, window) &&
+            !PointInRect(p, g_turnBannerRect) && FindCityAtMapPoint(map) == c) {
+            city = c;
+            at = p;
+        }
+    }
+    ASSERT_NE(city, NO_CITY);
+    // Inside its frame, whose corners show the map.
+    const Rect inside{{g_turnBannerRect.pos.x + 8, g_turnBannerRect.pos.y + 8},
+                      {g_turnBannerRect.size.x - 16, g_turnBannerRect.size.y - 16}};
+    const uint64_t banner = HeadlessHarness::RegionHash(HeadlessHarness::CaptureScreen(), inside.pos.x, inside.pos.y,
+                                                        inside.size.x, inside.size.y);
+    headless::Press(100, h - 8);
+    headless::When([] { return GetMainMapScroll().y == GetMaxMapScroll().y; });
+    headless::Release(100, h - 8);
+    ScriptHeldClick(at.x, at.y, 1);
+    ASSERT_FALSE(harness.Run([] { RunModalLoop(); }).has_value());
+    EXPECT_EQ(g_modalResult, city);
+    // The banner did not move with the map.
+    EXPECT_EQ(g_turnBannerShown, 1);
+    EXPECT_EQ(HeadlessHarness::RegionHash(HeadlessHarness::CaptureScreen(), inside.pos.x, inside.pos.y, inside.size.x,
+                                          inside.size.y),
+              banner);
+}
+
 TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
 {
     StartOn(0);
@@ -414,7 +455,6 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
         headless::IdlePolls(50);
         headless::Do([limit = e.limit] { EXPECT_EQ(GetMainMapScroll(), limit); });
         headless::Release(e.at.x, e.at.y);
-        headless::IdlePolls(20);
     }
 
     // Every group's button, then every item of its pop-up.
