@@ -23,6 +23,34 @@ u32 VoidGoalOfForce(YearlyGoal& goal, u32 force)
     return 1;
 }
 
+u32 MarkAllianceGoalReached(YearlyGoal& goal, u32 force, u32 months)
+{
+    if (goal.kind != GOAL_KIND_ALLIANCE || goal.force != static_cast<i16>(force) || IsVoid(goal) ||
+        months < static_cast<u32>(static_cast<u16>(goal.amount))) {
+        return 0;
+    }
+    goal.amount = static_cast<i16>(months);
+    return MarkDone(goal);
+}
+
+u32 MarkTechnologyGoalReached(YearlyGoal& goal, u32 force, u32 technology)
+{
+    if (goal.kind != GOAL_KIND_TECHNOLOGY || goal.force != static_cast<i16>(force) || IsVoid(goal) ||
+        goal.amount != static_cast<i16>(technology)) {
+        return 0;
+    }
+    return MarkDone(goal);
+}
+
+u32 MarkPlotGoalStarted(YearlyGoal& goal, u32 force)
+{
+    if (goal.kind != GOAL_KIND_PLOT || goal.force != static_cast<i16>(force) || IsVoid(goal)) {
+        return 0;
+    }
+    goal.flags = static_cast<i16>(goal.flags | GOAL_FLAG_STARTED);
+    return 1;
+}
+
 u32 MarkPlotGoalReached(YearlyGoal& goal, u32 force)
 {
     if (goal.kind != GOAL_KIND_PLOT || goal.force != static_cast<i16>(force) || IsVoid(goal) ||
