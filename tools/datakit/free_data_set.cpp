@@ -9,6 +9,7 @@
 
 #include "datakit/archive_writer.h"
 #include "datakit/battle_files.h"
+#include "datakit/command_scene_files.h"
 #include "datakit/ending_pictures.h"
 #include "datakit/event_pictures.h"
 #include "datakit/face_pictures.h"
@@ -95,6 +96,9 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"PRE_END.HN", BuildEndingPicture},
         {"LOGO.HN", BuildClosingLogo},
         {"SOUNDGRP.HN", BuildMusicRoomFile},
+        {"CANMA.HN", BuildSceneFramesFile},
+        {"CANMB.HN", BuildSceneBackgroundsFile},
+        {"CANMD.HN", BuildSceneScriptsFile},
     };
     files->clear();
     for (const FileBuilder& builder : builders) {
