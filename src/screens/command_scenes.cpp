@@ -333,6 +333,7 @@ void RunSpriteCommand(SceneRun* run, u32 sprite, const SceneCommand& c)
 
 u32 RunSceneScripts(SceneRun* run)
 {
+    if (run->tick >= SCENE_TICK_LIMIT) return SCENE_ENDED;
     bool finished = true;
     for (u32 i = 0; i < SCENE_SPRITE_COUNT; ++i) {
         SceneSprite& s = run->sprites[i];

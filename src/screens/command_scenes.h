@@ -36,7 +36,9 @@ constexpr u32 SCENE_SCRIPT_COMMANDS = 200;
 constexpr u32 SCENE_SCRIPT_SIZE = 1000;
 constexpr u32 SCENE_SCRIPT_AREA = SCENE_SPRITE_COUNT * SCENE_SCRIPT_SIZE;  // 20,000
 // A script that keeps jumping back without waiting yields after this many commands in one tick.
-constexpr u32 SCENE_COMMANDS_PER_TICK = 1000;
+constexpr u32 SCENE_COMMANDS_PER_TICK = 256;
+// Wake ticks are 16-bit: a scene still running at this tick is over.
+constexpr u32 SCENE_TICK_LIMIT = 0xFFFF;
 
 constexpr u32 SCENE_BACKGROUND_COUNT = 9;
 constexpr u32 SCENE_MASK_FIRST_ENTRY = 9;
@@ -173,8 +175,8 @@ SceneCommand GetSpriteCommand(const u8* scripts, u32 sprite, u32 position);
 // nothing.
 void RunSpriteCommand(SceneRun* run, u32 sprite, const SceneCommand& command);
 // Runs every sprite that is awake at the current tick: a marker (the tick unchanged; the next
-// call goes on from slot 0), SCENE_ENDED when every sprite has finished, else SCENE_RUNNING
-// (the caller draws and advances the tick).
+// call goes on from slot 0), SCENE_ENDED when every sprite has finished or the tick limit is
+// reached, else SCENE_RUNNING (the caller draws and advances the tick).
 u32 RunSceneScripts(SceneRun* run);
 // A sprite that is drawn: switched on, in use, its script not empty.
 bool IsSceneSpriteShown(const SceneRun& run, u32 sprite);

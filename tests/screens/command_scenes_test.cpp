@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a wait inside, a count of 0 wraps and runs 65,536 times: spread over ticks.
         ScriptCase{"a loop of 0 runs 65536 times without hanging a tick",
                    {{0, 0, 0, {Loop(0), Cmd(SCENE_CODE_NOTHING), LoopEnd(), Mark(9)}}},
-                   {{9, 131, 0}, {ENDED, 131, 0}}},
+                   {{9, 512, 0}, {ENDED, 512, 0}}},
         // A script of 200 commands without an end stops there instead of running into the next
         // sprite's script: marker 7 comes once, from sprite 1.
         ScriptCase{"a script runs no further than its 200 commands",
@@ -179,10 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SceneInterpreter, AScriptThatJumpsBackWithoutWaitingCannotHangATick)
 {
     // Command 1 restarts to command 1 with a start tick already passed: for ever inside one tick
-    // without the cap. The scene goes on ticking and never ends by itself.
+    // without the cap. The scene goes on ticking until the tick limit.
     Player p(Entry({{0, 0, 0, {Restart(3, 0), Restart(3, 0)}}}));
     EXPECT_EQ(p.Next(20), SCENE_RUNNING);
     EXPECT_EQ(p.run.tick, 20u);
+    // Past the 16-bit wake ticks it is over.
+    p.run.tick = SCENE_TICK_LIMIT - 2;
+    EXPECT_EQ(p.Next(20), SCENE_ENDED);
+    EXPECT_EQ(p.run.tick, SCENE_TICK_LIMIT);
 }
 
 TEST(SceneEntries, AreReadWithinTheirBounds)
