@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/canvas.h"
 #include "platform/draw.h"
@@ -25,6 +26,7 @@ constexpr u32 BALLOON_BITMAP_STYLE = (DRAW_MODE_TRANSPARENT << 8) | 15;
 constexpr i32 BALLOON_MIN_HEIGHT = 40;
 constexpr i32 BALLOON_LINE = 20;
 constexpr i32 BALLOON_TAIL_DROP = 20;
+constexpr i32 BALLOON_FRAME_MARGIN = 8;
 
 // Reads n bytes at offset of a data file that is kept open, or (kept null or closed) of the file
 // by that name opened for this read.
@@ -217,6 +219,8 @@ void DrawSpeechBalloon(Canvas* canvas, i32 x, i32 y, const char* text, bool tail
 {
     if (text == nullptr) text = "";
     if (g_speechTextObserver != nullptr) g_speechTextObserver(text);
+    const std::string fitted = FitBalloonText(text, BalloonMostColumns(canvas->width, x, tailLeft));
+    text = fitted.c_str();
     i32 lines = 0;
     i32 columns = MeasureText(&lines, text);
     DeferCanvasUpdate(0);
@@ -229,6 +233,24 @@ void DrawSpeechBalloon(Canvas* canvas, i32 x, i32 y, const char* text, bool tail
 }
 
 }  // namespace
+
+i32 BalloonMostColumns(i32 canvasWidth, i32 x, bool tailLeft)
+{
+    // The body keeps clear of the window's frame: the left tail's body grows right from x + 16,
+    // the right tail's grows left and ends 8 pixels before x.
+    const i32 room = tailLeft ? canvasWidth - BALLOON_FRAME_MARGIN - x - 24 : x - 24 - BALLOON_FRAME_MARGIN;
+    return std::max(room / 8, 2);
+}
+
+std::string FitBalloonText(const char* text, i32 mostColumns)
+{
+    if (text == nullptr) return {};
+    if (MeasureText(nullptr, text) <= mostColumns) return text;
+    std::string out(std::strlen(text) * 2 + 1, '\0');
+    WrapText(text, out.data(), out.size(), mostColumns);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
 
 void DrawSpeechBalloonLeft(Canvas* canvas, i32 x, i32 y, const char* text)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/support.h"
@@ -95,6 +96,10 @@ void DrawBalloonTailRight(Canvas* canvas, i32 x, i32 y, i32 columns, i32 lines);
 // Called with every text put in a speech balloon, so that a watcher (a test) can read what the
 // officers say; null when nobody watches.
 extern void (*g_speechTextObserver)(const char* text);
+// A balloon has no room for lines wider than its window allows: such text is wrapped to the
+// most columns that fit (the stream codes are dropped then); text that fits stays as it is.
+i32 BalloonMostColumns(i32 canvasWidth, i32 x, bool tailLeft);
+std::string FitBalloonText(const char* text, i32 mostColumns);
 void DrawSpeechBalloonLeft(Canvas* canvas, i32 x, i32 y, const char* text);
 void DrawSpeechBalloonRight(Canvas* canvas, i32 x, i32 y, const char* text);
 

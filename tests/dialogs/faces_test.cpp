@@ -179,6 +179,29 @@ TEST(BalloonGeometry, BodiesGrowUpwardAndRightTailsSitRightOfTheBody)
     EXPECT_EQ(left.tailY, 60);  // the tail stays where it was asked for
 }
 
+// The speech window is 368 wide: a left balloon at 80 holds 32 columns, a right one at 280 holds
+// 31; a longer line is wrapped so the body stays inside the window, a line that fits is kept.
+TEST(BalloonText, ALineTooWideForTheWindowIsWrappedToFit)
+{
+    EXPECT_EQ(BalloonMostColumns(368, 80, true), 32);
+    EXPECT_EQ(BalloonMostColumns(368, 280, false), 31);
+    const std::string fits =
+        "\x1b"
+        "C1"
+        "abc\nde";
+    EXPECT_EQ(FitBalloonText(fits.c_str(), 32), fits);
+    const std::string wide(40, 'x');
+    const std::string wrapped = FitBalloonText(wide.c_str(), 32);
+    int lines = 0;
+    EXPECT_EQ(MeasureText(&lines, wrapped.c_str()), 32);
+    EXPECT_EQ(lines, 2);
+    // Double-byte characters are never split across lines.
+    std::string gbk;
+    for (int i = 0; i < 17; ++i) gbk += "\xd0\xc2";
+    const std::string split = FitBalloonText(gbk.c_str(), 31);
+    EXPECT_EQ(split.find('\n'), 30u);
+}
+
 TEST_F(FaceDrawingTest, ItemPicturesDrawAtEightEightOfTheCanvas)
 {
     ASSERT_TRUE(WriteTestFile(dirs_.DataPath("ITEM.HN"), BuildItemFile()));
