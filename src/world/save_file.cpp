@@ -178,9 +178,11 @@ SaveProblem ReadSaveFile(u8* out)
     return got == SAVE_FILE_SIZE ? SAVE_PROBLEM_NONE : SAVE_PROBLEM_FILE_UNREADABLE;
 }
 
-bool ReplaceSaveFile(const u8* image)
+bool ReplaceSaveFile(const u8* image) { return ReplaceUserFile(SAVE_FILE_NAME, image, SAVE_FILE_SIZE); }
+
+bool ReplaceUserFile(const char* name, const u8* image, std::size_t size)
 {
-    std::string path = GameFilePath(SAVE_FILE_NAME);
+    std::string path = GameFilePath(name);
     if (path.empty()) {
         return false;
     }
@@ -194,7 +196,7 @@ bool ReplaceSaveFile(const u8* image)
         return false;
     }
     fchmod(fd, 0644);
-    bool ok = StageAllowed(SAVE_WRITE_DATA) && WriteFileBytes(fd, image, SAVE_FILE_SIZE) == SAVE_FILE_SIZE;
+    bool ok = StageAllowed(SAVE_WRITE_DATA) && WriteFileBytes(fd, image, static_cast<u32>(size)) == size;
     ok = ok && StageAllowed(SAVE_WRITE_FLUSH) && fsync(fd) == 0;
     if (close(fd) != 0) {
         ok = false;

@@ -99,6 +99,9 @@ SaveProblem ReadSaveFile(u8* out);
 // (SAVEDATA.HN.tmp + six characters), flushes it and renames it over SAVEDATA.HN. False leaves
 // the old file as it was.
 bool ReplaceSaveFile(const u8* image);
+// The same for any file the game writes into the user directory ("A:NBDATA.HN"): size bytes
+// written to a new file beside it, flushed and renamed over it.
+bool ReplaceUserFile(const char* name, const u8* image, std::size_t size);
 // Renames a file that is not a saved-games file out of the way: SAVEDATA.HN.bad, or .bad.1,
 // .bad.2 ... when that name is taken, never over an earlier one. *name: the new file name.
 bool MoveForeignSaveFileAside(std::string* name);
