@@ -152,12 +152,12 @@ int AreBothButtonsDown() { return (IsLeftButtonDown() && IsRightButtonDown()) ? 
 
 uint32_t GetTick50ms() { return HostMilliseconds() / 50; }
 
-uint32_t WaitSixtieths(int n)
+uint32_t WaitSixtieths(int n) { return WaitUntilTime(HostMilliseconds() + SixtiethsToMs(n)); }
+
+uint32_t WaitUntilTime(uint32_t deadline)
 {
-    const uint32_t t0 = HostMilliseconds();
-    uint32_t deadline = t0 + uint32_t(n * 50 / 3);
     if (deadline == 0) deadline = 1;  // 0 means "no deadline" to HostIdle
-    uint32_t now = t0;
+    uint32_t now = HostMilliseconds();
     while (!Reached(now, deadline)) {
         PumpUntil(deadline);
         now = HostMilliseconds();

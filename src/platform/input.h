@@ -65,6 +65,9 @@ int AreBothButtonsDown();
 
 uint32_t GetTick50ms();
 uint32_t WaitSixtieths(int n);
+// Pumps until HostMilliseconds reaches the deadline; returns the time then.
+uint32_t WaitUntilTime(uint32_t deadline);
+inline uint32_t SixtiethsToMs(int n) { return uint32_t(n * 50 / 3); }
 void WaitFrameTick();
 void WaitFrames(int n);
 

@@ -377,11 +377,15 @@ void FadePaletteTo(int start, int count, const uint8_t* target, int steps, int d
         current[3 * i + 2] = uint8_t(e.green >> shift);
     }
     uint8_t step[256 * 3];
+    // Each step's wait ends a whole step after the last one's, so the time spent putting the
+    // colours on the screen does not lengthen the fade.
+    uint32_t deadline = HostMilliseconds();
     for (int i = 1; i <= steps; ++i) {
         for (int k = 0; k < 3 * count; ++k)
             step[k] = uint8_t((int(current[k]) * (steps - i) + int(target[k]) * i) / steps);
         SetGamePaletteEntries(start, count, step);
-        WaitSixtieths(delay);
+        deadline += SixtiethsToMs(delay);
+        WaitUntilTime(deadline);
     }
 }
 
