@@ -226,6 +226,10 @@ void InitGame()
     ResetWorld();
     // Without graphics there is nothing to show a message on.
     if (!InitSystem()) EndProcess(EXIT_POOL_FAILURE);
+    // The audio output and the system font open while the screen is prepared and the data files
+    // are checked.
+    BeginOpeningCdAudio();
+    BeginLoadingGlyphs();
     g_windowManager.advanceRandom = 1;
     ComputeScreenGeometry();
     CheckStartupDataFiles();

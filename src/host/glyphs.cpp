@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -203,6 +204,16 @@ SystemFont& Font()
     return font;
 }
 
+// Builds the font on its own thread; a Font() call meanwhile waits for the construction.
+struct FontLoader {
+    std::thread thread;
+    ~FontLoader()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+FontLoader g_fontLoader;
+
 HostGlyphSource g_glyphSource = HOST_GLYPHS_SYSTEM_FONT;
 
 using WideGlyph = std::array<uint8_t, HOST_WIDE_GLYPH_BYTES>;
@@ -252,6 +263,11 @@ bool UseSynthetic() { return g_glyphSource == HOST_GLYPHS_SYNTHETIC || !Font().U
 void HostSelectGlyphSource(HostGlyphSource source) { g_glyphSource = source; }
 
 HostGlyphSource HostCurrentGlyphSource() { return g_glyphSource; }
+
+void HostBeginLoadingGlyphs()
+{
+    if (!g_fontLoader.thread.joinable()) g_fontLoader.thread = std::thread([] { Font(); });
+}
 
 bool HostRenderWideGlyph(uint16_t code, uint8_t out[HOST_WIDE_GLYPH_BYTES])
 {

@@ -20,6 +20,9 @@ constexpr int HOST_WIDE_GLYPH_BYTES = 32;  // 16 rows of 2 bytes, MSB = leftmost
 constexpr int HOST_NARROW_GLYPH_BYTES = 16;  // 16 rows of 1 byte
 
 void HostSelectGlyphSource(HostGlyphSource source);
+// Starts looking up and opening the system font beside the caller's thread (fontconfig and
+// FreeType take some milliseconds); the first glyph waits for it instead of doing the work.
+void HostBeginLoadingGlyphs();
 HostGlyphSource HostCurrentGlyphSource();
 
 // The glyph of a double-byte GBK character, code = lead << 8 | trail. The full-width space

@@ -13,6 +13,9 @@
 
 // --- CD music ---------------------------------------------------------------------------------
 
+// Starts opening the audio output beside the game's thread, which may take a tenth of a second
+// or more; the first audio open waits for it and answers as it would have answered alone.
+void HostBeginOpeningAudio();
 // Opens the music device; 0 when the system has no audio output.
 int HostOpenCdDevice();
 bool HostCloseCdDevice(int device);

@@ -282,6 +282,8 @@ void EmboldenGlyph(uint8_t* glyph, int wide)
     }
 }
 
+void BeginLoadingGlyphs() { HostBeginLoadingGlyphs(); }
+
 void RenderGbkGlyph(uint16_t code, uint8_t out[WIDE_GLYPH_BYTES]) { HostRenderWideGlyph(code, out); }
 
 void RenderAsciiGlyph(uint8_t code, uint8_t out[NARROW_GLYPH_BYTES]) { HostRenderNarrowGlyph(code, out); }

@@ -96,6 +96,8 @@ void ResetTextStream();
 int HexDigitValue(int c);
 // When bold is on, every row ORed with itself shifted one pixel left (wide: across both bytes).
 void EmboldenGlyph(uint8_t* glyph, int wide);
+// Starts opening the system font while start-up goes on.
+void BeginLoadingGlyphs();
 void RenderGbkGlyph(uint16_t code, uint8_t out[WIDE_GLYPH_BYTES]);
 void RenderAsciiGlyph(uint8_t code, uint8_t out[NARROW_GLYPH_BYTES]);
 

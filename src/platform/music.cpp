@@ -31,6 +31,8 @@ WavePlayer g_wavePlayer;
 
 // --- CD device ------------------------------------------------------------------------------
 
+void BeginOpeningCdAudio() { HostBeginOpeningAudio(); }
+
 int OpenCdAudio()
 {
     if (g_cdDeviceId != -1) return 1;

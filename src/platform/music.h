@@ -27,6 +27,8 @@ extern i32 g_waveDeviceId;  // -1 while closed
 extern std::string g_waveFile;  // the wave file last started
 extern i32 g_waveRepeat;  // 1: a finished wave starts again
 
+// Starts opening the audio output while start-up goes on; OpenCdAudio then waits for it.
+void BeginOpeningCdAudio();
 int OpenCdAudio();
 int CloseCdAudio();
 int IsCdPlaying();

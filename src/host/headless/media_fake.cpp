@@ -234,6 +234,8 @@ std::vector<const FakeMediaDevice*> FakeMediaOpen(FakeMediaKind kind)
 
 // --- Host interface --------------------------------------------------------------------------
 
+void HostBeginOpeningAudio() {}
+
 int HostOpenCdDevice()
 {
     if (!State().audioAvailable) return 0;

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -22,6 +23,18 @@ constexpr std::size_t MOVIE_SOUND_LIMIT = SAMPLE_RATE * 2 * 4;
 
 enum class AudioState { Closed, Open, Unavailable };
 AudioState g_audioState = AudioState::Closed;
+
+// Opens the output in the background; every use of the mixer joins it first. Joined at the
+// latest when the program ends.
+struct AudioOpener {
+    std::thread thread;
+    ~AudioOpener() { Await(); }
+    void Await()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+AudioOpener g_audioOpener;
 int g_nextDevice = 1;
 
 // The device whose track or wave is playing; taken by whoever ends it first.
@@ -96,28 +109,44 @@ void StopWaveNow(int device)
 
 // --- Audio output -----------------------------------------------------------------------------
 
-bool SdlMediaOpenAudio()
+namespace {
+
+void OpenAudioNow()
 {
-    if (g_audioState != AudioState::Closed) return g_audioState == AudioState::Open;
     g_audioState = AudioState::Unavailable;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
     // No format changes allowed: SDL converts for the device, so the movie sound can assume ours.
     if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return;
     }
     Mix_AllocateChannels(4);
     Mix_HookMusicFinished(OnMusicFinished);
     Mix_ChannelFinished(OnChannelFinished);
     Mix_SetPostMix(MixMovieSound, nullptr);
     g_audioState = AudioState::Open;
-    return true;
+}
+
+}  // namespace
+
+bool SdlMediaOpenAudio()
+{
+    g_audioOpener.Await();
+    if (g_audioState == AudioState::Closed) OpenAudioNow();
+    return g_audioState == AudioState::Open;
+}
+
+void HostBeginOpeningAudio()
+{
+    g_audioOpener.Await();
+    if (g_audioState == AudioState::Closed) g_audioOpener.thread = std::thread(OpenAudioNow);
 }
 
 void SdlMediaCloseAudio()
 {
+    g_audioOpener.Await();
     if (g_audioState == AudioState::Open) {
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HookMusicFinished(nullptr);
