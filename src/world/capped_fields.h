@@ -40,3 +40,18 @@ u32 SubFloored(u32 id, u32 n)
     Set(id, SubtractClamped(Get(id), n));
     return Get(id);
 }
+
+// The test, set and clear of a 16-bit flag word of a record; Record(id) gives the record (with
+// its own id checks). Each bounds-checks the id once.
+#define WORLD_FLAG_WORD(Test, Set, Clear, Record, field)                   \
+    bool Test(u32 id, u32 mask) { return (Record(id).field & mask) != 0; } \
+    void Set(u32 id, u32 mask)                                             \
+    {                                                                      \
+        auto& r = Record(id);                                              \
+        r.field = static_cast<u16>(r.field | mask);                        \
+    }                                                                      \
+    void Clear(u32 id, u32 mask)                                           \
+    {                                                                      \
+        auto& r = Record(id);                                              \
+        r.field = static_cast<u16>(r.field & ~mask);                       \
+    }

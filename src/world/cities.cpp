@@ -290,13 +290,13 @@ OfficerListHead GetCityTravellingListAddress(u32 city)
 
 // ---- fields ---------------------------------------------------------------------------------
 
-u32 GetCityPopulation(u32 city) { return State(city).population; }
-void SetCityPopulation(u32 city, u32 v) { State(city).population = static_cast<u16>(v); }
-u32 AddCityPopulation(u32 city, u32 n)
-{
-    return AddCappedSigned<GetCityPopulation, SetCityPopulation>(city, n, CITY_POPULATION_CAP);
-}
-u32 SubCityPopulation(u32 city, u32 n) { return SubFloored<GetCityPopulation, SetCityPopulation>(city, n); }
+// A city value with its getter, its setter, an adder up to the cap and a floored subtractor.
+#define WORLD_CITY_VALUE(Name, field, type, cap)                                                               \
+    u32 GetCity##Name(u32 city) { return State(city).field; }                                                  \
+    void SetCity##Name(u32 city, u32 v) { State(city).field = static_cast<type>(v); }                          \
+    u32 AddCity##Name(u32 city, u32 n) { return AddCappedSigned<GetCity##Name, SetCity##Name>(city, n, cap); } \
+    u32 SubCity##Name(u32 city, u32 n) { return SubFloored<GetCity##Name, SetCity##Name>(city, n); }
+WORLD_CITY_VALUE(Population, population, u16, CITY_POPULATION_CAP)
 
 u32 GetCityReserveSoldiers(u32 city) { return State(city).reserveSoldiers; }
 void SetCityReserveSoldiers(u32 city, u32 v) { State(city).reserveSoldiers = v; }
@@ -322,25 +322,9 @@ u32 MergeIntoCityReserve(u32 city, u32 n, u32 training, u32 morale)
     return GetCityReserveSoldiers(city);
 }
 
-u32 GetCityDefence(u32 city) { return State(city).defence; }
-void SetCityDefence(u32 city, u32 v) { State(city).defence = static_cast<u16>(v); }
-u32 AddCityDefence(u32 city, u32 n)
-{
-    return AddCappedSigned<GetCityDefence, SetCityDefence>(city, n, CITY_DEFENCE_CAP);
-}
-u32 SubCityDefence(u32 city, u32 n) { return SubFloored<GetCityDefence, SetCityDefence>(city, n); }
+WORLD_CITY_VALUE(Defence, defence, u16, CITY_DEFENCE_CAP)
 
-bool TestCityStatus(u32 city, u32 mask) { return (State(city).status & mask) != 0; }
-void SetCityStatusBits(u32 city, u32 mask)
-{
-    CityState& s = State(city);
-    s.status = static_cast<u16>(s.status | mask);
-}
-void ClearCityStatusBits(u32 city, u32 mask)
-{
-    CityState& s = State(city);
-    s.status = static_cast<u16>(s.status & ~mask);
-}
+WORLD_FLAG_WORD(TestCityStatus, SetCityStatusBits, ClearCityStatusBits, State, status)
 
 #define WORLD_CITY_STATUS_BIT(Name, mask)                               \
     bool HasCity##Name(u32 city) { return TestCityStatus(city, mask); } \
@@ -387,34 +371,11 @@ bool IsCityUnowned(u32 city) { return GetCityOwner(city) == NO_FORCE; }
 bool IsPlayerCity(u32 city) { return IsPlayerForce(GetCityOwner(city)); }
 u32 GetCityOwnerRuler(u32 city) { return GetForceRuler(GetCityOwner(city)); }
 
-u32 GetCityAgriculture(u32 city) { return State(city).agriculture; }
-void SetCityAgriculture(u32 city, u32 v) { State(city).agriculture = static_cast<u16>(v); }
-u32 AddCityAgriculture(u32 city, u32 n)
-{
-    return AddCappedSigned<GetCityAgriculture, SetCityAgriculture>(city, n, GetCityAgricultureCap(city));
-}
-u32 SubCityAgriculture(u32 city, u32 n) { return SubFloored<GetCityAgriculture, SetCityAgriculture>(city, n); }
-u32 GetCityFloodControl(u32 city) { return State(city).floodControl; }
-void SetCityFloodControl(u32 city, u32 v) { State(city).floodControl = static_cast<u8>(v); }
-u32 AddCityFloodControl(u32 city, u32 n)
-{
-    return AddCappedSigned<GetCityFloodControl, SetCityFloodControl>(city, n, CITY_PERCENT_CAP);
-}
-u32 SubCityFloodControl(u32 city, u32 n) { return SubFloored<GetCityFloodControl, SetCityFloodControl>(city, n); }
-u32 GetCityCommerce(u32 city) { return State(city).commerce; }
-void SetCityCommerce(u32 city, u32 v) { State(city).commerce = static_cast<u16>(v); }
-u32 AddCityCommerce(u32 city, u32 n)
-{
-    return AddCappedSigned<GetCityCommerce, SetCityCommerce>(city, n, GetCityCommerceCap(city));
-}
-u32 SubCityCommerce(u32 city, u32 n) { return SubFloored<GetCityCommerce, SetCityCommerce>(city, n); }
-u32 GetCityLoyalty(u32 city) { return State(city).loyalty; }
-void SetCityLoyalty(u32 city, u32 v) { State(city).loyalty = static_cast<u8>(v); }
-u32 AddCityLoyalty(u32 city, u32 n)
-{
-    return AddCappedSigned<GetCityLoyalty, SetCityLoyalty>(city, n, CITY_PERCENT_CAP);
-}
-u32 SubCityLoyalty(u32 city, u32 n) { return SubFloored<GetCityLoyalty, SetCityLoyalty>(city, n); }
+WORLD_CITY_VALUE(Agriculture, agriculture, u16, GetCityAgricultureCap(city))
+WORLD_CITY_VALUE(FloodControl, floodControl, u8, CITY_PERCENT_CAP)
+WORLD_CITY_VALUE(Commerce, commerce, u16, GetCityCommerceCap(city))
+WORLD_CITY_VALUE(Loyalty, loyalty, u8, CITY_PERCENT_CAP)
+#undef WORLD_CITY_VALUE
 u32 GetCityReserveMorale(u32 city) { return State(city).reserveMorale; }
 void SetCityReserveMorale(u32 city, u32 v) { State(city).reserveMorale = static_cast<u8>(v); }
 u32 GetCityReserveTraining(u32 city) { return State(city).reserveTraining; }

@@ -147,17 +147,7 @@ bool IsForceSlotEmpty(u32 force) { return GetForceRuler(force) == NO_OFFICER; }
 void SetForceTroopStrength(u32 force, u32 strength) { Force(force).troopStrength = static_cast<u16>(strength); }
 u32 GetJointOperationPayment(u32 force) { return Force(force).jointOperationPayment; }
 void SetJointOperationPayment(u32 force, u32 amount) { Force(force).jointOperationPayment = static_cast<u16>(amount); }
-bool TestForceFlags(u32 force, u32 mask) { return (Force(force).flags & mask) != 0; }
-void SetForceFlags(u32 force, u32 mask)
-{
-    ForceState& f = Force(force);
-    f.flags = static_cast<u16>(f.flags | mask);
-}
-void ClearForceFlags(u32 force, u32 mask)
-{
-    ForceState& f = Force(force);
-    f.flags = static_cast<u16>(f.flags & ~mask);
-}
+WORLD_FLAG_WORD(TestForceFlags, SetForceFlags, ClearForceFlags, Force, flags)
 u32 GetJointOperationMonths(u32 force) { return FlagsField(force, FORCE_JOINT_OPERATION_MONTHS_MASK); }
 void SetJointOperationMonths(u32 force, u32 months)
 {

@@ -178,17 +178,7 @@ void SetOfficerForce(u32 o, u32 force) { State(o).force = static_cast<u8>(force)
 
 // ---- stateFlags -----------------------------------------------------------------------------
 
-bool TestOfficerStateFlags(u32 o, u32 mask) { return (State(o).stateFlags & mask) != 0; }
-void SetOfficerStateFlags(u32 o, u32 mask)
-{
-    OfficerState& s = State(o);
-    s.stateFlags = static_cast<u16>(s.stateFlags | mask);
-}
-void ClearOfficerStateFlags(u32 o, u32 mask)
-{
-    OfficerState& s = State(o);
-    s.stateFlags = static_cast<u16>(s.stateFlags & ~mask);
-}
+WORLD_FLAG_WORD(TestOfficerStateFlags, SetOfficerStateFlags, ClearOfficerStateFlags, State, stateFlags)
 u32 GetOfficerStatus(u32 o) { return StateField(o, STATE_STATUS_MASK); }
 void SetOfficerStatus(u32 o, u32 status) { SetStateField(o, status & 7, STATE_STATUS_MASK); }
 bool IsOfficerCounsellor(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR; }
@@ -284,17 +274,7 @@ WORLD_FLOORED_SUB(SubOfficerStamina, GetOfficerStamina, SetOfficerStamina)
 #undef WORLD_CAPPED_ADD
 #undef WORLD_FLOORED_SUB
 
-bool TestOfficerExtraFlags(u32 o, u32 mask) { return (Extra(o).extraFlags & mask) != 0; }
-void SetOfficerExtraFlags(u32 o, u32 mask)
-{
-    OfficerExtra& e = Extra(o);
-    e.extraFlags = static_cast<u16>(e.extraFlags | mask);
-}
-void ClearOfficerExtraFlags(u32 o, u32 mask)
-{
-    OfficerExtra& e = Extra(o);
-    e.extraFlags = static_cast<u16>(e.extraFlags & ~mask);
-}
+WORLD_FLAG_WORD(TestOfficerExtraFlags, SetOfficerExtraFlags, ClearOfficerExtraFlags, Extra, extraFlags)
 u32 GetOfficerInjury(u32 o) { return ExtraField(o, EXTRA_INJURY_MASK); }
 void SetOfficerInjury(u32 o, u32 months)
 {
