@@ -29,6 +29,7 @@
 #include "support/free_scenarios.h"
 #include "support/golden.h"
 #include "support/headless_harness.h"
+#include "support/main_map_start.h"
 #include "support/toolkit_fixture.h"
 #include "support/world_fixture.h"
 #include "world/forces.h"
@@ -80,12 +81,7 @@ protected:
     {
         g_canvasTextObserver = nullptr;
         s_drawn = nullptr;
-        ResetMainMapScreen();
-        ResetMainMapState();
-        ResetMapDrawing();
-        ResetStartup();
-        ResetHelpContextStack();
-        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+        EndMainMap();
     }
 
     bool Drew(const std::string& text) const { return std::find(drawn.begin(), drawn.end(), text) != drawn.end(); }
