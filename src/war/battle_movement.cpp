@@ -234,7 +234,11 @@ u32 TracePath(u32 officer, u32 x, u32 y, u32 (&path)[BATTLE_CELLS])
 
 // ---- steps and costs ------------------------------------------------------------------------
 
-u32 StepCell(u32& x, u32& y, u32 direction)
+namespace {
+
+// The step by the direction when it stays on the grid (and, unless anyGround, on ground): the
+// terrain kind, at least 1, with the cell moved; else 0 and the cell unchanged.
+u32 Step(u32& x, u32& y, u32 direction, bool anyGround)
 {
     if (direction >= STEP_DIRECTIONS) {
         x = y = NO_CELL;
@@ -246,29 +250,18 @@ u32 StepCell(u32& x, u32& y, u32 direction)
         return 0;
     }
     u32 kind = GetTerrainKind(static_cast<u32>(nx), static_cast<u32>(ny));
-    if (kind == TERRAIN_CELL_NONE) {
+    if (kind == TERRAIN_CELL_NONE && !anyGround) {
         return 0;
     }
     x = static_cast<u32>(nx);
     y = static_cast<u32>(ny);
-    return kind;
+    return std::max<u32>(1, kind);
 }
 
-u32 StepCellAny(u32& x, u32& y, u32 direction)
-{
-    if (direction >= STEP_DIRECTIONS) {
-        x = y = NO_CELL;
-        return 0;
-    }
-    i64 nx = i64{x} + STEPS[direction].dx;
-    i64 ny = i64{y} + STEPS[direction].dy;
-    if (!OnGridCell(nx, ny)) {
-        return 0;
-    }
-    x = static_cast<u32>(nx);
-    y = static_cast<u32>(ny);
-    return std::max<u32>(1, GetTerrainKind(x, y));
-}
+}  // namespace
+
+u32 StepCell(u32& x, u32& y, u32 direction) { return Step(x, y, direction, false); }
+u32 StepCellAny(u32& x, u32& y, u32 direction) { return Step(x, y, direction, true); }
 
 u32 GetEnterCost(u32 officer, u32 x, u32 y)
 {

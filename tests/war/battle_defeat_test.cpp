@@ -279,3 +279,75 @@ TEST_F(BattleTest, TheLosingCampLeavesTheField)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleTest, TheEndCheckDecidesInItsOrder)
+{
+    struct Case {
+        const char* what;
+        bool defenderOnMap, defenderWaiting, attackerOnMap, attackerWaiting;
+        u32 withdrawn;  // camp withdrawn bits
+        bool castle;
+        bool over;
+        u32 winner, result;
+    } cases[] = {
+        {"both armies on the field", true, false, true, false, 0, false, false, UNDECIDED, UNDECIDED},
+        {"the defenders still to arrive", false, true, true, false, 0, false, false, UNDECIDED, UNDECIDED},
+        {"the attackers still to arrive", true, false, false, true, 0, false, true, CAMP_DEFENDER, 1},
+        {"nobody left on either side", false, false, false, false, 0, false, true, CAMP_DEFENDER, 1},
+        {"the attackers gave up", true, false, true, false, 2, false, true, CAMP_DEFENDER, 0},
+        {"the defenders gave up", true, false, true, false, 1, false, true, CAMP_ATTACKER, 0},
+        {"every castle cell taken", true, false, true, false, 0, true, true, CAMP_ATTACKER, 4},
+    };
+    for (const Case& c : cases) {
+        StartBattle();
+        DrawMap({c.castle ? "#" : "."});
+        if (c.castle) {
+            MarkCastleCellTaken(1);
+        }
+        if (c.defenderOnMap || c.defenderWaiting) {
+            AddUnit(1, c.defenderOnMap ? 5 : NO_CELL, 5);
+        }
+        if (c.attackerOnMap || c.attackerWaiting) {
+            AddUnit(3, c.attackerOnMap ? 9 : NO_CELL, 9);
+        }
+        g_battle.campWithdrawn = static_cast<u8>(c.withdrawn);
+        EXPECT_EQ(CheckBattleEnd(), c.over) << c.what;
+        EXPECT_EQ(g_battleWinner, c.winner) << c.what;
+        EXPECT_EQ(g_battleResult, c.result) << c.what;
+    }
+}
+
+TEST_F(BattleTest, AWholeArmyRetreats)
+{
+    AddAllySide(4);
+    g_battleUnseen = 1;  // nobody pursues
+    u32 ruler = AddRulerUnit(3, 5, 5);
+    u32 other = AddUnit(3, 6, 5);
+    u32 ally = AddUnit(4, 7, 5);
+    AddUnit(1, 12, 12);
+    EXPECT_TRUE(RetreatWholeArmy(4));
+    EXPECT_FALSE(IsUnitOnMap(ally));
+    EXPECT_EQ(g_battleWinner, UNDECIDED) << "an ally's retreat decides nothing";
+    EXPECT_TRUE(RetreatWholeArmy(3));
+    EXPECT_FALSE(IsUnitOnMap(ruler));
+    EXPECT_FALSE(IsUnitOnMap(other));
+    EXPECT_EQ(GetOfficerCity(other), ATTACKER_CITY);
+    EXPECT_EQ(g_battleWinner, CAMP_DEFENDER);
+    EXPECT_EQ(g_battleResult, BATTLE_RESULT_RETREATED);
+    Check("retreat");
+}
+
+TEST_F(BattleTest, OfficersOfTheBattleCityWithNowhereToGoAreTakenAtTheEnd)
+{
+    u32 waiting = world.AddOfficer(forces[1], DEFENDER_CITY);
+    EXPECT_FALSE(RetreatWaitingOfficers(true));
+    EXPECT_EQ(GetCityFirstOfficer(DEFENDER_CITY), NO_OFFICER) << "no escape city: captives of the attackers";
+    EXPECT_EQ(GetSideCaptiveListHead(3), GetForceRuler(forces[1])) << "the ruler heads the list";
+    EXPECT_EQ(NextListedOfficer(GetSideCaptiveListHead(3)), waiting);
+    EXPECT_TRUE(presenter.Said(21042));
+    Check("waiting officers");
+}
+
+}  // namespace
