@@ -6,6 +6,9 @@
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "world/cities.h"
+#include "war/battle_defeat.h"
+#include "war/battle_presenter.h"
+#include "world/game_state.h"
 #include "world/officers.h"
 
 namespace {
@@ -229,6 +232,92 @@ TEST_F(BattleTest, AJointAttackHasEveryNeighbourStrike)
     EXPECT_TRUE(IsUnitDone(second));
     EXPECT_EQ(GetSideCaptiveListHead(1), b);
     Check("joint attack");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleTest, FireArrowsSetTheTargetsCellBurning)
+{
+    u32 a = AddUnit(1, 5, 5, {.war = 90, .soldiers = 10000, .training = 100, .morale = 100});
+    u32 b = AddUnit(3, 5, 7, {.soldiers = 4000, .training = 0, .morale = 0, .formation = 0});
+    GiveOfficerSkill(a, SKILL_FIRE_ARROWS);
+    ASSERT_EQ(CalcFireArrowChance(a, b), 100u) << "a target without formation burns easily";
+    g_battleWeather = 2;
+    EXPECT_EQ(CalcFireArrowChance(a, b), 0u) << "not in rain";
+    g_battleWeather = 0;
+    u32 wounded = GetUnitWounded(b);
+    AttackFireArrows(a, b);
+    EXPECT_TRUE(TestCellFlag(5, 7, CELL_FIRE));
+    EXPECT_GT(GetUnitWounded(b), wounded);
+    EXPECT_TRUE(IsUnitDone(a));
+    Check("fire arrows");
+}
+
+TEST_F(BattleTest, AnArcherWithReturnFireShootsBack)
+{
+    u32 a = AddUnit(1, 5, 5, {.soldiers = 3000});
+    u32 b = AddUnit(3, 5, 7, {.soldiers = 3000});
+    GiveOfficerSkill(b, SKILL_RETURN_FIRE);
+    ASSERT_LE(UnitDistance(a, b), GetUnitRange(b));
+    u32 before = GetUnitHealthySoldiers(a);
+    AttackArrows(a, b);
+    EXPECT_TRUE(presenter.Said(35057));
+    EXPECT_LT(GetUnitHealthySoldiers(a), before);
+    SetUnitConfused(b);
+    presenter.messages.clear();
+    AttackArrows(a, b);
+    EXPECT_FALSE(presenter.Said(35057)) << "a confused unit does not shoot back";
+}
+
+TEST_F(BattleTest, APersonsUnitPicksItsAttackAfterAMove)
+{
+    SetForcePlayerControlled(forces[1]);
+    u32 a = AddUnit(1, 5, 5, {.war = 100, .soldiers = 10000, .morale = 100});
+    u32 b = AddUnit(3, 5, 7, {.soldiers = 10});
+    ASSERT_TRUE(IsHumanCommanded(a));
+    SetUnitMovePoints(a, 24);
+    presenter.answers = {true, true};  // the move, then the attack
+    presenter.unitPicks = {b};
+    presenter.kindPicks = {ATTACK_MELEE};
+    EXPECT_TRUE(MoveUnitByOrder(a, 5, 6));
+    EXPECT_TRUE(presenter.Said(21005));
+    EXPECT_FALSE(IsUnitOnMap(b)) << "beaten by the attack after the move";
+    EXPECT_TRUE(IsUnitDone(a));
+    Check("attack after a move");
+}
+
+TEST_F(BattleTest, ADuelChallengeRefusedOrFought)
+{
+    u32 a = AddUnit(1, 5, 5, {.war = 60});
+    u32 b = AddUnit(3, 5, 6, {.war = 60});
+    presenter.duelWinners = {b};
+    AttackDuel(a, b);
+    EXPECT_TRUE(IsUnitDone(a));
+    EXPECT_TRUE(presenter.Said(21113));
+    EXPECT_FALSE(IsUnitOnMap(a)) << "the challenger lost the duel";
+    EXPECT_EQ(GetSideCaptiveListHead(3), a);
+    Check("duel");
+}
+
+TEST_F(BattleTest, ADuelNobodyWatchesGoesToTheFarStronger)
+{
+    u32 strong = AddUnit(1, 5, 5, {.war = 100});
+    u32 weak = AddUnit(3, 5, 6, {.war = 10});
+    u32 even = AddUnit(3, 6, 5, {.war = 95});
+    u32 wins = 0;
+    for (u32 i = 0; i < 100; ++i) {
+        u32 w = DecideUnseenDuel(strong, weak);
+        EXPECT_NE(w, weak);
+        wins += w == strong;
+    }
+    EXPECT_GT(wins, 50u) << "a gap of 90 wins 80 percent";
+    u32 decided = 0;
+    for (u32 i = 0; i < 100; ++i) {
+        decided += DecideUnseenDuel(strong, even) != NO_OFFICER;
+    }
+    EXPECT_LT(decided, 10u) << "two near equals rarely settle it";
 }
 
 }  // namespace
