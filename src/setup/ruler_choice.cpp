@@ -188,11 +188,12 @@ void RulerChoiceWindow::Repaint()
     if ((flags & WINDOW_OPEN) == 0) {
         return;
     }
+    ScopedDraw section;
+    Draw();
+    // The swatches lie on the window's own background, drawn by Draw.
     for (u32 force = 1; force <= ShownForceCount(); ++force) {
         RedrawForce(force);
     }
-    ScopedDraw section;
-    Draw();
 }
 
 int RulerChoiceWindow::Close()
@@ -328,7 +329,8 @@ void RulerChoiceWindow::Paint()
 
 void RulerChoiceWindow::HandleTick(InputEvent*)
 {
-    if ((flags & WINDOW_OPEN) == 0) {
+    // Not under the lists and questions opened from here.
+    if ((flags & WINDOW_OPEN) == 0 || IsWindowCovered(this)) {
         return;
     }
     const Point mouse = GetMousePosInView();

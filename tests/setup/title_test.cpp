@@ -13,7 +13,9 @@
 #include "flow/month.h"
 #include "flow/save_commands.h"
 #include "flow/startup.h"
+#include "datakit/archive_writer.h"
 #include "host/glyphs.h"
+#include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
@@ -24,7 +26,9 @@
 #include "setup/ruler_choice.h"
 #include "setup/settings_dialog.h"
 #include "setup/title.h"
+#include "strategy/city_list.h"
 #include "strategy/main_map_screen.h"
+#include "strategy/officer_list.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
 #include "support/dialog_watch.h"
@@ -38,6 +42,7 @@
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/officers.h"
 
 namespace {
 
@@ -252,13 +257,23 @@ TEST_F(TitleTest, GoldenTitleScreensAtTwiceTheSizeInTheRealFont)
     EXPECT_TRUE(headless::ScriptDone());
 }
 
-// The free data set with every music track beside it (the headless device plays any file).
-void UseFreeDataSetWithMusic(const ScopedGameDirs& dirs)
+// The test's data directory: the free data set but for the files named.
+std::filesystem::path LinkFreeDataSet(const ScopedGameDirs& dirs, const std::vector<std::string>& leftOut = {})
 {
     const std::filesystem::path data = dirs.Root() + "/data";
     for (const auto& entry : std::filesystem::directory_iterator(FreeDataSetDirectory())) {
-        std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
+        const std::string name = entry.path().filename().string();
+        if (std::find(leftOut.begin(), leftOut.end(), name) == leftOut.end()) {
+            std::filesystem::create_symlink(entry.path(), data / name);
+        }
     }
+    return data;
+}
+
+// The free data set with every music track beside it (the headless device plays any file).
+void UseFreeDataSetWithMusic(const ScopedGameDirs& dirs)
+{
+    const std::filesystem::path data = LinkFreeDataSet(dirs);
     std::filesystem::create_directories(data / "music");
     for (int n = 1; n <= 30; ++n) {
         char name[32];
@@ -335,6 +350,111 @@ TEST_F(TitleTest, TheMusicRoomStepsThroughThePiecesPlaysEachOnceAndLeavesToTheTi
     EXPECT_TRUE(headless::ScriptDone());
     EXPECT_EQ(g_musicPlayer.currentMusic, MUSIC_TITLE);
     EXPECT_TRUE(TestOptionFlag(OPTION_MUSIC)) << "the room turns the music on for good";
+}
+
+TEST_F(TitleTest, ARefusedScenarioIsToldByNameAndTheTitleComesBack)
+{
+    StartUp();
+    // Scenario 1's entry is a byte short of the size its officer count gives.
+    std::vector<uint8_t> archive;
+    {
+        IndexedArchive reader;
+        ASSERT_TRUE(OpenIndexedArchive(&reader, "A:SNDATA.HN", 0));
+        std::vector<std::vector<uint8_t>> entries(SCENARIO_COUNT);
+        for (u32 n = 1; n <= SCENARIO_COUNT; ++n) {
+            entries[n - 1].resize(SCENARIO_MAX_RECORD_SIZE);
+            const u32 got = ReadArchiveEntry(&reader, n - 1, entries[n - 1].data(), SCENARIO_MAX_RECORD_SIZE);
+            ASSERT_GT(got, 0u);
+            entries[n - 1].resize(got);
+        }
+        CloseIndexedArchive(&reader);
+        entries[0].pop_back();
+        ASSERT_TRUE(BuildIndexedArchive(entries, &archive));
+    }
+    const std::filesystem::path data = LinkFreeDataSet(*dirs, {"SNDATA.HN"});
+    ASSERT_TRUE(WriteTestFile((data / "SNDATA.HN").string(), archive));
+    SetDataDirectory(data.c_str());
+    dialogs.emplace(std::vector<int>{}, std::vector<u32>{0});
+    ASSERT_FALSE(harness.Run([] { EXPECT_EQ(StartNewGame(), 0u); }).has_value());
+    const std::vector<std::string> lines = dialogs->Utf8Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "confirm SNDATA.HN 的剧本 1 数据大小与武将数不符。");
+}
+
+// An empty slot's button founds a new ruler: the officer picked, then his city; cancelling the
+// city leaves the slot empty and the officer unused; the second time he takes the city.
+TEST_F(TitleTest, ANewRulerFromAnEmptySlotTakesTheCityPickedOrNothingWhenItIsCancelled)
+{
+    StartUp();
+    HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+    static bool realFont = false;
+    realFont = !std::string(HostWideGlyphFontFile()).empty();
+    dialogs.emplace();  // "带部下吗？": no
+    static u32 slot = 0, officer = NO_OFFICER, city = NO_CITY;
+    static Point button{};
+    // The first row of an open list, by its window.
+    static auto firstRow = [](const Window* list) {
+        const Rect r = list->GetScreenRect();
+        return Point{r.pos.x + 64, r.pos.y + 112};
+    };
+    ASSERT_FALSE(harness
+                     .Run([] {
+                         ResetNewGameState();
+                         ASSERT_EQ(LoadScenario(1), ScenarioStatus::OK);
+                         LoadMapAndMainWindowImages();
+                         EnableRegisteredOfficers();
+                     })
+                     .has_value());
+    slot = GetForceCount() + 1;
+    const Point at = GetRulerButtonPosition(slot - 1);
+    button = OnGameArea(at.x + 34, at.y + 14);
+    auto pickOfficer = [](std::function<void()> next) {
+        ClickUnder(HELP_CHOOSE_RULERS, button);
+        headless::When([] { return g_openOfficerList != nullptr; });
+        headless::IdlePolls(20);
+        headless::Do([next] {
+            officer = g_openOfficerList->IdAt(0);
+            const Point row = firstRow(g_openOfficerList);
+            ScriptHeldClick(row.x, row.y);
+            headless::When([] { return g_openCityList != nullptr; });
+            headless::IdlePolls(20);
+            headless::Do(next);
+        });
+    };
+    pickOfficer([pickOfficer] {
+        // Cancelled: a right click on the city list.
+        ScriptHeldClick(320, 240, 4, HOST_BUTTON_RIGHT);
+        headless::When([] { return g_openCityList == nullptr; });
+        headless::IdlePolls(20);
+        headless::Do([pickOfficer] {
+            EXPECT_EQ(GetForceRuler(slot), NO_OFFICER);
+            EXPECT_EQ(GetOfficerStatus(officer), OFFICER_STATUS_DEAD);
+            EXPECT_EQ(g_playerRulerCount, 0u);
+            pickOfficer([] {
+                city = static_cast<CityListWindow*>(g_openCityList)->IdAt(0);
+                const Point row = firstRow(g_openCityList);
+                ScriptHeldClick(row.x, row.y);
+                headless::When([] { return g_openCityList == nullptr && !IsMessageBoxOpen(); });
+                headless::IdlePolls(30);
+                // His swatch, his city on the map and his panel, the lists' places repainted.
+                headless::Do([] {
+                    if (realFont) {
+                        EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), 0, 0, 640, 480),
+                                                          "ruler_choice_new_ruler_2x", "title_2x"));
+                    }
+                });
+                ScriptHeldClick(OnGameArea(RULER_SCREEN_W - 96 + 20, 14).x, OnGameArea(RULER_SCREEN_W - 96 + 20, 14).y);
+            });
+        });
+    });
+    ASSERT_FALSE(harness.Run([] { EXPECT_EQ(ChooseRulers(), 1u); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    ASSERT_TRUE(IsCityIdValid(city));
+    EXPECT_EQ(GetForceRuler(slot), officer);
+    EXPECT_EQ(GetCityOwner(city), slot);
+    EXPECT_TRUE(IsForcePlayerControlled(slot));
+    EXPECT_EQ(g_playerRulerCount, 1u);
+    EXPECT_EQ(dialogs->Utf8Lines(), std::vector<std::string>{"ask 带部下吗？"});
 }
 
 TEST(MusicRoomTable, TitlesAreCentredInTwentyFourBytesAndButtonsAreFound)
