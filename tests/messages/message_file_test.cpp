@@ -79,7 +79,7 @@ TEST_F(MessageFileTest, FreeSetMessagesReadThroughThePack)
     const char* const skill[] = {"骑射"_gbk};
     std::string learned = GbkToUtf8(FormatMessageWithArgs(18009, {}, {}, {}, skill));
     EXPECT_NE(learned.find("掌握了新的本领：骑射。"), std::string::npos) << learned;
-    EXPECT_STREQ(FormatMessageText(17000), "");  // an empty block between 16 and 18
+    EXPECT_STREQ(FormatMessageText(23000), "");  // an empty block between 22 and 24
     EXPECT_STREQ(FormatMessageText(99000), "");  // past the pack's last block
 }
 

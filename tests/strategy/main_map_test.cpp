@@ -305,11 +305,11 @@ const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
     nullptr,  // the Information and System commands are real: their own tests
     nullptr,
     nullptr,
-    "RunDiplomacyCommand",
+    nullptr,
     "RunMilitaryCommand",
-    "RunPlotCommand",
+    nullptr,
     "RunTalentCommand",
-    "RunMissionCommand",
+    nullptr,
     "RunDevelopCommand",
 };
 
@@ -331,12 +331,9 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
         {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
         {0x36, nullptr, 0, 0},
         {0x54, nullptr, 0, 0},
-        {0x75, "RunDiplomacyCommand", 5, 4730},
         {0x83, "RunMilitaryCommand", 3, 4620},
-        {0x94, "RunPlotCommand", 4, 4790},
         {0xA1, "RunTalentCommand", 1, 4650},
         {0xA2, nullptr, 0, 0},
-        {0xB3, "RunMissionCommand", 3, 4840},
         {0xC0, "RunDevelopCommand", 0, 4660},
         {0xC1, nullptr, 0, 0},
         {0xD0, nullptr, 0, 0},  // past the last group

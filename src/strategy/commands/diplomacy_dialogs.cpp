@@ -1,0 +1,608 @@
+// The envoy's commands: their forms, the audience and the envoy's closing words.
+
+#include "strategy/commands/diplomacy_dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "flow/event_presentation.h"
+#include "flow/month.h"
+#include "flow/monthly_events.h"
+#include "platform/gbk.h"
+#include "strategy/city_list.h"
+#include "strategy/command_helpers.h"
+#include "strategy/commands.h"
+#include "strategy/commands/dialog_steps.h"
+#include "strategy/commands/diplomacy.h"
+#include "strategy/info_screens.h"
+#include "strategy/ruler_list.h"
+#include "toolkit/number_input.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/items.h"
+#include "world/officers.h"
+#include "world/saves.h"
+
+using namespace dialog_steps;
+
+namespace {
+
+constexpr u32 AUDIENCE_MUSIC = 14;
+constexpr u32 AID_SOUND = 6;
+constexpr u32 RULER_COLUMNS = 0x1DE;  // location, fame, gold, food, hostility, alliance, border
+constexpr u32 PARTNER_COLUMNS = 0x1E;  // location, fame, gold, food
+constexpr u32 MAX_GIFT_GOLD = 10000;
+constexpr u32 MAX_GIFT_FOOD = 50000;
+constexpr u32 MIN_TERM = 3, MAX_TERM = 60;
+
+// The audience's lines per proposal: greeting, proposal, accept, refuse, beheading, advice for,
+// advice against; the envoy after acceptance, after refusal, when killed, when he escaped.
+enum AudienceLine : u32 {
+    LINE_GREETING,
+    LINE_PROPOSAL,
+    LINE_ACCEPT,
+    LINE_REFUSE,
+    LINE_BEHEAD,
+    LINE_ADVISE_FOR,
+    LINE_ADVISE_AGAINST,
+    LINE_ENVOY_ACCEPTED,
+    LINE_ENVOY_REFUSED,
+    LINE_ENVOY_KILLED,
+    LINE_ENVOY_ESCAPED,
+    AUDIENCE_LINES,
+};
+
+struct ProposalTexts {
+    u32 audience[AUDIENCE_LINES];
+    u32 remarkSuccess, remarkFailure;
+    u32 closingAccepted, closingRefused;
+};
+
+constexpr ProposalTexts TEXTS[DIPLOMACY_ITEMS] = {
+    {{33073, 33000, 33002, 33008, 33069, 32000, 32001, 17027, 17031, 17035, 17036}, 24017, 24020, 17043, 17045},
+    {{33073, 33018, 33020, 33026, 33069, 32002, 32003, 17027, 17031, 17035, 17036}, 24024, 24028, 17047, 17049},
+    {{33073, 33032, 33034, 33041, 33069, 32004, 32005, 17027, 17031, 17035, 17036}, 24032, 24035, 17051, 17053},
+    {{33073, 33047, 33050, 33053, 33069, 32006, 32007, 17029, 17033, 17035, 17036}, 24038, 24041, 17055, 17057},
+    {{33073, 33055, 33057, 33059, 33069, 32008, 32009, 17027, 17031, 17035, 17036}, 24045, 24049, 17059, 17061},
+    {{33073, 33063, 33065, 33067, 33069, 32013, 32014, 17027, 17031, 17035, 17036}, 24053, 24056, 17063, 17065},
+};
+
+constexpr u32 HOT_HEAD_LINE = 32011;
+constexpr u32 TOLD_OF_ENVOY = 34044;
+constexpr u32 ALLIED_ENVOY = 34045;
+constexpr u32 ENVOY_DIED = 17040;
+constexpr u32 ENVOY_CHASED = 17041;
+constexpr u32 AID_RECEIVED = 17038;
+constexpr u32 ALREADY_DEVELOPING = 17023;
+
+// The addressed side speaks from the upper window, the envoy from the lower one.
+constexpr u32 ADDRESSED_SIDE = SPEAKER_UPPER_LEFT;
+constexpr u32 ENVOY_SIDE = SPEAKER_LOWER_RIGHT;
+
+std::string Format(const char* gbkFormat, auto... args)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, gbkFormat, args...);
+    return buffer;
+}
+
+std::string RulerName(u32 force) { return GetForceRulerName(force); }
+std::string OfficerName(u32 officer) { return GetOfficerName(officer); }
+
+std::string ConditionText()
+{
+    const DiplomacyProposal& d = g_diplomacyProposal;
+    if (d.giftGold != 0) {
+        return Format("黄金 %u"_gbk, d.giftGold);
+    }
+    if (d.giftFood != 0) {
+        return Format("军粮 %u"_gbk, d.giftFood);
+    }
+    return d.giftItem != NO_ITEM ? std::string(GetItemName(d.giftItem)) : std::string("无"_gbk);
+}
+
+void ClearCondition()
+{
+    g_diplomacyProposal.giftGold = 0;
+    g_diplomacyProposal.giftFood = 0;
+    g_diplomacyProposal.giftItem = NO_ITEM;
+}
+
+// What the force offers: gold, food or one of its ruler's items; a cancelled choice asks
+// again. False when nothing was chosen.
+bool ChooseGift(u32 force)
+{
+    const u32 ruler = GetForceRuler(force);
+    u32 items[ITEM_COUNT + 1];
+    const bool kinds[3] = {GetForceGold(force) != 0, GetForceFood(force) != 0,
+                           ListOfficerItems(ruler, items, true) != 0};
+    static const char* const NAMES[3] = {"黄金"_gbk, "军粮"_gbk, "宝物"_gbk};
+    const char* entries[3];
+    u32 kindOf[3], count = 0;
+    for (u32 k = 0; k < 3; ++k) {
+        if (kinds[k]) {
+            entries[count] = NAMES[k];
+            kindOf[count++] = k;
+        }
+    }
+    if (count == 0) {
+        return false;
+    }
+    for (;;) {
+        const u32 kind = count == 1 ? kindOf[0] : kindOf[std::min(EventMenu(count, entries), count - 1)];
+        ClearCondition();
+        if (kind == 2) {
+            const u32 item = ChooseItemFromList(items);
+            if (item != NO_ITEM) {
+                g_diplomacyProposal.giftItem = item;
+                return true;
+            }
+        } else {
+            const u32 most =
+                kind == 0 ? std::min(GetForceGold(force), MAX_GIFT_GOLD) : std::min(GetForceFood(force), MAX_GIFT_FOOD);
+            const std::string prompt = Text(17016, {}, {}, {}, {NAMES[kind]});
+            const u32 amount = InputNumber(1, most, prompt.c_str(), 1, 1);
+            if (amount != NO_EVENT_ID) {
+                (kind == 0 ? g_diplomacyProposal.giftGold : g_diplomacyProposal.giftFood) = amount;
+                return true;
+            }
+        }
+        if (count == 1) {
+            return false;
+        }
+    }
+}
+
+// The alliance's and joint operation's condition: first whether to offer anything at all.
+bool ChooseCondition(u32 force)
+{
+    ClearCondition();
+    if (!CanOfferCondition(force) || !EventAsk(17005, Text(17005).c_str())) {
+        return true;
+    }
+    return ChooseGift(force);
+}
+
+u32 PickRuler(u32 force, u32* forces, u32 columns, u32 titleMessage)
+{
+    const std::string title = Text(titleMessage);
+    return SelectOneRuler(force, forces, columns, 0, title.c_str());
+}
+
+bool PickEnvoy(u32 force, u32 item, u32 titleMessage)
+{
+    u32 envoys[MAX_OFFICERS + 1];
+    ListForceCommandOfficers(force, GetEnvoyStamina(item) | COMMAND_SHOW_UNAVAILABLE, MANAGER_DIPLOMACY, envoys);
+    g_diplomacyProposal.envoy = PickOfficer(envoys, EXECUTOR_COLUMNS, COLUMN_POLITICS, titleMessage);
+    return g_diplomacyProposal.envoy != NO_OFFICER;
+}
+
+bool PickTarget(u32 force, u32 item, u32 titleMessage, u32 columns = RULER_COLUMNS)
+{
+    u32 forces[MAX_FORCES + 1];
+    ListProposalTargets(force, item, forces);
+    g_diplomacyProposal.targetForce = PickRuler(force, forces, columns, titleMessage);
+    return g_diplomacyProposal.targetForce != NO_FORCE;
+}
+
+// The advisor's remark on the confirmation: his prediction keyed by the target and the envoy.
+std::string Remark(u32 advisor, u32 item, u32 extraKey = 0)
+{
+    if (advisor == NO_OFFICER) {
+        return {};
+    }
+    const DiplomacyProposal& d = g_diplomacyProposal;
+    const bool success = PredictSuccess(advisor, d.targetForce + d.envoy + extraKey, ProposalAcceptance(item));
+    const u32 message = success ? TEXTS[item].remarkSuccess : TEXTS[item].remarkFailure;
+    return FormatCommandRemark(message, NO_CITY, advisor, d.envoy);
+}
+
+void Confirm(CommandForm* form, const std::string& choices, const std::string& remark)
+{
+    SetCommandFormTexts(form, choices.c_str(), remark.empty() ? nullptr : remark.c_str());
+}
+
+// The proposal judged and, with a person on either side, played; then applied.
+bool Propose(u32 item, const std::string& header)
+{
+    const u32 proposer = GetOfficerForce(g_diplomacyProposal.envoy), addressed = g_diplomacyProposal.targetForce;
+    const bool accepts = ProposalAcceptance(item);
+    bool accepted = accepts;
+    if (IsPlayerForce(proposer) || IsPlayerForce(addressed)) {
+        accepted =
+            RunEnvoyAudience(proposer, item, accepts, header.c_str(), ProposalBlockMessage(item)) == AUDIENCE_ACCEPTED;
+    }
+    if (item == DIPLOMACY_AID) {
+        u32 kind = PAYMENT_GOLD, amount = 0;
+        ApplyAid(accepted, &kind, &amount);
+        if (accepted && IsPlayerForce(proposer)) {
+            const char* kindName = kind == PAYMENT_GOLD ? "黄金"_gbk : "军粮"_gbk;
+            const std::string told = Text(AID_RECEIVED, {GetForceRuler(addressed)}, {}, {amount}, {kindName});
+            EventNotice(AID_RECEIVED, told.c_str(), AID_SOUND);
+        }
+    } else {
+        ApplyProposal(item, accepted);
+    }
+    return accepted;
+}
+
+// The envoy's report back to his ruler.
+void CloseCommand(u32 item, bool accepted, u32 envoy, u32 proposer, u32 addressed)
+{
+    const u32 ruler = GetForceRuler(proposer), theirs = GetForceRuler(addressed);
+    if (IsOfficerDead(envoy)) {
+        EventSay(ruler, ENVOY_DIED, Text(ENVOY_DIED, {ruler, envoy, theirs}).c_str());
+    } else if (g_envoyChasedAway) {
+        EventSay(envoy, ENVOY_CHASED, Text(ENVOY_CHASED, {envoy, theirs}).c_str());
+    } else {
+        const u32 message = accepted ? TEXTS[item].closingAccepted : TEXTS[item].closingRefused;
+        EventSay(envoy, message, Text(message, {envoy, theirs}).c_str());
+    }
+}
+
+// The proposal sent and reported: every command ends here once its form was confirmed.
+u32 Send(u32 item, const std::string& header)
+{
+    const u32 envoy = g_diplomacyProposal.envoy, proposer = GetOfficerForce(envoy);
+    const u32 addressed = g_diplomacyProposal.targetForce;
+    const bool accepted = Propose(item, header);
+    CloseCommand(item, accepted, envoy, proposer, addressed);
+    return 1;
+}
+
+u32 Prepare(u32 item)
+{
+    const u32 force = g_currentForce;
+    if (!CheckForceCommandPoints(force)) {
+        return 0;
+    }
+    const u32 refusal = CheckDiplomacyCommand(force, item);
+    if (refusal == ALREADY_DEVELOPING) {
+        const u32 partner = GetJointDevelopmentPartner(force);
+        const std::string text = Text(refusal, {GetForceRuler(partner)}, {}, {},
+                                      {GetTechnologyName(GetJointDevelopmentTechnology(force))});
+        EventNotice(refusal, text.c_str(), EVENT_FAILURE_SOUND);
+        return 0;
+    }
+    return refusal != 0 ? Refuse(refusal) : 1;
+}
+
+}  // namespace
+
+u32 RunDiplomacyCommand(u32 item)
+{
+    ResetDiplomacyProposal();
+    switch (item) {
+        case DIPLOMACY_ALLIANCE: return RunAllianceCommand();
+        case DIPLOMACY_JOINT_OPERATION: return RunJointOperationCommand();
+        case DIPLOMACY_GIFT: return RunGiftCommand();
+        case DIPLOMACY_SURRENDER: return RunSurrenderCommand();
+        case DIPLOMACY_JOINT_DEVELOPMENT: return RunJointDevelopmentCommand();
+        case DIPLOMACY_AID: return RunAidCommand();
+        default: return 0;
+    }
+}
+
+u32 RunAllianceCommand()
+{
+    if (Prepare(DIPLOMACY_ALLIANCE) == 0) {
+        return 0;
+    }
+    const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
+    DiplomacyProposal& d = g_diplomacyProposal;
+    const bool done = RunForm(
+        FORM_ALLIANCE, advisor,
+        [&](u32 step) {
+            switch (step) {
+                case 0: return PickTarget(force, DIPLOMACY_ALLIANCE, 17002);
+                case 1: {
+                    const std::string prompt = Text(17003);
+                    const u32 months = InputNumber(MIN_TERM, MAX_TERM, prompt.c_str(), MIN_TERM, 1);
+                    d.months = months == NO_EVENT_ID ? 0 : months;
+                    return months != NO_EVENT_ID;
+                }
+                case 2: return PickEnvoy(force, DIPLOMACY_ALLIANCE, 17004);
+                default: return ChooseCondition(force);
+            }
+        },
+        [&](CommandForm* form) {
+            Confirm(form,
+                    Format("%s\n%u个月\n%s\n%s"_gbk, RulerName(d.targetForce).c_str(), d.months,
+                           OfficerName(d.envoy).c_str(), ConditionText().c_str()),
+                    Remark(advisor, DIPLOMACY_ALLIANCE));
+        });
+    if (!done) {
+        return 0;
+    }
+    return Send(DIPLOMACY_ALLIANCE, Format("内容: 同盟%2u个月  条件:%s"_gbk, d.months, ConditionText().c_str()));
+}
+
+u32 RunJointOperationCommand()
+{
+    if (Prepare(DIPLOMACY_JOINT_OPERATION) == 0) {
+        return 0;
+    }
+    const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
+    DiplomacyProposal& d = g_diplomacyProposal;
+    auto pickCity = [&]() {
+        u32 cities[MAX_CITIES + 1];
+        ListHostileCitiesWithAllyHelp(force, cities);
+        const std::string title = Text(17009);
+        d.targetCity = SelectOneCity(cities, CITY_COLUMNS, 0, title.c_str());
+        if (d.targetCity == NO_CITY) {
+            return false;
+        }
+        const u32 partner = GetJointOperationPartner(force);
+        if (partner != NO_FORCE) {
+            const std::string ask = Text(17012, {GetForceRuler(partner)}, {GetJointOperationTargetCity(force)});
+            if (!EventAsk(17012, ask.c_str())) {
+                d.targetCity = NO_CITY;
+                return false;
+            }
+        }
+        return true;
+    };
+    const bool done = RunForm(
+        FORM_JOINT_OPERATION, advisor,
+        [&](u32 step) {
+            switch (step) {
+                case 0: return pickCity();
+                case 1:
+                    // A cancelled partner goes back to the city.
+                    while (!PickTarget(force, DIPLOMACY_JOINT_OPERATION, 17010, PARTNER_COLUMNS)) {
+                        if (!pickCity()) {
+                            return false;
+                        }
+                    }
+                    return true;
+                case 2: return PickEnvoy(force, DIPLOMACY_JOINT_OPERATION, 17011);
+                default: return ChooseCondition(force);
+            }
+        },
+        [&](CommandForm* form) {
+            Confirm(form,
+                    Format("%s\n%s\n%s\n%s"_gbk, GetCityName(d.targetCity), RulerName(d.targetForce).c_str(),
+                           OfficerName(d.envoy).c_str(), ConditionText().c_str()),
+                    Remark(advisor, DIPLOMACY_JOINT_OPERATION, d.targetCity));
+        });
+    if (!done) {
+        return 0;
+    }
+    return Send(DIPLOMACY_JOINT_OPERATION,
+                Format("内容:协同作战 条件:%s 目标城市:%s"_gbk, ConditionText().c_str(), GetCityName(d.targetCity)));
+}
+
+u32 RunGiftCommand()
+{
+    if (Prepare(DIPLOMACY_GIFT) == 0) {
+        return 0;
+    }
+    const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
+    DiplomacyProposal& d = g_diplomacyProposal;
+    const bool done = RunForm(
+        FORM_GIFT, advisor,
+        [&](u32 step) {
+            switch (step) {
+                case 0: return PickTarget(force, DIPLOMACY_GIFT, 17014);
+                case 1: return PickEnvoy(force, DIPLOMACY_GIFT, 17015);
+                default: return ChooseGift(force);
+            }
+        },
+        [&](CommandForm* form) {
+            Confirm(form,
+                    Format("%s\n%s\n%s"_gbk, RulerName(d.targetForce).c_str(), OfficerName(d.envoy).c_str(),
+                           ConditionText().c_str()),
+                    Remark(advisor, DIPLOMACY_GIFT));
+        });
+    if (!done) {
+        return 0;
+    }
+    return Send(DIPLOMACY_GIFT, Format("内容:送礼   礼物:%s"_gbk, ConditionText().c_str()));
+}
+
+u32 RunSurrenderCommand()
+{
+    if (Prepare(DIPLOMACY_SURRENDER) == 0) {
+        return 0;
+    }
+    const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
+    DiplomacyProposal& d = g_diplomacyProposal;
+    const bool done = RunForm(
+        FORM_SURRENDER_DEMAND, advisor,
+        [&](u32 step) {
+            return step == 0 ? PickTarget(force, DIPLOMACY_SURRENDER, 17018)
+                             : PickEnvoy(force, DIPLOMACY_SURRENDER, 17019);
+        },
+        [&](CommandForm* form) {
+            Confirm(form, Format("%s\n%s"_gbk, RulerName(d.targetForce).c_str(), OfficerName(d.envoy).c_str()),
+                    Remark(advisor, DIPLOMACY_SURRENDER));
+        });
+    if (!done) {
+        return 0;
+    }
+    return Send(DIPLOMACY_SURRENDER, "内容 : 劝降"_gbk);
+}
+
+u32 RunJointDevelopmentCommand()
+{
+    if (Prepare(DIPLOMACY_JOINT_DEVELOPMENT) == 0) {
+        return 0;
+    }
+    const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
+    DiplomacyProposal& d = g_diplomacyProposal;
+    auto pickTechnology = [&]() {
+        u32 technologies[TECHNOLOGY_COUNT + 1];
+        const u32 count = ListDevelopableTechnologies(force, d.targetForce, technologies);
+        if (count == 0) {
+            return false;
+        }
+        std::string lines[TECHNOLOGY_COUNT];
+        const char* entries[TECHNOLOGY_COUNT];
+        for (u32 i = 0; i < count; ++i) {
+            const u32 t = technologies[i];
+            lines[i] = Format("%-7s黄金%5u 期限%2u个月"_gbk, GetTechnologyName(t), GetTechnologyCost(t),
+                              GetTechnologyMonths(t));
+            entries[i] = lines[i].c_str();
+        }
+        d.technology = technologies[std::min(EventMenu(count, entries), count - 1)];
+        return true;
+    };
+    const bool done = RunForm(
+        FORM_JOINT_DEVELOPMENT, advisor,
+        [&](u32 step) {
+            switch (step) {
+                case 0: return PickTarget(force, DIPLOMACY_JOINT_DEVELOPMENT, 17025);
+                case 1:
+                    // A partner whose alliance covers nothing affordable: back to the partner.
+                    while (!pickTechnology()) {
+                        if (!PickTarget(force, DIPLOMACY_JOINT_DEVELOPMENT, 17025)) {
+                            return false;
+                        }
+                    }
+                    return true;
+                default: return PickEnvoy(force, DIPLOMACY_JOINT_DEVELOPMENT, 17019);
+            }
+        },
+        [&](CommandForm* form) {
+            Confirm(form,
+                    Format("%s\n%s\n%s"_gbk, RulerName(d.targetForce).c_str(), GetTechnologyName(d.technology),
+                           OfficerName(d.envoy).c_str()),
+                    Remark(advisor, DIPLOMACY_JOINT_DEVELOPMENT));
+        });
+    if (!done) {
+        return 0;
+    }
+    return Send(DIPLOMACY_JOINT_DEVELOPMENT, Format("内容:共同开发  费用:%u 武器:%s"_gbk,
+                                                    GetTechnologyCost(d.technology), GetTechnologyName(d.technology)));
+}
+
+u32 RunAidCommand()
+{
+    if (Prepare(DIPLOMACY_AID) == 0) {
+        return 0;
+    }
+    const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
+    DiplomacyProposal& d = g_diplomacyProposal;
+    const bool done = RunForm(
+        FORM_AID, advisor,
+        [&](u32 step) {
+            return step == 0 ? PickTarget(force, DIPLOMACY_AID, 17020) : PickEnvoy(force, DIPLOMACY_AID, 17011);
+        },
+        [&](CommandForm* form) {
+            Confirm(form, Format("%s\n%s"_gbk, RulerName(d.targetForce).c_str(), OfficerName(d.envoy).c_str()),
+                    Remark(advisor, DIPLOMACY_AID));
+        });
+    if (!done) {
+        return 0;
+    }
+    return Send(DIPLOMACY_AID, "内容∶援助"_gbk);
+}
+
+// ---- proposals ------------------------------------------------------------------------------
+
+bool ProposeAlliance(u32 force)
+{
+    g_diplomacyProposal.targetForce = force;
+    return Propose(DIPLOMACY_ALLIANCE,
+                   Format("内容: 同盟%2u个月  条件:%s"_gbk, g_diplomacyProposal.months, ConditionText().c_str()));
+}
+
+bool ProposeJointOperation(u32 force)
+{
+    g_diplomacyProposal.targetForce = force;
+    return Propose(DIPLOMACY_JOINT_OPERATION, Format("内容:协同作战 条件:%s 目标城市:%s"_gbk, ConditionText().c_str(),
+                                                     GetCityName(g_diplomacyProposal.targetCity)));
+}
+
+bool ProposeGift() { return Propose(DIPLOMACY_GIFT, Format("内容:送礼   礼物:%s"_gbk, ConditionText().c_str())); }
+bool ProposeSurrender() { return Propose(DIPLOMACY_SURRENDER, "内容 : 劝降"_gbk); }
+
+bool ProposeJointDevelopment(u32 force)
+{
+    g_diplomacyProposal.targetForce = force;
+    const u32 t = g_diplomacyProposal.technology;
+    return Propose(DIPLOMACY_JOINT_DEVELOPMENT,
+                   Format("内容:共同开发  费用:%u 武器:%s"_gbk, GetTechnologyCost(t), GetTechnologyName(t)));
+}
+
+bool ProposeAid() { return Propose(DIPLOMACY_AID, "内容∶援助"_gbk); }
+
+// ---- the audience ---------------------------------------------------------------------------
+
+u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* headerText, u32 blockMessage)
+{
+    const ProposalTexts& texts = TEXTS[std::min(item, DIPLOMACY_ITEMS - 1)];
+    const u32 addressed = g_diplomacyProposal.targetForce, envoy = g_diplomacyProposal.envoy;
+    const u32 ruler = GetForceRuler(addressed), proposerRuler = GetForceRuler(proposer);
+    const bool person = IsPlayerForce(addressed);
+    if (person) {
+        EventNoticeWithOk(TOLD_OF_ENVOY, Text(TOLD_OF_ENVOY, {ruler, proposerRuler}).c_str());
+    }
+    EventMusic(AUDIENCE_MUSIC, true);
+    EventNotice(EVENT_NO_MESSAGE, headerText);
+    constexpr u32 AUDIENCE_SCENE = 50;
+    PlayScene(AUDIENCE_SCENE, {ruler, envoy});
+    const u32 advisor = GetForceAdvisor(addressed);
+    const bool advisorShown = advisor != NO_OFFICER && GetOfficerCity(advisor) == GetForceRulerCity(addressed);
+    auto say = [](u32 side, u32 officer, u32 message, std::initializer_list<u32> officers) {
+        EventSayAt(side, officer, message, Text(message, officers).c_str());
+    };
+    auto finish = [](u32 result) {
+        EventEndConversation();
+        PlaySeasonMusic();
+        return result;
+    };
+
+    if (!formulaAccepts && RollChance(20)) {
+        const u32 hotHead = FindHotHeadedOfficer(GetForceRulerCity(addressed));
+        if (hotHead != NO_OFFICER) {
+            say(ADDRESSED_SIDE, hotHead, HOT_HEAD_LINE, {hotHead, ruler});
+            ChaseEnvoyAway();
+            return finish(AUDIENCE_REFUSED);
+        }
+    }
+    say(ADDRESSED_SIDE, ruler, texts.audience[LINE_GREETING], {ruler, envoy, proposerRuler});
+    say(ENVOY_SIDE, envoy, texts.audience[LINE_PROPOSAL], {envoy, ruler, proposerRuler});
+
+    auto advise = [&]() {
+        const u32 message = blockMessage != 0 ? blockMessage
+                            : formulaAccepts  ? texts.audience[LINE_ADVISE_FOR]
+                                              : texts.audience[LINE_ADVISE_AGAINST];
+        say(ADDRESSED_SIDE, advisor, message, {advisor, ruler, envoy});
+    };
+    u32 answer;
+    if (person) {
+        static const char* const ANSWERS[4] = {"同意"_gbk, "拒绝"_gbk, "斩首"_gbk, "谏言"_gbk};
+        for (;;) {
+            answer = EventMenu(advisorShown ? 4 : 3, ANSWERS);
+            if (answer == AUDIENCE_ACCEPTED && blockMessage != 0) {
+                EventNotice(blockMessage, Text(blockMessage, {ruler, envoy}).c_str());
+            } else if (answer == AUDIENCE_ENVOY_ESCAPED && AreForcesAllied(proposer, addressed)) {
+                EventNotice(ALLIED_ENVOY, Text(ALLIED_ENVOY, {ruler, envoy}).c_str());
+            } else if (answer == AUDIENCE_ADVICE && advisorShown) {
+                advise();
+            } else if (answer <= AUDIENCE_ENVOY_ESCAPED) {
+                break;
+            }
+        }
+    } else {
+        if (advisorShown) {
+            advise();
+        }
+        answer = DecideComputerAnswer(formulaAccepts);
+    }
+    if (answer == AUDIENCE_ENVOY_ESCAPED) {
+        say(ADDRESSED_SIDE, ruler, texts.audience[LINE_BEHEAD], {ruler, envoy});
+        // His record stays readable after his death for his last words.
+        const u32 result = OrderEnvoyBeheaded();
+        say(ENVOY_SIDE, envoy, texts.audience[result == AUDIENCE_ENVOY_KILLED ? LINE_ENVOY_KILLED : LINE_ENVOY_ESCAPED],
+            {envoy, proposerRuler, ruler});
+        return finish(result);
+    }
+    const bool accepted = answer == AUDIENCE_ACCEPTED;
+    say(ADDRESSED_SIDE, ruler, texts.audience[accepted ? LINE_ACCEPT : LINE_REFUSE], {ruler, envoy, proposerRuler});
+    say(ENVOY_SIDE, envoy, texts.audience[accepted ? LINE_ENVOY_ACCEPTED : LINE_ENVOY_REFUSED],
+        {envoy, ruler, proposerRuler});
+    return finish(answer);
+}
