@@ -269,3 +269,39 @@ TEST(Inspection, ReliefFestivalAndTheInspectedMark)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Inspection, BanditsAndVolunteers)
+{
+    MissionWorld w;
+    const u32 o = w.Special(MARKET_CITY);
+    SetCityLoyalty(MARKET_CITY, 50);
+    SetForceStoredFame(w.us, 500);
+    SetForceGold(w.us, 3000);
+    const InspectionOutcome ignored = DoBandits(MARKET_CITY, o, BANDITS_IGNORE);
+    EXPECT_EQ(ignored.message, 36034u);
+    EXPECT_FALSE(ignored.success);
+    EXPECT_GE(GetCityLoyalty(MARKET_CITY), 41u);  // - (5 + up to 4)
+    EXPECT_LE(GetCityLoyalty(MARKET_CITY), 45u);
+    EXPECT_GE(GetForceStoredFame(w.us), 481u);  // - (15 + up to 4)
+    EXPECT_LE(GetForceStoredFame(w.us), 485u);
+
+    const InspectionOutcome paid = DoBandits(MARKET_CITY, o, BANDITS_PAY);
+    EXPECT_EQ(GetForceGold(w.us), 2000u);
+    EXPECT_EQ(paid.message, paid.success ? 36032u : 36033u);
+    EXPECT_EQ(paid.bonus, 0u);
+
+    const InspectionOutcome fought = DoBandits(MARKET_CITY, o, BANDITS_SUBDUE);
+    EXPECT_EQ(fought.bonus, fought.success ? 100u : 50u);
+    EXPECT_EQ(fought.followUp, fought.success ? 36037u : 36039u);
+
+    const u32 fame = GetForceFame(w.us), reserve = GetCityReserveSoldiers(MARKET_CITY);
+    const InspectionOutcome joined = DoVolunteers(MARKET_CITY, o, true);
+    EXPECT_EQ(joined.message, 36017u);
+    EXPECT_GE(GetCityReserveSoldiers(MARKET_CITY), reserve + 10 * fame);
+    EXPECT_LT(GetCityReserveSoldiers(MARKET_CITY), reserve + 10 * fame + 1000);
+    EXPECT_EQ(joined.amount, GetCityReserveSoldiers(MARKET_CITY));
+}
+
+}  // namespace
