@@ -45,6 +45,40 @@ u32 EndIds(u32* out, u32 count, u32 end)
     return count;
 }
 
+// The officers `list` gives for each city of a 255-terminated list, city by city.
+template <typename CityOfficers>
+u32 GatherOfficers(const u32* cities, u32* out, CityOfficers list)
+{
+    u32 count = 0;
+    for (u32 i = 0; i < MAX_CITIES && cities[i] != NO_CITY; ++i) {
+        OfficerIdList here;
+        list(cities[i], here);
+        for (u32 officer : here) {
+            if (out != nullptr) {
+                out[count] = officer;
+            }
+            ++count;
+        }
+    }
+    return EndIds(out, count, NO_OFFICER);
+}
+
+// The force's cities that pass the test (255-terminated).
+template <typename CityTest>
+u32 ListForceCitiesWhere(u32 force, u32* out, CityTest test)
+{
+    u32 count = 0;
+    for (u32 city : ForceCityChain(force)) {
+        if (test(city)) {
+            if (out != nullptr) {
+                out[count] = city;
+            }
+            ++count;
+        }
+    }
+    return EndIds(out, count, NO_CITY);
+}
+
 // The city the force's ruler stays in, or its first city when he is away.
 u32 HomeCityOf(u32 force)
 {
@@ -74,16 +108,9 @@ u32 ListAgentCandidatesInCity(u32 city, u32 minStamina, u32* out)
 
 u32 ListAgentCities(u32 force, bool showTired, u32* out)
 {
-    u32 count = 0;
-    for (u32 city : ForceCityChain(force)) {
-        if (ListAgentCandidatesInCity(city, Stamina(AGENT_STAMINA, showTired), nullptr) != 0) {
-            if (out != nullptr) {
-                out[count] = city;
-            }
-            ++count;
-        }
-    }
-    return EndIds(out, count, NO_CITY);
+    return ListForceCitiesWhere(force, out, [showTired](u32 city) {
+        return ListAgentCandidatesInCity(city, Stamina(AGENT_STAMINA, showTired), nullptr) != 0;
+    });
 }
 
 u32 ListAgentTargets(u32 force, const u32* cities, u32* out)
@@ -109,21 +136,12 @@ u32 ListAgentTargets(u32 force, const u32* cities, u32* out)
 
 u32 ListAgentCandidates(u32 target, const u32* cities, bool showTired, u32* out)
 {
-    u32 count = 0;
-    for (u32 i = 0; i < MAX_CITIES && cities[i] != NO_CITY; ++i) {
-        if (!IsEnemyCityReachable(cities[i], target)) {
-            continue;
+    return GatherOfficers(cities, out, [target, showTired](u32 city, u32* here) {
+        here[0] = NO_OFFICER;
+        if (IsEnemyCityReachable(city, target)) {
+            ListAgentCandidatesInCity(city, Stamina(AGENT_STAMINA, showTired), here);
         }
-        OfficerIdList here;
-        ListAgentCandidatesInCity(cities[i], Stamina(AGENT_STAMINA, showTired), here);
-        for (u32 officer : here) {
-            if (out != nullptr) {
-                out[count] = officer;
-            }
-            ++count;
-        }
-    }
-    return EndIds(out, count, NO_OFFICER);
+    });
 }
 
 u32 AgentPercent(u32 officer)
@@ -188,34 +206,13 @@ u32 SendOnJourney(u32 officer)
 
 // ---- the market -----------------------------------------------------------------------------
 
-u32 ListMarketCities(u32 force, u32* out)
-{
-    u32 count = 0;
-    for (u32 city : ForceCityChain(force)) {
-        if (HasCityMerchant(city)) {
-            if (out != nullptr) {
-                out[count] = city;
-            }
-            ++count;
-        }
-    }
-    return EndIds(out, count, NO_CITY);
-}
+u32 ListMarketCities(u32 force, u32* out) { return ListForceCitiesWhere(force, out, HasCityMerchant); }
 
 u32 ListTraders(const u32* cities, bool showTired, u32* out)
 {
-    u32 count = 0;
-    for (u32 i = 0; i < MAX_CITIES && cities[i] != NO_CITY; ++i) {
-        OfficerIdList here;
-        ListCityCommandOfficers(cities[i], Stamina(TRADE_STAMINA, showTired), MANAGER_SPECIAL, here);
-        for (u32 officer : here) {
-            if (out != nullptr) {
-                out[count] = officer;
-            }
-            ++count;
-        }
-    }
-    return EndIds(out, count, NO_OFFICER);
+    return GatherOfficers(cities, out, [showTired](u32 city, u32* here) {
+        ListCityCommandOfficers(city, Stamina(TRADE_STAMINA, showTired), MANAGER_SPECIAL, here);
+    });
 }
 
 u32 CheckSellFood(u32 force)
@@ -281,16 +278,8 @@ u32 ListInspectors(u32 city, bool showTired, u32* out)
 
 u32 ListInspectionCities(u32 force, u32* out)
 {
-    u32 count = 0;
-    for (u32 city : ForceCityChain(force)) {
-        if (!HasCitySearched(city) && ListInspectors(city, false, nullptr) != 0) {
-            if (out != nullptr) {
-                out[count] = city;
-            }
-            ++count;
-        }
-    }
-    return EndIds(out, count, NO_CITY);
+    return ListForceCitiesWhere(
+        force, out, [](u32 city) { return !HasCitySearched(city) && ListInspectors(city, false, nullptr) != 0; });
 }
 
 InspectionSituation ChooseInspectionSituation(u32 city, u32 officer)
