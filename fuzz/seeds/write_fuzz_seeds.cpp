@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datakit/archive_writer.h"
+#include "datakit/command_scene_files.h"
 #include "datakit/message_asm.h"
 #include "datakit/pack_writer.h"
 #include "datakit/picture_writer.h"
@@ -214,6 +215,17 @@ void WriteScenarioSeeds(const std::string& sources)
     }
 }
 
+// ---- Scenes
+
+// The scene target reads a flag byte (bit 0: a click ends it; bits 1-7: ticks / 16), then an
+// entry of CANMD.HN: the free set's scenes, played for 512 ticks either way.
+void WriteSceneSeeds()
+{
+    for (uint32_t n = 0; n < FREE_SCENE_COUNT; ++n)
+        Write("command_scene_fuzz", "scene" + std::to_string(n),
+              Join({static_cast<uint8_t>(64 | (n & 1))}, BuildSceneEntry(n)));
+}
+
 // ---- Byte changes of the world image: (offset low, offset high, value) triples.
 
 void WriteWorldRecordSeeds()
@@ -240,5 +252,6 @@ int main(int argc, char** argv)
     WriteMessageSeeds();
     WriteScenarioSeeds(sources);
     WriteWorldRecordSeeds();
+    WriteSceneSeeds();
     return g_failed ? 1 : 0;
 }

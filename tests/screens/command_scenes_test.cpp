@@ -297,9 +297,8 @@ protected:
     void SetUp() override
     {
         ResetStartup();
-        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
-        realFont_ = !std::string(HostWideGlyphFontFile()).empty();
-        if (!realFont_) HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+        // A scene draws no text: the pictures do not depend on the fonts installed.
+        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
         SetDataDirectory(FreeDataSetDirectory().c_str());
         headless::SetUsableDisplaySize(1024, 768);
         ASSERT_EQ(InitInstance(1, 0), 1);
@@ -332,7 +331,6 @@ protected:
 
     HeadlessHarness harness;
     std::optional<WorldFixture> world;
-    bool realFont_ = false;
     u32 fighter = 0, scholar = 0;
 };
 
@@ -528,7 +526,7 @@ TEST_F(SceneWindowTest, TheMeetingInTheHallLooksAsDrawn)
                      })
                      .has_value());
     const IndexedImage shot = HeadlessHarness::CaptureScreen();
-    EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(shot, 184, 128, 272, 224), "command_scene_2x", "command_scenes_2x"));
+    EXPECT_TRUE(MatchesGolden(DoubleArea(shot, 184, 128, 272, 224), "command_scene_2x"));
     ASSERT_FALSE(harness.Run([&] { FinishSceneSilently(); }).has_value());
 }
 

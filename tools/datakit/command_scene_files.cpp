@@ -302,7 +302,7 @@ void Background(Raster& r, uint32_t b)
             r.FrameRect(100, 16, 56, 36, INK);
             break;
         case 1:  // a street; a cart in the front right
-            Sky(r, 48);
+            Sky(r, 80);
             House(r, 8, 40, 64, 40);
             House(r, 96, 36, 56, 44);
             House(r, 180, 44, 64, 36);
@@ -570,7 +570,8 @@ Scene Errand(int background, int frameSet, int y, bool withPeople)
     if (withPeople) {
         for (int i = 0; i < 3; ++i) {
             Sprite p{7, {}};
-            p.script.Place(136 + 32 * i, y - 16 + 12 * i);
+            // Up the street, clear of the objects in front.
+            p.script.Place(136 + 32 * i, 56 + 12 * i);
             for (int k = 0; k < 3; ++k) p.script.Hold(51 + i, 0, 6).Hold(52 + i, 0, 6);
             p.script.Hold(55, i % 2, 6);
             s.sprites.push_back(std::move(p));
@@ -611,13 +612,10 @@ Scene Council()
     s.sprites.push_back(std::move(ruler));
     s.sprites.push_back(std::move(advisor));
     for (int seat = 2; seat < 8; ++seat) {
-        const int side = seat % 2, row = (seat - 2) / 2;
+        // Three a side along the table, the left ones facing right.
+        const int dir = seat % 2 == 0 ? 1 : -1, row = (seat - 2) / 2;
         Sprite m{seat % 3 == 0 ? FIGURE_SCHOLAR : FIGURE_FIGHTER, {}};
-        const int x = side == 0 ? 72 : 296;
-        m.script.Place(x, 160 + row * 8 - 16)
-            .Stand(side == 0 ? 1 : -1, 0, 24)
-            .Stand(side == 0 ? 1 : -1, 2, 12)
-            .Stand(side == 0 ? 1 : -1, 0, 3);
+        m.script.Place(dir > 0 ? 72 : 296, 96 + row * 48).Stand(dir, 0, 24).Stand(dir, 2, 12).Stand(dir, 0, 3);
         s.sprites.push_back(std::move(m));
     }
     return s;
