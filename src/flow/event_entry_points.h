@@ -1,5 +1,5 @@
 #pragma once
-// The month's event groups as the month start runs them. The council and the tournament
+// The month's event groups as the month start runs them. The council's scene and the tournament
 // answer through the stand-ins of src/pending/ (council.cpp, tournament.cpp) until they are built.
 
 void RunMonthlyEvents();

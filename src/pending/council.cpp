@@ -1,7 +1,13 @@
-// Stand-in of the yearly council: no goal is judged or set. Delete it when the council lands.
+// Stand-in of the council scene: it needs the command scenes, so no speaker is chosen and the
+// council ends without a goal. Delete it when the scene lands.
 
 #include "pending/stand_ins.h"
 
-#include "flow/event_entry_points.h"
+#include "flow/yearly_council.h"
+#include "platform/shell.h"
 
-STAND_IN void RunYearlyCouncil() {}
+STAND_IN u32 RunCouncilScene(const Council& council)
+{
+    LogPendingCall("RunCouncilScene", council.force, static_cast<u32>(GetCurrentHelpContext()));
+    return COUNCIL_NO_SEAT;
+}

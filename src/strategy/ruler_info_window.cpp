@@ -29,8 +29,6 @@ constexpr u32 OFFICERS_UP = 12480;
 constexpr u32 OFFICERS_DOWN = 12720;
 constexpr u32 FAME_ICON = 59584;
 constexpr u32 TECHNOLOGIES = 6;
-// The officers a goal counts: serving and travelling.
-constexpr u32 GOAL_OFFICER_QUERY = QUERY_SERVING | QUERY_TRAVELLING;
 
 constexpr u32 GOAL_TEXT_ALLIANCE = 44063;
 constexpr u32 GOAL_TEXT_TECHNOLOGY = 44064;
@@ -47,24 +45,12 @@ constexpr u32 GOAL_TEXT_NONE = 44079;
 constexpr u32 GOAL_TEXT_REACHED = 44080;
 constexpr u32 GOAL_TEXT_VOID = 44081;
 
-// The goal's fields as ids: a stored -1 or 255 reads as none.
-u32 GoalCity(const YearlyGoal& g) { return g.city >= 1 && g.city <= static_cast<i16>(MAX_CITIES) ? g.city : NO_CITY; }
-u32 GoalForce(const YearlyGoal& g)
-{
-    return g.force >= 1 && g.force <= static_cast<i16>(MAX_FORCES) ? g.force : NO_FORCE;
-}
-u32 GoalAmount(const YearlyGoal& g) { return static_cast<u16>(g.amount); }
 u32 Shortfall(u32 amount, u32 now) { return amount > now ? amount - now : 0; }
-
-bool ServesForce(u32 officer, u32 force)
-{
-    return officer != NO_OFFICER && MatchOfficerQuery(QUERY_SERVING, officer) && GetOfficerForce(officer) == force;
-}
 
 // The text of a goal still open.
 const char* OpenGoalText(u32 force, const YearlyGoal& g)
 {
-    const u32 city = GoalCity(g), other = GoalForce(g), amount = GoalAmount(g);
+    const u32 city = GetGoalCity(g), other = GetGoalForce(g), amount = GetGoalAmount(g);
     switch (g.kind) {
         case 0:
             if (GetCityOwner(city) == force) return FormatMessageText(GOAL_TEXT_REACHED);
@@ -80,8 +66,8 @@ const char* OpenGoalText(u32 force, const YearlyGoal& g)
             return FormatEventTextWith(GOAL_TEXT_OFFICERS, {}, Shortfall(amount, now));
         }
         case 3: {
-            const u32 officer = FindOfficerByPersonId(static_cast<u16>(g.person));
-            if (ServesForce(officer, force)) return FormatMessageText(GOAL_TEXT_REACHED);
+            const u32 officer = GetGoalOfficer(g);
+            if (DoesOfficerServeForce(officer, force)) return FormatMessageText(GOAL_TEXT_REACHED);
             return FormatEventText(GOAL_TEXT_RECRUIT, {{officer}});
         }
         case 4: {
@@ -99,7 +85,7 @@ const char* OpenGoalText(u32 force, const YearlyGoal& g)
         case GOAL_KIND_PLOT: return FormatEventText(GOAL_TEXT_PLOT, {{GetForceRuler(other)}});
         case 9: {
             const u32 owner = amount < ITEM_COUNT ? GetItemOwner(amount) : NO_OFFICER;
-            if (owner != NO_OFFICER && (ServesForce(owner, force) || IsOfficerSwornTo(owner, force)))
+            if (owner != NO_OFFICER && (DoesOfficerServeForce(owner, force) || IsOfficerSwornTo(owner, force)))
                 return FormatMessageText(GOAL_TEXT_REACHED);
             return FormatEventTextWith(GOAL_TEXT_ITEM, {}, amount < ITEM_COUNT ? GetItemName(amount) : "");
         }

@@ -1,6 +1,10 @@
 #include "world/yearly_goals.h"
 
 #include "world/cities.h"
+#include "world/items.h"
+#include "world/officers.h"
+#include "world/personnel.h"
+#include "world/queries.h"
 
 namespace {
 
@@ -67,4 +71,152 @@ u32 MarkRiotGoalReached(YearlyGoal& goal, u32 city)
         return 0;
     }
     return MarkDone(goal);
+}
+
+// ---- Kinds, fields and setters -----------------------------------------------------------------
+
+namespace {
+
+constexpr i16 NONE_WORD = -1;  // 0xFFFF
+constexpr i16 NONE_BYTE_ID = 255;
+
+i16 Word(u32 v) { return static_cast<i16>(static_cast<u16>(v)); }
+
+void Start(YearlyGoal& goal, i16 kind)
+{
+    ResetGoal(goal);
+    goal.kind = kind;
+}
+
+}  // namespace
+
+void ResetGoal(YearlyGoal& goal) { goal = {GOAL_NONE, NONE_BYTE_ID, NONE_BYTE_ID, NONE_WORD, NONE_WORD, NONE_WORD, 0}; }
+
+u32 GetGoalCity(const YearlyGoal& goal)
+{
+    return goal.city >= 1 && goal.city <= static_cast<i16>(MAX_CITIES) ? static_cast<u32>(goal.city) : NO_CITY;
+}
+
+u32 GetGoalForce(const YearlyGoal& goal)
+{
+    return goal.force >= 1 && goal.force <= static_cast<i16>(MAX_FORCES) ? static_cast<u32>(goal.force) : NO_FORCE;
+}
+
+u32 GetGoalOfficer(const YearlyGoal& goal)
+{
+    return goal.person == NONE_WORD ? NO_OFFICER : FindOfficerByPersonId(static_cast<u16>(goal.person));
+}
+
+u32 GetGoalAmount(const YearlyGoal& goal) { return static_cast<u16>(goal.amount); }
+
+void SetGoalTakeCity(YearlyGoal& goal, u32 city)
+{
+    Start(goal, GOAL_KIND_TAKE_CITY);
+    goal.city = Word(city);
+}
+
+void SetGoalSoldiers(YearlyGoal& goal, u32 soldiers)
+{
+    Start(goal, GOAL_KIND_SOLDIERS);
+    goal.amount = Word(soldiers);
+}
+
+void SetGoalOfficerCount(YearlyGoal& goal, u32 officers)
+{
+    Start(goal, GOAL_KIND_OFFICERS);
+    goal.amount = Word(officers);
+}
+
+void SetGoalRecruit(YearlyGoal& goal, u32 person)
+{
+    Start(goal, GOAL_KIND_RECRUIT);
+    goal.person = Word(person);
+}
+
+void SetGoalDevelop(YearlyGoal& goal, u32 city, u32 valueIndex, u32 value)
+{
+    Start(goal, GOAL_KIND_DEVELOP);
+    goal.city = Word(city);
+    goal.valueIndex = Word(valueIndex);
+    goal.amount = Word(value);
+}
+
+void SetGoalAlliance(YearlyGoal& goal, u32 force, u32 months)
+{
+    Start(goal, GOAL_KIND_ALLIANCE);
+    goal.force = Word(force);
+    goal.amount = Word(months);
+}
+
+void SetGoalTechnology(YearlyGoal& goal, u32 force, u32 technology)
+{
+    Start(goal, GOAL_KIND_TECHNOLOGY);
+    goal.force = Word(force);
+    goal.amount = Word(technology);
+}
+
+void SetGoalHostility(YearlyGoal& goal, u32 force, u32 hostility)
+{
+    Start(goal, GOAL_KIND_HOSTILITY);
+    goal.force = Word(force);
+    goal.amount = Word(hostility);
+}
+
+void SetGoalPlot(YearlyGoal& goal, u32 force)
+{
+    Start(goal, GOAL_KIND_PLOT);
+    goal.force = Word(force);
+}
+
+void SetGoalItem(YearlyGoal& goal, u32 item)
+{
+    Start(goal, GOAL_KIND_ITEM);
+    goal.amount = Word(item);
+}
+
+void SetGoalRiot(YearlyGoal& goal, u32 city, u32 force)
+{
+    Start(goal, GOAL_KIND_RIOT);
+    goal.city = Word(city);
+    goal.force = Word(force);
+}
+
+bool IsGoalFulfilled(u32 force, const YearlyGoal& goal)
+{
+    const bool done = (goal.flags & GOAL_FLAG_DONE) != 0;
+    const u32 city = GetGoalCity(goal), amount = GetGoalAmount(goal);
+    switch (goal.kind) {
+        case GOAL_KIND_TAKE_CITY: return city != NO_CITY && GetCityOwner(city) == force;
+        case GOAL_KIND_SOLDIERS: return GetForceSoldiers(force) >= amount;
+        case GOAL_KIND_OFFICERS: return ListForceOfficers(GOAL_OFFICER_QUERY, force, nullptr) >= amount;
+        case GOAL_KIND_RECRUIT: return DoesOfficerServeForce(GetGoalOfficer(goal), force);
+        case GOAL_KIND_DEVELOP: {
+            const u32 index = static_cast<u16>(goal.valueIndex);
+            return city != NO_CITY && GetCityOwner(city) == force && index <= CITY_VALUE_DEFENCE &&
+                   GetCityValue(city, index) >= amount;
+        }
+        case GOAL_KIND_ALLIANCE: return done && !IsVoid(goal);
+        case GOAL_KIND_TECHNOLOGY: return done && HasForceTechnology(force, amount);
+        case GOAL_KIND_HOSTILITY:
+            return !IsVoid(goal) && GetGoalForce(goal) != NO_FORCE &&
+                   GetForceHostility(GetGoalForce(goal), force) <= amount;
+        case GOAL_KIND_PLOT:
+        case GOAL_KIND_RIOT: return done;
+        case GOAL_KIND_ITEM: {
+            const u32 owner = amount < ITEM_COUNT ? GetItemOwner(amount) : NO_OFFICER;
+            return owner != NO_OFFICER && (DoesOfficerServeForce(owner, force) || IsOfficerAgentOf(owner, force));
+        }
+        default: return false;
+    }
+}
+
+u32 GetGoalFame(i16 kind)
+{
+    static const u32 fame[GOAL_KIND_COUNT] = {50, 35, 40, 25, 30, 30, 40, 25, 35, 40, 40};
+    return kind >= 0 && kind < static_cast<i16>(GOAL_KIND_COUNT) ? fame[kind] : 0;
+}
+
+bool DoesOfficerServeForce(u32 officer, u32 force)
+{
+    return officer != NO_OFFICER && MatchOfficerQuery(QUERY_SERVING, officer) && GetOfficerForce(officer) == force;
 }
