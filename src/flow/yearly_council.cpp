@@ -5,8 +5,13 @@
 #include "flow/event_entry_points.h"
 #include "flow/event_messages.h"
 #include "flow/monthly_events.h"
+#include "platform/format.h"
+#include "platform/gbk.h"
+#include "platform/input.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
+#include "screens/command_scenes.h"
+#include "screens/faces.h"
 #include "strategy/command_helpers.h"
 #include "strategy/info_screens.h"
 #include "world/cities.h"
@@ -36,6 +41,13 @@ constexpr u32 MSG_ADVISOR_OFFERS = 44048, MSG_CONVENE = 44043;
 constexpr u32 MSG_SUPPORTS = 44023, MSG_STANDS_ALONE = 44082;
 constexpr u32 MSG_ASK_RULER = 44045, MSG_RULER_DECLINES = 44056;
 constexpr u32 MSG_ASK_MANAGER = 44046, MSG_RULER_AGREES = 44047;
+constexpr u32 MSG_RULER_OPENS = 44055, MSG_RULER_AGAIN = 44059, MSG_ADVISOR_CLOSES = 44044;
+constexpr u32 COUNCIL_SCENE = 41;
+constexpr u32 COUNCIL_SEATED_MARKER = 1;
+constexpr i32 SPEAKER_WIDTH = 32, SPEAKER_HEIGHT = 48;
+// The face windows of seats 0..4 stand this far right of the game area's left edge.
+constexpr i32 RIGHT_SPEAKER_X = 272;
+constexpr u32 LAST_RIGHT_SPEAKER = 4;
 // The take-a-city proposal of each domain when the force holds nearly every city.
 constexpr u32 MSG_LAST_CITIES[COUNCIL_DOMAINS] = {44024, 44025, 44026, 44028, 44027, 44029};
 
@@ -435,6 +447,115 @@ void HoldCouncil(u32 force)
     if (chosen != COUNCIL_NO_SEAT && council.seats[chosen].goal.kind != GOAL_NONE)
         SetForceYearlyGoal(force, council.seats[chosen].goal);
     PlaySeasonMusic();
+}
+
+// ---- the council scene -------------------------------------------------------------------------------
+
+namespace {
+
+const char* SeatText(const Council& council, u32 seat, bool again)
+{
+    const CouncilSeat& s = council.seats[seat];
+    if (seat == COUNCIL_RULER) return FormatEventText(again ? MSG_RULER_AGAIN : MSG_RULER_OPENS, {{s.officer}});
+    if (seat == COUNCIL_ADVISOR)
+        return FormatEventText(MSG_ADVISOR_CLOSES, {{s.officer, council.seats[COUNCIL_RULER].officer}});
+    return DescribeGoal(s.goal, s.message, s.officer);
+}
+
+// The speaker's face window, headed with his rank and name, at his side of the game area.
+void OpenSeatSpeech(PanelWindow* window, const Council& council, u32 seat, bool again)
+{
+    static const char* const domains[COUNCIL_DOMAINS] = {"军事"_gbk, "人事"_gbk, "内政"_gbk,
+                                                         "计谋"_gbk, "外交"_gbk, "特殊"_gbk};
+    const u32 officer = council.seats[seat].officer;
+    char heading[48];
+    if (seat == COUNCIL_RULER)
+        FormatStringBounded(heading, sizeof heading, "%s %s", GetOfficerStatusName(officer), GetOfficerName(officer));
+    else if (seat == COUNCIL_ADVISOR)
+        FormatStringBounded(heading, sizeof heading, "参谋%s"_gbk, GetOfficerName(officer));
+    else
+        FormatStringBounded(heading, sizeof heading, "%s主管%s"_gbk, domains[seat - COUNCIL_FIRST_MANAGER],
+                            GetOfficerName(officer));
+    // The text is formatted before the heading's names can be overwritten by it.
+    char text[512];
+    FormatStringBounded(text, sizeof text, "%s", SeatText(council, seat, again));
+    const i32 x = g_screenRect.pos.x + (seat <= LAST_RIGHT_SPEAKER ? RIGHT_SPEAKER_X : 0);
+    OpenFaceSpeech(window, static_cast<u32>(x), static_cast<u32>(g_screenRect.pos.y), GetOfficerPersonId(officer), text,
+                   heading, FACE_ON_LEFT);
+}
+
+void SpeakAtSeat(const Council& council, u32 seat)
+{
+    PanelWindow window;
+    OpenSeatSpeech(&window, council, seat, false);
+    WaitMessagePause(COUNCIL_PAUSE);
+    window.Close();
+}
+
+u32 SeatUnderPointer(const Council& council, SceneSprite* sprites, Point p)
+{
+    for (u32 seat = 0; seat < COUNCIL_SEATS; ++seat) {
+        if (council.seats[seat].officer == NO_OFFICER) continue;
+        const Point at = GetAnimationSpritePosition(sprites, seat);
+        if (p.x >= at.x && p.x < at.x + SPEAKER_WIDTH && p.y >= at.y && p.y < at.y + SPEAKER_HEIGHT) return seat;
+    }
+    return COUNCIL_NO_SEAT;
+}
+
+}  // namespace
+
+u32 RunCouncilScene(const Council& council)
+{
+    std::array<u32, COUNCIL_SEATS> officers{};
+    for (u32 seat = 0; seat < COUNCIL_SEATS; ++seat) officers[seat] = council.seats[seat].officer;
+    SceneSprite* sprites = OpenCommandScene(
+        COUNCIL_SCENE, 0,
+        {officers[0], officers[1], officers[2], officers[3], officers[4], officers[5], officers[6], officers[7]});
+    // An empty seat stays empty in the hall.
+    for (u32 seat = 0; seat < COUNCIL_SEATS; ++seat)
+        if (officers[seat] == NO_OFFICER) sprites[seat].figure = SPRITE_SWITCHED_OFF;
+    if (!WaitForSceneMarker(COUNCIL_SEATED_MARKER)) return COUNCIL_NO_SEAT;
+
+    SpeakAtSeat(council, COUNCIL_RULER);
+    u32 order[COUNCIL_DOMAINS];
+    for (u32 d = 0; d < COUNCIL_DOMAINS; ++d) order[d] = COUNCIL_FIRST_MANAGER + d;
+    ShuffleArray(order, COUNCIL_DOMAINS, 100);
+    for (const bool proposing : {true, false})
+        for (u32 seat : order)
+            if (officers[seat] != NO_OFFICER && (council.seats[seat].goal.kind != GOAL_NONE) == proposing)
+                SpeakAtSeat(council, seat);
+    SpeakAtSeat(council, COUNCIL_ADVISOR);
+
+    // Pointing at a speaker shows what he said again; a press chooses him.
+    u32 chosen = COUNCIL_NO_SEAT, hovered = COUNCIL_NO_SEAT;
+    bool spokenOnce[COUNCIL_SEATS] = {};
+    PanelWindow shown;
+    for (;;) {
+        WaitFrameTick();
+        int x = 0, y = 0;
+        const u32 buttons = ReadMouseState(&x, &y);
+        const u32 seat = SeatUnderPointer(council, sprites, {x, y});
+        if (seat != hovered) {
+            if (hovered != COUNCIL_NO_SEAT) shown.Close();
+            hovered = seat;
+            if (seat != COUNCIL_NO_SEAT) {
+                OpenSeatSpeech(&shown, council, seat, spokenOnce[seat] || seat == COUNCIL_RULER);
+                spokenOnce[seat] = true;
+            }
+        }
+        if ((buttons & BUTTON_LEFT) == 0 || seat == COUNCIL_NO_SEAT) continue;
+        shown.Close();
+        hovered = COUNCIL_NO_SEAT;
+        WaitButtonsReleased();
+        const u32 answer = AnswerCouncilPick(council, seat);
+        if (answer == COUNCIL_ENDED_WITHOUT_GOAL) break;
+        if (answer != COUNCIL_NO_SEAT) {
+            chosen = answer;
+            break;
+        }
+    }
+    PlaySceneToEnd();
+    return chosen;
 }
 
 void RunYearlyCouncil()

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "flow/event_entry_points.h"
 #include "flow/month.h"
+#include "flow/yearly_council.h"
+#include "screens/command_scenes.h"
 #include "flow/startup.h"
 #include "host/gbk_text.h"
 #include "host/glyphs.h"
@@ -539,6 +542,57 @@ TEST_F(InfoScreensTest, TheCityRulerAndGoalWindowsOfTheFreeScenario)
                [this] { Expect2x("ruler_other", RULER_INFO_OTHER_WIDTH, RULER_INFO_OTHER_HEIGHT); }, {4, 4});
     OpenAndEnd([mine] { ShowYearlyGoalWindow(mine); },
                [this] { Expect2x("yearly_goal", YEARLY_GOAL_WIDTH, YEARLY_GOAL_HEIGHT); }, {4, 4});
+}
+
+// The council on the screen: everyone speaks, pointing at a manager shows his proposal again,
+// and a press on him (confirmed) makes it the year's goal.
+TEST_F(InfoScreensTest, TheCouncilSceneTakesTheProposalOfTheManagerChosen)
+{
+    const u32 advisor = world->AddOfficer(person, 20, {.name = "祁谋远"});
+    SetForceAdvisor(person, advisor);
+    for (u32 duty : {1u, 2u, 4u, 8u}) SetOfficerManagerDuties(world->AddOfficer(person, 20), duty);
+    SetOfficerSoldiers(GetForceRuler(person), 1000);  // the military proposes more soldiers
+    dialogs.emplace(std::vector<int>{1, 1});  // convene; take the proposal
+    const u32 seat = COUNCIL_FIRST_MANAGER;  // the military
+    i32 helpDuring = 0;
+    std::string hovered;
+    auto sprite = [seat] {
+        const CommandAnimationWindow* w = g_currentAnimationWindow;
+        const Point o = w->GetScreenOrigin();
+        return Point{o.x + w->run.sprites[seat].x + 16, o.y + w->run.sprites[seat].y + 24};
+    };
+    drawn.clear();
+    headless::When([this] { return Drew("参谋祁谋远"); });  // the advisor speaks last
+    headless::When([] { return dynamic_cast<CommandAnimationWindow*>(g_windowManager.front) != nullptr; });
+    headless::IdlePolls(5);
+    headless::Do([&] {
+        helpDuring = GetCurrentHelpContext();
+        drawn.clear();
+        const Point p = sprite();
+        headless::MoveTo(p.x, p.y);
+        headless::When([] { return dynamic_cast<PanelWindow*>(g_windowManager.front) != nullptr; });
+        headless::IdlePolls(5);
+        headless::Do([&, p] {
+            hovered = AllDrawn();
+            headless::Click(p.x, p.y);
+        });
+    });
+    ASSERT_FALSE(harness.Run([] { RunYearlyCouncil(); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_EQ(helpDuring, 1470);
+    EXPECT_NE(hovered.find("军事主管"), std::string::npos) << hovered;
+    const YearlyGoal goal = GetForceYearlyGoal(person);
+    EXPECT_EQ(goal.kind, GOAL_KIND_SOLDIERS);
+    EXPECT_EQ(GetGoalAmount(goal), 16000u);  // no enemy city in reach: 15,000 more
+    std::vector<std::string> asked, said;
+    for (const std::string& line : dialogs->Utf8Lines()) (line.rfind("ask ", 0) == 0 ? asked : said).push_back(line);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "ask 甄守成大人，召开会议吗？");
+    EXPECT_EQ(asked[1].rfind("ask 采纳", 0), 0u) << asked[1];
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[1], "speech 诸位，今年我们该做些什么呢？") << "the ruler opens";
+    EXPECT_EQ(said.back().rfind("speech 好，今年就按", 0), 0u) << said.back();
+    EXPECT_EQ(g_currentAnimationWindow, nullptr) << "the scene played to its end";
 }
 
 }  // namespace

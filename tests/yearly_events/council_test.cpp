@@ -9,7 +9,6 @@
 
 #include "flow/event_entry_points.h"
 #include "flow/yearly_council.h"
-#include "pending/stand_ins.h"
 #include "platform/gbk.h"
 #include "platform/shell.h"
 #include "strategy/command_helpers.h"
@@ -371,24 +370,20 @@ TEST_F(CouncilTest, APressOnASpeakerFollowsHisBranch)
     EXPECT_EQ(presenter.calls.back().officer, ruler);
 }
 
-TEST_F(CouncilTest, TheYearsCouncilJudgesClearsAndConvenesUnderItsHelpContext)
+TEST_F(CouncilTest, TheYearsCouncilJudgesEveryGoalClearsItAndAsksToConvene)
 {
     StaffCouncil({0, 1, 2, 3});
     SetForceYearlyGoal(person, Goal(SetGoalTakeCity, 20));
     SetForceYearlyGoal(other, Goal(SetGoalTakeCity, 20));
-    presenter.answers = {true};  // convene
-    ResetHelpContextStack();
+    presenter.answers = {false};  // no council this year
     const i32 help = GetCurrentHelpContext();
-    StartPendingCallLog();
     RunYearlyCouncil();
-    EXPECT_EQ(GetForceYearlyGoal(person).kind, GOAL_NONE) << "the scene chose nobody";
-    EXPECT_EQ(GetForceYearlyGoal(other).kind, GOAL_NONE) << "cleared, no council";
-    ASSERT_EQ(GetPendingCalls().size(), 1u);
-    EXPECT_EQ(GetPendingCalls()[0].first, person);
-    EXPECT_EQ(GetPendingCalls()[0].second, 1470u);
-    StopPendingCallLog();
-    EXPECT_TRUE(presenter.Showed(44048));
-    EXPECT_TRUE(presenter.Showed(44043));
+    EXPECT_EQ(GetForceYearlyGoal(person).kind, GOAL_NONE);
+    EXPECT_EQ(GetForceYearlyGoal(other).kind, GOAL_NONE) << "cleared, though never judged";
+    std::vector<u32> told;
+    for (const PresentedCall& c : presenter.calls) told.push_back(c.message);
+    EXPECT_EQ(told, (std::vector<u32>{44057, 44033, 44050, 44048, 44043}));
+    EXPECT_EQ(presenter.calls[3].officer, advisor);
     EXPECT_EQ(GetCurrentHelpContext(), help);
 }
 
