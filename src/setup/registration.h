@@ -20,6 +20,8 @@ inline constexpr u32 RELATIVE_AGE_GAP = 16;
 inline constexpr u32 REGISTRATION_BIRTH_BASE = 84;  // birth = 84 - age in the year 183
 inline constexpr u32 MAX_REGISTERED_AGE = 49;
 inline constexpr u32 HELP_REGISTRATION = 550;
+inline constexpr u32 FIRST_REGISTRATION_FACE = 508;
+inline constexpr u32 LAST_REGISTRATION_FACE = 782;
 
 inline constexpr u32 MESSAGE_NAME_ENTRY_HEADING = 13045;
 inline constexpr u32 MESSAGE_REGISTRATION_MENU = 13047;
