@@ -1027,6 +1027,16 @@ u32 ChooseRelatives(bool forChildren)
     return 0;
 }
 
+// The new officer's set-up asks only when there is somebody to choose.
+bool AskToRegisterRelatives(bool forChildren)
+{
+    if (!BuildRelativeCandidates(forChildren)) {
+        return false;
+    }
+    GetEditedName(g_profileTemplate.name);
+    return AskYesNo(FormatWithName(forChildren ? MESSAGE_ASK_CHILDREN : MESSAGE_ASK_PARENTS)) != 0;
+}
+
 u32 ShowRelationMenu(const char* again)
 {
     const char* rows[2] = {again, "断绝血缘关系"_gbk};
@@ -1037,14 +1047,8 @@ u32 ShowRelationMenu(const char* again)
 
 void EditParent(bool forced)
 {
-    if (forced) {
-        if (!BuildRelativeCandidates(false)) {
-            return;
-        }
-        GetEditedName(g_profileTemplate.name);
-        if (!AskYesNo(FormatWithName(MESSAGE_ASK_PARENTS))) {
-            return;
-        }
+    if (forced && !AskToRegisterRelatives(false)) {
+        return;
     }
     if (g_editParent != NO_OFFICER) {
         const u32 row = ShowRelationMenu("重新登录父母"_gbk);
@@ -1074,14 +1078,8 @@ void EditParent(bool forced)
 
 void EditChildren(bool forced)
 {
-    if (forced) {
-        if (!BuildRelativeCandidates(true)) {
-            return;
-        }
-        GetEditedName(g_profileTemplate.name);
-        if (!AskYesNo(FormatWithName(MESSAGE_ASK_CHILDREN))) {
-            return;
-        }
+    if (forced && !AskToRegisterRelatives(true)) {
+        return;
     }
     const u32 present = CountEditedChildren();
     if (present > 0) {

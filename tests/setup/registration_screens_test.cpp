@@ -99,6 +99,24 @@ Act At(i32 w, i32 h, Point p, u32 button = HOST_BUTTON_LEFT)
 {
     return Act{w, h, [p](Window*) { return p; }, button, {}};
 }
+// A press on the name palette held while the pointer moves through the points (window
+// coordinates), released at the last.
+Act Slide(std::vector<Point> path)
+{
+    return Act{0, 0, {}, HOST_BUTTON_LEFT, [path] {
+                   headless::When([] { return dynamic_cast<NameEntryWindow*>(Front()) != nullptr; });
+                   headless::IdlePolls(8);
+                   const Point o = {g_gameAreaRect.pos.x, g_gameAreaRect.pos.y};
+                   headless::Press(o.x + path[0].x, o.y + path[0].y);
+                   for (size_t i = 1; i < path.size(); ++i) {
+                       headless::IdlePolls(4);
+                       headless::MoveTo(o.x + path[i].x, o.y + path[i].y);
+                   }
+                   headless::IdlePolls(4);
+                   headless::Release(o.x + path.back().x, o.y + path.back().y);
+                   headless::IdlePolls(4);
+               }};
+}
 Act Check(std::function<void()> f) { return Act{0, 0, {}, HOST_BUTTON_LEFT, std::move(f)}; }
 Act Wait(i32 w, i32 h) { return Act{w, h, {}, HOST_BUTTON_LEFT, {}}; }
 
@@ -247,6 +265,12 @@ TEST_F(RegistrationScreens, ANewOfficerIsRegisteredSavedAndComesIntoANewGame)
     Play(
         {
             Menu(REG_MENU_NEW),
+            Slide({{164, 306}, {228, 306}, {200, 200}}),  // over Ｃ and Ｄ, let go above the buttons
+            Check([] {
+                auto* entry = dynamic_cast<NameEntryWindow*>(Front());
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->group, 3u) << "the last button the pointer was on";
+            }),
             Group(10),  // Ｌ
             Cell(0),
             Cell(1),
