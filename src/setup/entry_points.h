@@ -1,7 +1,6 @@
 #pragma once
-// What the main loop and the title call in the game set-up: the title sequence, and the units
-// still to come (the officer registration editor answers through src/pending/ until it is
-// built).
+// What the main loop and the title call in the game set-up: the title sequence, the officer
+// registration editor and the music room.
 
 // Leaves a new or a loaded game in the world tables.
 void RunTitleSequence();
