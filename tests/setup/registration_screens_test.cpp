@@ -391,7 +391,7 @@ TEST_F(RegistrationScreens, AFailedSaveKeepsTheEditsAndTheMenu)
             Menu(REG_MENU_DELETE), ListRow(0), ListOk(),
             Menu(REG_MENU_LEAVE),  // save: refused once, and the menu stays
             Wait(MENU_W, MENU_H), Check([] { EXPECT_EQ(g_registrationModified, 1u); }),
-            Menu(REG_MENU_LEAVE),  // save again: done
+            At(MENU_W, MENU_H, {40, 80}, HOST_BUTTON_RIGHT),  // a right click leaves too: saved now
         },
         {1, 1, 1});
     SetSaveWriteFaultHook(nullptr);
