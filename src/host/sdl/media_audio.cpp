@@ -8,7 +8,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -25,13 +24,14 @@ enum class AudioState { Closed, Open, Unavailable };
 AudioState g_audioState = AudioState::Closed;
 
 // Opens the output in the background; every use of the mixer joins it first. Joined at the
-// latest when the program ends.
+// latest when the program ends. An SDL thread, so that what SDL keeps per thread is freed.
 struct AudioOpener {
-    std::thread thread;
+    SDL_Thread* thread = nullptr;
     ~AudioOpener() { Await(); }
     void Await()
     {
-        if (thread.joinable()) thread.join();
+        if (thread != nullptr) SDL_WaitThread(thread, nullptr);
+        thread = nullptr;
     }
 };
 AudioOpener g_audioOpener;
@@ -141,7 +141,12 @@ bool SdlMediaOpenAudio()
 void HostBeginOpeningAudio()
 {
     g_audioOpener.Await();
-    if (g_audioState == AudioState::Closed) g_audioOpener.thread = std::thread(OpenAudioNow);
+    if (g_audioState != AudioState::Closed) return;
+    auto open = [](void*) {
+        OpenAudioNow();
+        return 0;
+    };
+    g_audioOpener.thread = SDL_CreateThread(open, "heshuan audio", nullptr);
 }
 
 void SdlMediaCloseAudio()
