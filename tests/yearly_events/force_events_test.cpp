@@ -32,16 +32,18 @@ struct Court {
         SetCityLoyalty(5, 100);
     }
 
-    // A seed for which RandomBelow(10) (the kind draw) gives a value of that kind.
+    // Seeds the generator with the seed when its kind draw (RandomBelow(10)) gives that kind.
+    static bool SeedsKind(i32 seed, u32 kind)
+    {
+        SeedRandom(seed);
+        const bool gives = RandomBelow(10) / 4 == kind;
+        SeedRandom(seed);
+        return gives;
+    }
+    // The first seed whose kind draw gives a value of that kind.
     void SeedForKind(u32 kind)
     {
-        for (i32 seed = 1;; ++seed) {
-            SeedRandom(seed);
-            if (RandomBelow(10) / 4 == kind) {
-                SeedRandom(seed);
-                return;
-            }
-        }
+        for (i32 seed = 1; !SeedsKind(seed, kind); ++seed) {}
     }
 };
 
@@ -80,11 +82,9 @@ TEST(AdvisorMatter, IgnoringRaisesFameAndSometimesBringsAnAttempt)
     u32 attempts = 0;
     for (i32 seed = 1; seed <= 60; ++seed) {
         Court c;
-        SeedRandom(seed);
-        if (RandomBelow(10) / 4 != ADVISOR_MATTER_DISLOYAL) {
+        if (!Court::SeedsKind(seed, ADVISOR_MATTER_DISLOYAL)) {
             continue;
         }
-        SeedRandom(seed);
         c.ui.menuPicks = {ADVISOR_CHOICE_IGNORE};
         SetOfficerInjury(c.ruler, 5);
         u32 fame = GetForceStoredFame(c.force);
@@ -202,11 +202,9 @@ TEST(AdvisorMatter, IgnoredUnrestSometimesTakesAThirdOfTheStoresButNotTheLastCru
         u32 losses = 0;
         for (i32 seed = 1; seed <= 100; ++seed) {
             Court c;
-            SeedRandom(seed);
-            if (RandomBelow(10) / 4 != ADVISOR_MATTER_UNREST) {
+            if (!Court::SeedsKind(seed, ADVISOR_MATTER_UNREST)) {
                 continue;
             }
-            SeedRandom(seed);
             c.ui.menuPicks = {ADVISOR_CHOICE_IGNORE};
             SetForceGold(c.force, k.gold);
             SetForceFood(c.force, k.food);
