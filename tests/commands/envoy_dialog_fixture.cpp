@@ -1,11 +1,13 @@
 #include "envoy_dialog_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "flow/month.h"
 #include "host/host.h"
 #include "flow/startup.h"
+#include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/memory.h"
 #include "screens/faces.h"
@@ -164,6 +166,10 @@ void EnvoyDialogTest::SetUp()
     ASSERT_EQ(AllocMemoryBlock(&g_faceCacheMem, FACE_CACHE_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
     ResetFaces();
     ASSERT_TRUE(WriteTestFile(dirs.DataPath("CALC.HN"), BuildNumberPadFile()));
+    // The free set's scenes, so that the audience plays through its markers.
+    for (const char* name : {"CANMA.HN", "CANMB.HN", "CANMD.HN"}) {
+        std::filesystem::copy_file(FreeDataSetDirectory() + "/" + name, dirs.DataPath(name));
+    }
     UseFreeSetMessages();
     ResetCommandForms();
     InitSpeechBoxWindow();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/event_presentation.h"
+#include "screens/command_scenes.h"
 #include "strategy/command_form.h"
 #include "strategy/officer_list.h"
 #include "world/ids.h"
@@ -77,8 +78,7 @@ inline constexpr u32 ABILITY_COLUMNS = Column(COLUMN_WAR) | Column(COLUMN_INTELL
 inline constexpr u32 CITY_COLUMNS = 0x0FD6;
 inline constexpr u32 CITY_NEIGHBOUR_COLUMN = 15;
 
-// The command's scene; wired to the scene player once it is built, until then the command goes
-// straight on to its outcome.
-inline void PlayScene(u32 /*scene*/, std::initializer_list<u32> /*officers*/) {}
+// The command's scene with its officers; a click ends it, the outcome is told afterwards anyway.
+inline void PlayScene(u32 scene, std::initializer_list<u32> officers) { PlayCommandScene(scene, 1, officers); }
 
 }  // namespace dialog_steps

@@ -10,6 +10,7 @@
 #include "flow/month.h"
 #include "flow/monthly_events.h"
 #include "platform/gbk.h"
+#include "screens/command_scenes.h"
 #include "strategy/city_list.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands.h"
@@ -29,6 +30,8 @@ using namespace dialog_steps;
 namespace {
 
 constexpr u32 AUDIENCE_MUSIC = 14;
+constexpr u32 AUDIENCE_SCENE = 50;
+constexpr u32 ADVISOR_SPRITE = 2;
 constexpr u32 AID_SOUND = 6;
 constexpr u32 RULER_COLUMNS = 0x1DE;  // location, fame, gold, food, hostility, alliance, border
 constexpr u32 PARTNER_COLUMNS = 0x1E;  // location, fame, gold, food
@@ -260,8 +263,8 @@ u32 Prepare(u32 item)
     const u32 refusal = CheckDiplomacyCommand(force, item);
     if (refusal == ALREADY_DEVELOPING) {
         const u32 partner = GetJointDevelopmentPartner(force);
-        const std::string text = Text(refusal, {GetForceRuler(partner)}, {}, {},
-                                      {GetTechnologyName(GetJointDevelopmentTechnology(force))});
+        const std::string text =
+            Text(refusal, {GetForceRuler(partner)}, {}, {}, {GetTechnologyName(GetJointDevelopmentTechnology(force))});
         EventNotice(refusal, text.c_str(), EVENT_FAILURE_SOUND);
         return 0;
     }
@@ -541,14 +544,24 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     }
     EventMusic(AUDIENCE_MUSIC, true);
     EventNotice(EVENT_NO_MESSAGE, headerText);
-    constexpr u32 AUDIENCE_SCENE = 50;
-    PlayScene(AUDIENCE_SCENE, {ruler, envoy});
     const u32 advisor = GetForceAdvisor(addressed);
     const bool advisorShown = advisor != NO_OFFICER && GetOfficerCity(advisor) == GetForceRulerCity(addressed);
+    SceneSprite* sprites = OpenCommandScene(AUDIENCE_SCENE, 0, {ruler, envoy, advisorShown ? advisor : NO_OFFICER});
+    if (!advisorShown) {
+        sprites[ADVISOR_SPRITE].figure = SPRITE_SWITCHED_OFF;
+    }
+    // Each answer is played from its own markers; what the scene holds after the last one is
+    // another answer's.
+    auto at = [](std::initializer_list<u32> markers) {
+        for (u32 marker : markers) {
+            WaitForSceneMarker(marker);
+        }
+    };
     auto say = [](u32 side, u32 officer, u32 message, std::initializer_list<u32> officers) {
         EventSayAt(side, officer, message, Text(message, officers).c_str());
     };
     auto finish = [](u32 result) {
+        FinishSceneSilently();
         EventEndConversation();
         PlaySeasonMusic();
         return result;
@@ -557,19 +570,24 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     if (!formulaAccepts && RollChance(20)) {
         const u32 hotHead = FindHotHeadedOfficer(GetForceRulerCity(addressed));
         if (hotHead != NO_OFFICER) {
+            at({30, 31});
             say(ADDRESSED_SIDE, hotHead, HOT_HEAD_LINE, {hotHead, ruler});
             ChaseEnvoyAway();
             return finish(AUDIENCE_REFUSED);
         }
     }
+    at({1});
     say(ADDRESSED_SIDE, ruler, texts.audience[LINE_GREETING], {ruler, envoy, proposerRuler});
+    at({11});
     say(ENVOY_SIDE, envoy, texts.audience[LINE_PROPOSAL], {envoy, ruler, proposerRuler});
 
     auto advise = [&]() {
         const u32 message = blockMessage != 0 ? blockMessage
                             : formulaAccepts  ? texts.audience[LINE_ADVISE_FOR]
                                               : texts.audience[LINE_ADVISE_AGAINST];
+        at({4, 13});
         say(ADDRESSED_SIDE, advisor, message, {advisor, ruler, envoy});
+        at({14, 11});
     };
     u32 answer;
     if (person) {
@@ -593,15 +611,20 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
         answer = DecideComputerAnswer(formulaAccepts);
     }
     if (answer == AUDIENCE_ENVOY_ESCAPED) {
-        say(ADDRESSED_SIDE, ruler, texts.audience[LINE_BEHEAD], {ruler, envoy});
         // His record stays readable after his death for his last words.
         const u32 result = OrderEnvoyBeheaded();
-        say(ENVOY_SIDE, envoy, texts.audience[result == AUDIENCE_ENVOY_KILLED ? LINE_ENVOY_KILLED : LINE_ENVOY_ESCAPED],
+        const bool killed = result == AUDIENCE_ENVOY_KILLED;
+        at(killed ? std::initializer_list<u32>{25, 26} : std::initializer_list<u32>{7, 8});
+        say(ADDRESSED_SIDE, ruler, texts.audience[LINE_BEHEAD], {ruler, envoy});
+        at({killed ? 27u : 21u});
+        say(ENVOY_SIDE, envoy, texts.audience[killed ? LINE_ENVOY_KILLED : LINE_ENVOY_ESCAPED],
             {envoy, proposerRuler, ruler});
         return finish(result);
     }
     const bool accepted = answer == AUDIENCE_ACCEPTED;
+    at(accepted ? std::initializer_list<u32>{5, 6} : std::initializer_list<u32>{9, 10});
     say(ADDRESSED_SIDE, ruler, texts.audience[accepted ? LINE_ACCEPT : LINE_REFUSE], {ruler, envoy, proposerRuler});
+    at({accepted ? 20u : 22u});
     say(ENVOY_SIDE, envoy, texts.audience[accepted ? LINE_ENVOY_ACCEPTED : LINE_ENVOY_REFUSED],
         {envoy, ruler, proposerRuler});
     return finish(answer);
