@@ -370,6 +370,11 @@ void RulerChoiceWindow::PressForce(u32 force)
         DrawPanel();
         return;
     }
+    FoundNewRulerIn(NO_CITY);
+}
+
+void RulerChoiceWindow::FoundNewRulerIn(u32 city)
+{
     if (g_playerRulerCount >= MAX_PLAYER_RULERS) {
         return;
     }
@@ -377,16 +382,20 @@ void RulerChoiceWindow::PressForce(u32 force)
     if (slot == NO_FORCE) {
         return;
     }
-    u32 cities[MAX_CITIES + 1];
-    u32 n = 0;
-    for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        if (IsCityUnowned(city)) {
-            cities[n++] = city;
+    if (city == NO_CITY) {
+        u32 cities[MAX_CITIES + 1];
+        u32 n = 0;
+        for (u32 c = 1; c <= MAX_CITIES; ++c) {
+            if (IsCityUnowned(c)) {
+                cities[n++] = c;
+            }
         }
+        cities[n] = CITY_LIST_END;
+        const u32 chosen = n == 0 ? CITY_LIST_END : SelectOneCity(cities, CITY_COLUMNS, 0, "请选择都市。"_gbk);
+        city = chosen == CITY_LIST_END ? NO_CITY : chosen;
     }
-    cities[n] = CITY_LIST_END;
-    const u32 city = n == 0 ? CITY_LIST_END : SelectOneCity(cities, CITY_COLUMNS, 0, "请选择都市。"_gbk);
-    if (city == CITY_LIST_END) {
+    if (city == NO_CITY) {
+        // No city, no founding: he is unused again and the slot empty.
         AbandonNewRuler(slot);
     } else {
         SetNewRulerCity(slot, city);
@@ -405,17 +414,7 @@ void RulerChoiceWindow::PressCity(u32 city)
         PressForce(GetCityOwner(city));
         return;
     }
-    if (g_playerRulerCount >= MAX_PLAYER_RULERS) {
-        return;
-    }
-    const u32 slot = ChooseNewRuler();
-    if (slot == NO_FORCE) {
-        return;
-    }
-    SetNewRulerCity(slot, city);
-    MakeNewRulerAPersons(slot);
-    shownForce = slot;
-    Repaint();
+    FoundNewRulerIn(city);
 }
 
 void RulerChoiceWindow::HandleEvent(InputEvent* event)

@@ -27,6 +27,9 @@ public:
     // What a press of force button i (0..20) or a click on a city of the map does.
     void PressForce(u32 force);
     void PressCity(u32 city);
+    // A registered officer picked founds a new ruler in the city, or in one the player picks
+    // for NO_CITY; without a city the founding is undone.
+    void FoundNewRulerIn(u32 city);
 
     // Everything again, after the map's owners changed.
     void Repaint();

@@ -55,6 +55,15 @@ void ObserveStep(const TurnStepInfo& info)
     if (g_onStep) g_onStep(info);
 }
 
+// Scenario 1 as a new game has it when the rulers are chosen.
+void LoadScenarioForTheRulersChoice()
+{
+    ResetNewGameState();
+    ASSERT_EQ(LoadScenario(1), ScenarioStatus::OK);
+    LoadMapAndMainWindowImages();
+    EnableRegisteredOfficers();
+}
+
 class TitleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -247,10 +256,7 @@ TEST_F(TitleTest, GoldenTitleScreensAtTwiceTheSizeInTheRealFont)
     ScriptHeldClick(OnGameArea(RULER_SCREEN_W - 56 + 20, 4 + 10).x, OnGameArea(RULER_SCREEN_W - 56 + 20, 4 + 10).y);
     ASSERT_FALSE(harness
                      .Run([] {
-                         ResetNewGameState();
-                         ASSERT_EQ(LoadScenario(1), ScenarioStatus::OK);
-                         LoadMapAndMainWindowImages();
-                         EnableRegisteredOfficers();
+                         LoadScenarioForTheRulersChoice();
                          EXPECT_EQ(ChooseRulers(), 0u);
                      })
                      .has_value());
@@ -397,14 +403,7 @@ TEST_F(TitleTest, ANewRulerFromAnEmptySlotTakesTheCityPickedOrNothingWhenItIsCan
         const Rect r = list->GetScreenRect();
         return Point{r.pos.x + 64, r.pos.y + 112};
     };
-    ASSERT_FALSE(harness
-                     .Run([] {
-                         ResetNewGameState();
-                         ASSERT_EQ(LoadScenario(1), ScenarioStatus::OK);
-                         LoadMapAndMainWindowImages();
-                         EnableRegisteredOfficers();
-                     })
-                     .has_value());
+    ASSERT_FALSE(harness.Run([] { LoadScenarioForTheRulersChoice(); }).has_value());
     slot = GetForceCount() + 1;
     const Point at = GetRulerButtonPosition(slot - 1);
     button = OnGameArea(at.x + 34, at.y + 14);
