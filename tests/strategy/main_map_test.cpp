@@ -306,7 +306,7 @@ const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
     nullptr,
     nullptr,
     nullptr,
-    "RunMilitaryCommand",
+    nullptr,
     nullptr,
     "RunTalentCommand",
     nullptr,
@@ -331,7 +331,6 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
         {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
         {0x36, nullptr, 0, 0},
         {0x54, nullptr, 0, 0},
-        {0x83, "RunMilitaryCommand", 3, 4620},
         {0xA1, "RunTalentCommand", 1, 4650},
         {0xA2, nullptr, 0, 0},
         {0xC0, "RunDevelopCommand", 0, 4660},
@@ -359,6 +358,7 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
     StopPendingCallLog();
     ResetHelpContextStack();
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_SYSTEM], &RunSystemCommand);
+    EXPECT_EQ(g_commandGroups[COMMAND_GROUP_MILITARY], &RunMilitaryCommand);
 }
 
 TEST_F(MainMapTest, AClickRightAfterAnEdgeScrollIsTakenAndTheBannerStaysPut)

@@ -55,3 +55,9 @@ bool CanCityBeLevied(u32 city);
 // Gold from commerce and food from agriculture, at the cost of both and of the people's
 // loyalty and the force's fame.
 LevyYield DoEmergencyLevy(u32 city, u32 officer);
+
+// The person's commands (1 when carried out): conscription (paid 0) or paid recruitment (1),
+// training and the levy; RunMilitaryCommand (strategy/commands.h) dispatches the group's items.
+u32 RunRecruitCommand(u32 paid);
+u32 RunTrainingCommand();
+u32 RunEmergencyLevyCommand();

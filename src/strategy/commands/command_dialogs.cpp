@@ -1,0 +1,80 @@
+// The pieces the commands' dialogs share.
+
+#include "strategy/commands/command_dialogs.h"
+
+#include <vector>
+
+#include "flow/event_presentation.h"
+#include "strategy/city_list.h"
+#include "strategy/officer_list.h"
+#include "world/forces.h"
+#include "world/ids.h"
+#include "world/messages.h"
+
+namespace {
+
+std::string g_formChoices;
+std::string g_formRemark;
+
+}  // namespace
+
+std::string CommandText(u32 number, std::initializer_list<u32> officers, std::initializer_list<u32> cities)
+{
+    return EventText(number, officers, cities);
+}
+
+u32 RefuseCommand(u32 number)
+{
+    EventNotice(number, CommandText(number).c_str(), EVENT_FAILURE_SOUND);
+    return 0;
+}
+
+bool HasCommandPoint(u32 force) { return CheckForceCommandPoints(force); }
+
+u32 ChooseCommandCity(u32* cities, u32 titleMessage)
+{
+    const std::string title = CommandText(titleMessage);
+    return SelectOneCity(cities, CITY_COMMAND_COLUMNS, 0, title.c_str());
+}
+
+u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, const std::string& title)
+{
+    const u32 officer = SelectOneOfficer(officers, columns, 0, sortColumn, title.c_str());
+    return officer == OFFICER_LIST_END ? NO_OFFICER : officer;
+}
+
+void SetFormTexts(CommandForm* form, std::string choices, std::string remark)
+{
+    g_formChoices = std::move(choices);
+    g_formRemark = std::move(remark);
+    form->choiceText = g_formChoices.c_str();
+    form->remarkText = g_formRemark.empty() ? nullptr : g_formRemark.c_str();
+}
+
+bool RunCommandForm(CommandFormId id, u32 speaker, const std::function<bool(u32 step)>& step,
+                    const std::function<void(CommandForm* form)>& confirm)
+{
+    CommandForm* form = GetCommandForm(id);
+    form->speaker = static_cast<i32>(speaker);
+    u32 s = StepCommandForm(form, 0, FORM_EVENT_START);
+    for (;;) {
+        if (s == FORM_RESULT_DONE) {
+            return true;
+        }
+        if (s == FORM_RESULT_CANCELLED) {
+            return false;
+        }
+        if (s == FORM_SHOW_CONFIRMATION) {
+            confirm(form);
+            s = StepCommandForm(form, FORM_SHOW_CONFIRMATION, FORM_EVENT_NEXT);
+        } else if (s < form->stepCount) {
+            s = StepCommandForm(form, s, step(s) ? FORM_EVENT_NEXT : FORM_EVENT_BACK);
+        } else {
+            return false;
+        }
+    }
+}
+
+// The scene player is wired in here once it is built; until then the command goes straight on
+// to its outcome.
+void PlayCommandScene(u32, u32, u32) {}

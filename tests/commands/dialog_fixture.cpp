@@ -1,0 +1,252 @@
+#include "dialog_fixture.h"
+
+#include <deque>
+#include <functional>
+
+#include "datakit/number_pad_pictures.h"
+#include "flow/month.h"
+#include "flow/startup.h"
+#include "platform/gbk.h"
+#include "platform/input.h"
+#include "platform/memory.h"
+#include "screens/faces.h"
+#include "strategy/city_list.h"
+#include "strategy/command_form.h"
+#include "strategy/officer_list.h"
+#include "strategy/speech_box.h"
+#include "strategy/troops_list.h"
+#include "support/free_messages.h"
+#include "support/toolkit_fixture.h"
+#include "toolkit/number_input.h"
+#include "world/game_state.h"
+
+TextRecorder::TextRecorder() { SetEventPresenter(this); }
+TextRecorder::~TextRecorder() { SetEventPresenter(nullptr); }
+
+void TextRecorder::Add(const char* kind, u32 message, u32 officer, const char* text)
+{
+    shown.push_back({kind, message, officer, text != nullptr ? GbkToUtf8(text) : std::string()});
+}
+void TextRecorder::Notice(u32 message, const char* text, u32, u32, bool confirm)
+{
+    Add(confirm ? "ok" : "notice", message, 0xFFFF, text);
+}
+bool TextRecorder::Ask(u32 message, const char* text)
+{
+    Add("ask", message, 0xFFFF, text);
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}
+void TextRecorder::Say(u32 officer, u32 message, const char* text) { Add("say", message, officer, text); }
+void TextRecorder::OpenSpeech(u32 officer, u32 message, const char* text) { Add("speech", message, officer, text); }
+void TextRecorder::SpeechLine(u32 message, const char* text) { Add("line", message, 0xFFFF, text); }
+void TextRecorder::SayAt(u32, u32 officer, u32 message, const char* text) { Add("at", message, officer, text); }
+std::vector<u32> TextRecorder::Messages() const
+{
+    std::vector<u32> numbers;
+    for (const ShownText& s : shown) numbers.push_back(s.message);
+    return numbers;
+}
+
+namespace {
+
+void Click(Point p, u32 button = HOST_BUTTON_LEFT)
+{
+    ScriptHeldClick(p.x, p.y, 4, button);
+    headless::IdlePolls(3);
+}
+
+Point RowPoint(const ListWindow& list, u32 row)
+{
+    const Point o = list.GetScreenOrigin();
+    return {o.x + list.listOrigin.x + 30, o.y + list.listOrigin.y + 20 * static_cast<i32>(row - list.topRow) + 10};
+}
+
+template <typename Window, typename IdAt>
+void ClickRowOf(Window* list, u32 id, IdAt idAt)
+{
+    ASSERT_NE(list, nullptr);
+    for (u32 row = 0; row < list->rowCount; ++row) {
+        if (idAt(list, row) == id) {
+            ASSERT_LT(row, list->topRow + list->rowsPerPage) << "row " << row << " is not in view";
+            Click(RowPoint(*list, row));
+            return;
+        }
+    }
+    ADD_FAILURE() << "id " << id << " is not listed";
+}
+
+CityListWindow* OpenCityList() { return dynamic_cast<CityListWindow*>(g_windowManager.front); }
+OfficerListWindow* OpenOfficerList() { return dynamic_cast<OfficerListWindow*>(g_windowManager.front); }
+
+bool NumberBoxOpen() { return (g_numberInput.flags & WINDOW_OPEN) != 0; }
+bool FormOpen() { return (g_infoBox.flags & WINDOW_OPEN) != 0; }
+
+void PressNumberKey(u32 id)
+{
+    for (BitmapButton* b : g_numberInput.buttons) {
+        if (b != nullptr && b->id == id) {
+            const Point o = g_numberInput.GetScreenOrigin();
+            Click({o.x + b->rect.pos.x + b->rect.size.x / 2, o.y + b->rect.pos.y + b->rect.size.y / 2});
+        }
+    }
+}
+
+void ClickFormButton(const View* button)
+{
+    const Point o = g_infoBox.GetScreenOrigin();
+    Click({o.x + button->rect.pos.x + button->rect.size.x / 2, o.y + button->rect.pos.y + button->rect.size.y / 2});
+}
+
+}  // namespace
+
+void CommandDialogTest::SetUp()
+{
+    harness.StartGraphics(640, 480);
+    ResetToolkit();
+    world = std::make_unique<WorldFixture>();
+    StartDialogDrawing(dirs);
+    ASSERT_EQ(AllocMemoryBlock(&g_faceCacheMem, FACE_CACHE_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
+    ResetFaces();
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("CALC.HN"), BuildNumberPadFile()));
+    UseFreeSetMessages();
+    ResetCommandForms();
+    InitSpeechBoxWindow();
+    std::fill(std::begin(g_officerMarks), std::end(g_officerMarks), 0u);
+    for (ListState* layout : {&g_officerListLayout, &g_cityListLayout, &g_titleListLayout}) {
+        *layout = ListState{};
+        layout->window = layout->normalRect = {{48, 40}, {536, 400}};
+        layout->leftColumn = 1;
+        layout->listFlags = LIST_EXPANDED;
+    }
+    texts = std::make_unique<TextRecorder>();
+    boxes = std::make_unique<DialogWatch>(std::vector<int>(100, 1));
+}
+
+void CommandDialogTest::TearDown()
+{
+    boxes.reset();
+    texts.reset();
+    CloseSpeechBoxWindow(&g_infoBox);
+    DestroySpeechBoxButtons();
+    ResetCommandForms();
+    ResetFaces();
+    ResetToolkit();
+    world.reset();
+    ResetMemory();
+}
+
+namespace {
+
+// The answers wait in order; each one's last step queues the next, so that the steps a click
+// adds while the game runs come before the next answer's.
+std::deque<std::function<void()>> g_answers;
+
+void StartNextAnswer()
+{
+    if (g_answers.empty()) return;
+    std::function<void()> answer = std::move(g_answers.front());
+    g_answers.pop_front();
+    answer();
+}
+
+// When `open` holds, `act` clicks; once `open` no longer holds the next answer starts.
+void Answer(std::function<bool()> open, std::function<void()> act)
+{
+    g_answers.push_back([open, act] {
+        headless::When(open);
+        headless::IdlePolls(5);
+        headless::Do([open, act] {
+            act();
+            headless::When([open] { return !open(); });
+            headless::Do(StartNextAnswer);
+        });
+    });
+}
+
+bool CityListOpen() { return OpenCityList() != nullptr; }
+bool OfficerListOpen()
+{
+    return OpenOfficerList() != nullptr && dynamic_cast<TroopsListWindow*>(OpenOfficerList()) == nullptr;
+}
+TroopsListWindow* OpenDistribution() { return dynamic_cast<TroopsListWindow*>(g_windowManager.front); }
+
+}  // namespace
+
+void CommandDialogTest::PickCity(u32 city)
+{
+    Answer(CityListOpen,
+           [city] { ClickRowOf(OpenCityList(), city, [](CityListWindow* l, u32 row) { return l->IdAt(row); }); });
+}
+
+void CommandDialogTest::PickOfficer(u32 officer)
+{
+    Answer(OfficerListOpen, [officer] {
+        ClickRowOf(OpenOfficerList(), officer, [](OfficerListWindow* l, u32 row) { return l->IdAt(row); });
+    });
+}
+
+void CommandDialogTest::CancelCityList()
+{
+    Answer(CityListOpen, [] { Click({2, 2}, HOST_BUTTON_RIGHT); });
+}
+void CommandDialogTest::CancelOfficerList()
+{
+    Answer(OfficerListOpen, [] { Click({2, 2}, HOST_BUTTON_RIGHT); });
+}
+
+void CommandDialogTest::EnterNumber(u32 value)
+{
+    Answer(NumberBoxOpen, [value] {
+        if (value != 0) {
+            PressNumberKey(NUMBER_KEY_CLEAR);
+            for (char digit : std::to_string(value)) {
+                PressNumberKey(digit == '0' ? NUMBER_KEY_0 : NUMBER_KEY_1 + static_cast<u32>(digit - '1'));
+            }
+        }
+        PressNumberKey(NUMBER_OK_ID);
+    });
+}
+
+void CommandDialogTest::CancelNumber()
+{
+    Answer(NumberBoxOpen, [] { PressNumberKey(NUMBER_CANCEL_ID); });
+}
+
+void CommandDialogTest::ConfirmDistribution()
+{
+    Answer([] { return OpenDistribution() != nullptr; },
+           [] {
+               TroopsListWindow* w = OpenDistribution();
+               const Point o = w->GetScreenOrigin();
+               const View& ok = *w->okButton;
+               Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
+           });
+}
+
+void CommandDialogTest::ConfirmForm()
+{
+    Answer(FormOpen, [] { ClickFormButton(g_infoBox.ok); });
+}
+void CommandDialogTest::CancelForm()
+{
+    Answer(FormOpen, [] { ClickFormButton(g_infoBox.cancel); });
+}
+
+u32 CommandDialogTest::Run(u32 (*command)())
+{
+    u32 result = 0xDEAD;
+    StartNextAnswer();
+    EXPECT_FALSE(harness
+                     .Run([&] {
+                         result = command();
+                         // The last answer's own closing steps.
+                         for (int polls = 0; polls < 1000 && !headless::ScriptDone(); ++polls) PumpMessage();
+                     })
+                     .has_value());
+    EXPECT_TRUE(headless::ScriptDone() && g_answers.empty()) << "the command ended before the script";
+    g_answers.clear();
+    return result;
+}

@@ -1,0 +1,75 @@
+// The commands' dialogs on the headless backend: the drawing the choosers and the speech box
+// need, the free set's messages, a world, a record of every text shown through the events'
+// presenter, and scripted answers to the choosers, the number input and the command form.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "flow/event_presentation.h"
+#include "support/dialog_watch.h"
+#include "support/headless_harness.h"
+#include "support/temp_dirs.h"
+#include "support/world_fixture.h"
+
+struct ShownText {
+    std::string kind;  // notice, ok, ask, say, speech, line, at
+    u32 message;
+    u32 officer;
+    std::string text;  // UTF-8
+};
+
+class TextRecorder final : public EventPresenter {
+public:
+    TextRecorder();
+    ~TextRecorder() override;
+    void Notice(u32 message, const char* text, u32, u32, bool confirm) override;
+    bool Ask(u32 message, const char* text) override;
+    u32 Menu(u32, const char* const*) override { return 0; }
+    void Say(u32 officer, u32 message, const char* text) override;
+    void OpenSpeech(u32 officer, u32 message, const char* text) override;
+    void SpeechLine(u32 message, const char* text) override;
+    void CloseSpeech() override {}
+    void SayAt(u32 position, u32 officer, u32 message, const char* text) override;
+    void EndConversation() override {}
+    u32 PickOfficer(u32* officers, u32, const char*) override { return officers[0]; }
+    void Picture(u32, const char*, u32, bool) override {}
+    void Music(u32, bool) override {}
+    void WaitMusic() override {}
+    void Pause(u32) override {}
+    void WaitFrames(u32) override {}
+
+    std::vector<u32> Messages() const;
+    std::vector<ShownText> shown;
+    std::vector<bool> answers;  // questions in order; none left: yes
+
+private:
+    void Add(const char* kind, u32 message, u32 officer, const char* text);
+};
+
+class CommandDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Each answers the next chooser, number input or form to open, in the order written.
+    static void PickCity(u32 city);
+    static void PickOfficer(u32 officer);
+    static void CancelCityList();
+    static void CancelOfficerList();
+    static void EnterNumber(u32 value);  // the digits then OK; 0: OK on what is shown
+    static void CancelNumber();
+    static void ConfirmDistribution();  // the soldier distribution closed with OK
+    static void ConfirmForm();
+    static void CancelForm();
+    // Runs the command with the script; fails when the script was not used up.
+    u32 Run(u32 (*command)());
+
+    HeadlessHarness harness{headless::WatchdogLimits{.pollBudget = 2000000}};
+    ScopedGameDirs dirs;
+    std::unique_ptr<WorldFixture> world;
+    std::unique_ptr<TextRecorder> texts;
+    std::unique_ptr<DialogWatch> boxes;  // message boxes: every question answered yes
+};
