@@ -25,7 +25,6 @@ STAND_IN u32 RunTransferCommand() { return Cancelled("RunTransferCommand", 0); }
 STAND_IN u32 RunMarchCommand() { return Cancelled("RunMarchCommand", 0); }
 STAND_IN u32 RunPersonnelCommand(u32 item) { return Cancelled("RunPersonnelCommand", item); }
 STAND_IN u32 RunManagerCommand(u32 item) { return Cancelled("RunManagerCommand", item); }
-STAND_IN u32 RunTalentCommand(u32 item) { return Cancelled("RunTalentCommand", item); }
 STAND_IN u32 RunDevelopCommand() { return Cancelled("RunDevelopCommand", 0); }
 
 // The single-choice officer list titled with the city.

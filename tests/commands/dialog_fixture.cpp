@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 
@@ -152,6 +153,15 @@ void StartNextAnswer()
     answer();
 }
 
+// The front window by its address and, for a list, its title.
+std::string FrontWindowIdentity()
+{
+    const Window* front = g_windowManager.front;
+    std::string identity = std::to_string(reinterpret_cast<std::uintptr_t>(front));
+    if (const auto* list = dynamic_cast<const ListWindow*>(front)) identity += list->title;
+    return identity;
+}
+
 // When `open` holds, `act` clicks; once `open` no longer holds the next answer starts.
 void Answer(std::function<bool()> open, std::function<void()> act)
 {
@@ -159,8 +169,10 @@ void Answer(std::function<bool()> open, std::function<void()> act)
         headless::When(open);
         headless::IdlePolls(5);
         headless::Do([open, act] {
+            const std::string answered = FrontWindowIdentity();
             act();
-            headless::When([open] { return !open(); });
+            // The next window may open at once in its place (a back step, the next chooser).
+            headless::When([open, answered] { return !open() || FrontWindowIdentity() != answered; });
             headless::Do(StartNextAnswer);
         });
     });

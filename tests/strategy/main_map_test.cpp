@@ -308,7 +308,7 @@ const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
     nullptr,
     nullptr,
     nullptr,
-    "RunTalentCommand",
+    nullptr,
     nullptr,
     "RunDevelopCommand",
 };
@@ -331,7 +331,6 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
         {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
         {0x36, nullptr, 0, 0},
         {0x54, nullptr, 0, 0},
-        {0xA1, "RunTalentCommand", 1, 4650},
         {0xA2, nullptr, 0, 0},
         {0xC0, "RunDevelopCommand", 0, 4660},
         {0xC1, nullptr, 0, 0},
@@ -359,6 +358,7 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
     ResetHelpContextStack();
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_SYSTEM], &RunSystemCommand);
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_MILITARY], &RunMilitaryCommand);
+    EXPECT_EQ(g_commandGroups[COMMAND_GROUP_TALENT], &RunTalentCommand);
 }
 
 TEST_F(MainMapTest, AClickRightAfterAnEdgeScrollIsTakenAndTheBannerStaysPut)

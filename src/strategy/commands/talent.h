@@ -44,3 +44,8 @@ enum LureOutcome : u32 {
 // the recruiter. The governor's former city of outcome 1 still needs a governor chosen
 // (ChooseCityGovernor): *outLeftCity names it (NO_CITY otherwise).
 u32 DoLure(u32 recruiter, u32 target, u32 gold, u32* outLeftCity = nullptr);
+
+// The person's commands (1 when carried out); RunTalentCommand (strategy/commands.h)
+// dispatches the group's items.
+u32 RunSearchCommand();
+u32 RunRecruitOrLureCommand();
