@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow/event_presentation.h"
+#include "screens/command_scenes.h"
 #include "strategy/city_list.h"
 #include "strategy/officer_list.h"
 #include "world/forces.h"
@@ -75,6 +76,8 @@ bool RunCommandForm(CommandFormId id, u32 speaker, const std::function<bool(u32 
     }
 }
 
-// The scene player is wired in here once it is built; until then the command goes straight on
-// to its outcome.
-void PlayCommandScene(u32, u32, u32) {}
+void ShowCommandScene(u32 scene, u32 first, u32 second)
+{
+    // A click ends a command's scene: the outcome is told afterwards anyway.
+    PlayCommandScene(scene, 1, {first, second});
+}

@@ -58,4 +58,4 @@ bool RunCommandForm(CommandFormId id, u32 speaker, const std::function<bool(u32 
 void SetFormTexts(CommandForm* form, std::string choices, std::string remark);
 
 // A command's scene with the officers taking part (NO_OFFICER where none).
-void PlayCommandScene(u32 scene, u32 first, u32 second = 0xFFFF);
+void ShowCommandScene(u32 scene, u32 first, u32 second = 0xFFFF);

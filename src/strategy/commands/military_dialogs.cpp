@@ -129,12 +129,12 @@ u32 RunRecruitCommand(u32 paid)
         return 0;
     }
     if (paid == 0) {
-        PlayCommandScene(SCENE_CONSCRIPTION, officer);
+        ShowCommandScene(SCENE_CONSCRIPTION, officer);
         DoConscription(force, city, officer, amount);
         OpenSoldierDistribution(city, DISTRIBUTE_AFTER_RAISING);
         return 1;
     }
-    PlayCommandScene(SCENE_RECRUITING, officer);
+    ShowCommandScene(SCENE_RECRUITING, officer);
     const u32 recruits = DoPaidRecruitment(force, city, officer, amount);
     if (recruits == 0) {
         RefuseCommand(14015);  // too few came: the attempt still counts as the month's command
@@ -202,7 +202,7 @@ u32 RunEmergencyLevyCommand()
     if (!done) {
         return 0;
     }
-    PlayCommandScene(SCENE_LEVY, officer);
+    ShowCommandScene(SCENE_LEVY, officer);
     const LevyYield yield = DoEmergencyLevy(city, officer);
     EventSay(officer, 14025, CommandText(14025, {officer, GetForceRuler(force)}, {city}).c_str());
     const u32 officers[] = {GetForceRuler(force)};

@@ -158,7 +158,7 @@ u32 RunSearchCommand()
     const u32 scene = outcome == SEARCH_NOTHING ? SCENE_SEARCH_NOTHING
                       : outcome == SEARCH_FOUND ? (even ? SCENE_SEARCH_FOUND : SCENE_SEARCH_FOUND + 1)
                                                 : (even ? SCENE_SEARCH_JOINED : SCENE_SEARCH_JOINED + 3);
-    PlayCommandScene(scene, searcher, found);
+    ShowCommandScene(scene, searcher, found);
     const u32 message = outcome == SEARCH_NOTHING ? 25008 : outcome == SEARCH_FOUND ? 25000 : 25013;
     EventSay(searcher, message, CommandText(message, {searcher, ruler, found}, {city}).c_str());
     return 1;
@@ -237,12 +237,12 @@ u32 RunRecruitOrLureCommand()
     }
     if (!foreign()) {
         const bool joined = DoRecruitFreeOfficer(executor, target);
-        PlayCommandScene(joined ? SCENE_RECRUITED : SCENE_REFUSED, executor, target);
+        ShowCommandScene(joined ? SCENE_RECRUITED : SCENE_REFUSED, executor, target);
         return 1;
     }
     u32 leftCity = NO_CITY;
     const u32 outcome = DoLure(executor, target, gold, &leftCity);
-    PlayCommandScene(SceneOfLure(outcome), executor, target);
+    ShowCommandScene(SceneOfLure(outcome), executor, target);
     SpeakLure(executor, target, outcome);
     if (leftCity != NO_CITY) {
         ChooseCityGovernor(leftCity);
