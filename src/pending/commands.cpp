@@ -23,7 +23,6 @@ u32 Cancelled(const char* routine, u32 item)
 
 STAND_IN u32 RunTransferCommand() { return Cancelled("RunTransferCommand", 0); }
 STAND_IN u32 RunMarchCommand() { return Cancelled("RunMarchCommand", 0); }
-STAND_IN u32 RunPersonnelCommand(u32 item) { return Cancelled("RunPersonnelCommand", item); }
 STAND_IN u32 RunManagerCommand(u32 item) { return Cancelled("RunManagerCommand", item); }
 STAND_IN u32 RunDevelopCommand() { return Cancelled("RunDevelopCommand", 0); }
 

@@ -200,6 +200,36 @@ void CommandDialogTest::PickOfficer(u32 officer)
     });
 }
 
+void CommandDialogTest::PickTitle(u32 title)
+{
+    Answer([] { return dynamic_cast<TitleListWindow*>(g_windowManager.front) != nullptr; },
+           [title] {
+               ClickRowOf(dynamic_cast<TitleListWindow*>(g_windowManager.front), title,
+                          [](TitleListWindow* l, u32 row) { return l->IdAt(row); });
+           });
+}
+
+void CommandDialogTest::CancelTitleList()
+{
+    Answer([] { return dynamic_cast<TitleListWindow*>(g_windowManager.front) != nullptr; },
+           [] {
+               Click({2, 2}, HOST_BUTTON_RIGHT);
+           });
+}
+
+void CommandDialogTest::MarkOfficers(std::vector<u32> officers)
+{
+    Answer(OfficerListOpen, [officers] {
+        OfficerListWindow* list = OpenOfficerList();
+        for (u32 officer : officers) {
+            ClickRowOf(list, officer, [](OfficerListWindow* l, u32 row) { return l->IdAt(row); });
+        }
+        const Point o = list->GetScreenOrigin();
+        const View& ok = *list->okButton;
+        Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
+    });
+}
+
 void CommandDialogTest::CancelCityList()
 {
     Answer(CityListOpen, [] { Click({2, 2}, HOST_BUTTON_RIGHT); });

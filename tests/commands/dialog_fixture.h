@@ -57,6 +57,10 @@ protected:
     // Each answers the next chooser, number input or form to open, in the order written.
     static void PickCity(u32 city);
     static void PickOfficer(u32 officer);
+    static void PickTitle(u32 title);
+    static void CancelTitleList();
+    // Marks the officers of a multiple choice, then OK.
+    static void MarkOfficers(std::vector<u32> officers);
     static void CancelCityList();
     static void CancelOfficerList();
     static void EnterNumber(u32 value);  // the digits then OK; 0: OK on what is shown

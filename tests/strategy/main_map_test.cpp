@@ -300,7 +300,7 @@ TEST_F(MainMapTest, TheSpeechBoxLaysOutAFormAndAnswersItsButtons)
 const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
     "RunTransferCommand",
     "RunMarchCommand",
-    "RunPersonnelCommand",
+    nullptr,
     "RunManagerCommand",
     nullptr,  // the Information and System commands are real: their own tests
     nullptr,
@@ -325,8 +325,6 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
         {0x00, "RunTransferCommand", 0, 4270},  // no items: the group's help
         {0x01, nullptr, 0, 0},  // a group without items takes item 0 only
         {0x10, "RunMarchCommand", 0, 4280},
-        {0x21, "RunPersonnelCommand", 1, 4320},
-        {0x24, "RunPersonnelCommand", 4, 4350},
         {0x25, nullptr, 0, 0},  // beyond the five items
         {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
         {0x36, nullptr, 0, 0},
@@ -359,6 +357,7 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_SYSTEM], &RunSystemCommand);
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_MILITARY], &RunMilitaryCommand);
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_TALENT], &RunTalentCommand);
+    EXPECT_EQ(g_commandGroups[COMMAND_GROUP_PERSONNEL], &RunPersonnelCommand);
 }
 
 TEST_F(MainMapTest, AClickRightAfterAnEdgeScrollIsTakenAndTheBannerStaysPut)

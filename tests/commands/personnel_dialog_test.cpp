@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "dialog_fixture.h"
+#include "flow/month.h"
+#include "strategy/commands/personnel_commands.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/items.h"
+#include "world/officers.h"
+#include "world/personnel.h"
+
+namespace {
+
+constexpr u32 CITY = 5;
+
+class PersonnelDialogTest : public CommandDialogTest {
+protected:
+    void SetUp() override
+    {
+        CommandDialogTest::SetUp();
+        force = world->AddForce(CITY, {.name = "赤王", .charisma = 100});
+        ruler = GetForceRuler(force);
+        g_currentForce = force;
+        officer = world->AddOfficer(force, CITY, {.name = "甲", .loyalty = 40});
+        SetForceGold(force, 5000);
+        SetForceFood(force, 50000);
+        SetForceCommandPoints(force, 5);
+    }
+    u32 force = 0, ruler = 0, officer = 0;
+};
+
+TEST_F(PersonnelDialogTest, ARewardCancelledAtEachStepThenGiven)
+{
+    CancelOfficerList();
+    EXPECT_EQ(Run(RunRewardCommand), 0u);
+    PickOfficer(officer);
+    CancelNumber();
+    EXPECT_EQ(Run(RunRewardCommand), 0u);
+    PickOfficer(officer);
+    EnterNumber(400);
+    CancelForm();
+    EXPECT_EQ(Run(RunRewardCommand), 0u);
+    EXPECT_EQ(GetForceGold(force), 5000u);
+    EXPECT_EQ(GetOfficerLoyalty(officer), 40u);
+
+    PickOfficer(officer);
+    EnterNumber(400);
+    ConfirmForm();
+    EXPECT_EQ(Run(RunRewardCommand), 1u);
+    EXPECT_GT(GetOfficerLoyalty(officer), 40u);
+    EXPECT_EQ(GetForceGold(force), 4600u);
+    EXPECT_EQ(GetForceCommandPoints(force), 4u);
+    EXPECT_EQ(texts->Messages(), (std::vector<u32>{18099, 18043}));
+}
+
+TEST_F(PersonnelDialogTest, AnItemIsGivenFromTheRulersAndTakenBack)
+{
+    world->GiveItem(ruler, 3);
+    boxes = std::make_unique<DialogWatch>(std::vector<int>{}, std::vector<u32>{NO_EVENT_ID, 0, 0});
+    PickOfficer(officer);  // the item menu is cancelled: the command with it
+    EXPECT_EQ(Run(RunGiveItemCommand), 0u);
+    PickOfficer(officer);
+    ConfirmForm();
+    EXPECT_EQ(Run(RunGiveItemCommand), 1u);
+    EXPECT_EQ(GetItemOwner(3), officer);
+    EXPECT_EQ(GetOfficerLoyalty(officer), 55u);
+
+    SetOfficerLoyalty(officer, 100);  // he will not leave over it
+    PickOfficer(officer);
+    ConfirmForm();
+    EXPECT_EQ(Run(RunTakeBackItemCommand), 1u);
+    EXPECT_EQ(GetItemOwner(3), ruler);
+    EXPECT_EQ(GetOfficerLoyalty(officer), 70u);
+    EXPECT_EQ(GetForceCommandPoints(force), 3u);
+    EXPECT_EQ(texts->Messages(), (std::vector<u32>{18050, 18058, 18059}));
+}
+
+TEST_F(PersonnelDialogTest, AppointmentsCostNoCommand)
+{
+    const u32 second = world->AddOfficer(force, CITY, {.name = "乙"});
+    PickOfficer(second);
+    EXPECT_EQ(Run(RunAdvisorCommand), 1u);
+    EXPECT_EQ(GetForceAdvisor(force), second);
+
+    world->GiveCity(force, 6);
+    const u32 head = world->AddOfficer(force, 6, {.name = "丙"});
+    const u32 other = world->AddOfficer(force, 6, {.name = "丁"});
+    PickCity(6);
+    CancelOfficerList();  // back to the cities
+    CancelCityList();
+    EXPECT_EQ(Run(RunGovernorCommand), 0u);
+    EXPECT_EQ(GetCityGovernor(6), head);
+    PickCity(6);
+    PickOfficer(other);
+    EXPECT_EQ(Run(RunGovernorCommand), 1u);
+    EXPECT_EQ(GetCityGovernor(6), other);
+
+    PickOfficer(officer);
+    CancelForm();
+    EXPECT_EQ(Run(RunReleaseCommand), 0u);
+    PickOfficer(officer);
+    ConfirmForm();
+    EXPECT_EQ(Run(RunReleaseCommand), 1u);
+    EXPECT_TRUE(IsOfficerFree(officer));
+    EXPECT_EQ(GetForceCommandPoints(force), 5u);
+    EXPECT_EQ(texts->Messages().back(), 18080u);
+}
+
+TEST_F(PersonnelDialogTest, ATakenTitlePassesOnAndItsFormerHolderPicksAnother)
+{
+    SetOfficerFame(officer, 9000);
+    const u32 holder = world->AddOfficer(force, CITY, {.name = "乙", .fame = 9000});
+    SetOfficerTitle(holder, 1);
+    PickOfficer(officer);
+    PickTitle(1);
+    PickTitle(2);  // the former holder's new title
+    CancelOfficerList();
+    EXPECT_EQ(Run(RunTitleCommand), 1u);
+    EXPECT_EQ(GetOfficerTitle(officer), 1u);
+    EXPECT_EQ(GetOfficerTitle(holder), 2u);
+
+    // Cancelled for the one who lost his title: he stays without one, the taker keeps it.
+    PickOfficer(holder);
+    PickTitle(1);
+    CancelTitleList();
+    CancelOfficerList();
+    EXPECT_EQ(Run(RunTitleCommand), 1u);
+    EXPECT_EQ(GetOfficerTitle(holder), 1u);
+    EXPECT_EQ(GetOfficerTitle(officer), NO_TITLE);
+}
+
+TEST_F(PersonnelDialogTest, RecuperationRestsTheMarkedOfficers)
+{
+    const u32 second = world->AddOfficer(force, CITY, {.name = "乙"});
+    for (u32 o : {officer, second}) {
+        SetOfficerStamina(o, 20);
+        SetTraits(o, 5, 5, 3, 7);  // bravery 7: 1 % each to miss the rest
+    }
+    PickCity(CITY);
+    CancelOfficerList();
+    EXPECT_EQ(Run(RunRecuperationCommand), 0u);
+    PickCity(CITY);
+    MarkOfficers({officer, second});
+    ConfirmForm();
+    EXPECT_EQ(Run(RunRecuperationCommand), 1u);
+    EXPECT_TRUE(HasOfficerActed(officer));
+    EXPECT_TRUE(HasOfficerActed(second));
+    EXPECT_EQ(GetForceGold(force), 5000u - 200);
+    EXPECT_EQ(GetForceFood(force), 50000u - 1000);
+    EXPECT_EQ(GetForceCommandPoints(force), 4u);
+}
+
+}  // namespace
