@@ -21,10 +21,7 @@ u32 Cancelled(const char* routine, u32 item)
 
 }  // namespace
 
-STAND_IN u32 RunTransferCommand() { return Cancelled("RunTransferCommand", 0); }
 STAND_IN u32 RunMarchCommand() { return Cancelled("RunMarchCommand", 0); }
-STAND_IN u32 RunManagerCommand(u32 item) { return Cancelled("RunManagerCommand", item); }
-STAND_IN u32 RunDevelopCommand() { return Cancelled("RunDevelopCommand", 0); }
 
 // The single-choice officer list titled with the city.
 STAND_IN u32 PickCityGovernor(u32 city, u32* officers)

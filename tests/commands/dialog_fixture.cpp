@@ -76,7 +76,9 @@ void ClickRowOf(Window* list, u32 id, IdAt idAt)
             return;
         }
     }
-    ADD_FAILURE() << "id " << id << " is not listed";
+    std::string listed;
+    for (u32 row = 0; row < list->rowCount; ++row) listed += " " + std::to_string(idAt(list, row));
+    ADD_FAILURE() << "id " << id << " is not listed in" << listed;
 }
 
 CityListWindow* OpenCityList() { return dynamic_cast<CityListWindow*>(g_windowManager.front); }
@@ -223,6 +225,19 @@ void CommandDialogTest::MarkOfficers(std::vector<u32> officers)
         OfficerListWindow* list = OpenOfficerList();
         for (u32 officer : officers) {
             ClickRowOf(list, officer, [](OfficerListWindow* l, u32 row) { return l->IdAt(row); });
+        }
+        const Point o = list->GetScreenOrigin();
+        const View& ok = *list->okButton;
+        Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
+    });
+}
+
+void CommandDialogTest::MarkCities(std::vector<u32> cities)
+{
+    Answer(CityListOpen, [cities] {
+        CityListWindow* list = OpenCityList();
+        for (u32 city : cities) {
+            ClickRowOf(list, city, [](CityListWindow* l, u32 row) { return l->IdAt(row); });
         }
         const Point o = list->GetScreenOrigin();
         const View& ok = *list->okButton;

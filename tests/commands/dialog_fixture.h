@@ -61,6 +61,7 @@ protected:
     static void CancelTitleList();
     // Marks the officers of a multiple choice, then OK.
     static void MarkOfficers(std::vector<u32> officers);
+    static void MarkCities(std::vector<u32> cities);
     static void CancelCityList();
     static void CancelOfficerList();
     static void EnterNumber(u32 value);  // the digits then OK; 0: OK on what is shown

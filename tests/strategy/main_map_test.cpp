@@ -298,19 +298,8 @@ TEST_F(MainMapTest, TheSpeechBoxLaysOutAFormAndAnswersItsButtons)
 // The stand-in each group's codes reach, by group; null for the rest and for the groups whose
 // commands are built (their own tests drive them).
 const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
-    "RunTransferCommand",
-    "RunMarchCommand",
-    nullptr,
-    "RunManagerCommand",
-    nullptr,  // the Information and System commands are real: their own tests
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    "RunDevelopCommand",
+    nullptr, "RunMarchCommand", nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,           nullptr, nullptr, nullptr, nullptr,
 };
 
 TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodesAreRefused)
@@ -322,15 +311,12 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
         u32 item, help;
     };
     const Case cases[] = {
-        {0x00, "RunTransferCommand", 0, 4270},  // no items: the group's help
         {0x01, nullptr, 0, 0},  // a group without items takes item 0 only
         {0x10, "RunMarchCommand", 0, 4280},
         {0x25, nullptr, 0, 0},  // beyond the five items
-        {0x35, "RunManagerCommand", 5, 4420},  // the sixth item, in the months that offer it
         {0x36, nullptr, 0, 0},
         {0x54, nullptr, 0, 0},
         {0xA2, nullptr, 0, 0},
-        {0xC0, "RunDevelopCommand", 0, 4660},
         {0xC1, nullptr, 0, 0},
         {0xD0, nullptr, 0, 0},  // past the last group
         {0xFF, nullptr, 0, 0},
@@ -358,6 +344,7 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_MILITARY], &RunMilitaryCommand);
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_TALENT], &RunTalentCommand);
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_PERSONNEL], &RunPersonnelCommand);
+    EXPECT_EQ(g_commandGroups[COMMAND_GROUP_MANAGERS], &RunManagerCommand);
 }
 
 TEST_F(MainMapTest, AClickRightAfterAnEdgeScrollIsTakenAndTheBannerStaysPut)
