@@ -126,12 +126,6 @@ void CityInfoWindow::Paint()
     PaintCityPart();
 }
 
-int CityInfoWindow::HandleLeftButton(InputEvent* event)
-{
-    if (CloseOnPressOutside()) return 1;
-    return DispatchLeftButtonToChildren(event);
-}
-
 void CityInfoWindow::HandleCommand(u32 command)
 {
     switch (command) {

@@ -150,6 +150,13 @@ IconButton* InfoWindow::AddIconButton(u32 buttonId, i32 x, i32 y, u32 icon)
     return Add(new IconButton(buttonId, x, y, 40, 20, ICON_FRAME_UP, ICON_FRAME_DOWN, icon));
 }
 
+int InfoWindow::HandleLeftButton(InputEvent* event)
+{
+    if (pressOutside == PressOutside::CLOSES && CloseOnPressOutside()) return 1;
+    if (pressOutside == PressOutside::ENDS_LOOP && EndLoopOnPressOutside()) return 1;
+    return DispatchLeftButtonToChildren(event);
+}
+
 bool InfoWindow::EndLoopOnPressOutside()
 {
     if (PointInRect(GetMousePosOnScreen(), GetScreenRect())) return false;
@@ -177,6 +184,10 @@ void LayoutOfficerInfoWindow(OfficerInfoWindow* w, u32 officer, u32 mode)
     InitPopupWindowDefault(w, 0, 0, 0, OFFICER_INFO_WIDTH, captive ? OFFICER_INFO_CAPTIVE_HEIGHT : OFFICER_INFO_HEIGHT);
     const bool historical = GetOfficerPersonId(officer) < HISTORICAL_PERSON_LIMIT;
     w->hasCloseButton = !captive;
+    // Only the plain window closes on a press outside: a captive must be answered, and the
+    // battle's caller ends its own loop.
+    w->pressOutside =
+        mode == OFFICER_INFO_PLAIN ? InfoWindow::PressOutside::CLOSES : InfoWindow::PressOutside::PASSES_ON;
     if (!captive) w->AddCloseButton(OFFICER_CLOSE_ID, 236, 8);
     if (ListOfficerItems(officer, nullptr, true) > 0)
         w->AddIconButton(OFFICER_ITEMS_ID, historical ? 156 : 196, 8, ITEMS_ICON);
@@ -269,14 +280,6 @@ void PaintOfficerInfo(OfficerInfoWindow* w)
 
 void OfficerInfoWindow::Paint() { PaintOfficerInfo(this); }
 
-int OfficerInfoWindow::HandleLeftButton(InputEvent* event)
-{
-    // Only the plain window closes on a press outside: a captive must be answered, and the
-    // battle's caller ends its own loop.
-    if (mode == OFFICER_INFO_PLAIN && CloseOnPressOutside()) return 1;
-    return DispatchLeftButtonToChildren(event);
-}
-
 int OfficerInfoWindow::HandleRightButton(InputEvent*)
 {
     if (!hasCloseButton) return 0;
@@ -339,12 +342,6 @@ void BiographyWindow::Paint()
     c.PrintCanvasTextAt(104, 12, "河川录武将列传"_gbk);
     c.PrintCanvasFormatAt(32, 36, "%-8s %-12s", GetOfficerName(officer), "");
     c.PrintCanvasTextAt(16, 60, FormatMessageOfficerArgs(GetBiographyMessage(GetOfficerPersonId(officer)), officer));
-}
-
-int BiographyWindow::HandleLeftButton(InputEvent* event)
-{
-    if (EndLoopOnPressOutside()) return 1;
-    return DispatchLeftButtonToChildren(event);
 }
 
 void BiographyWindow::HandleCommand(u32 command)
@@ -450,12 +447,6 @@ void ItemInfoWindow::Paint()
     const char* name = GetItemName(item);
     c.PrintCanvasTextAt((224 - 8 * static_cast<i32>(std::strlen(name))) / 2 + 8, 100, name);
     c.PrintCanvasTextAt(16, 120, FormatMessageText(GetItemDescriptionMessage(item)));
-}
-
-int ItemInfoWindow::HandleLeftButton(InputEvent* event)
-{
-    if (CloseOnPressOutside()) return 1;
-    return DispatchLeftButtonToChildren(event);
 }
 
 void ItemInfoWindow::HandleCommand(u32 command)

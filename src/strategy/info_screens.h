@@ -43,7 +43,11 @@ struct RememberedPlace {
 // buttons are its own and go with Close.
 class InfoWindow : public PopupWindow {
 public:
+    // What a press outside the window does.
+    enum class PressOutside { CLOSES, ENDS_LOOP, PASSES_ON };
+
     ~InfoWindow() override;
+    int HandleLeftButton(InputEvent* event) override;
     int Close() override;
     void HandleEvent(InputEvent* event) override;
     virtual void HandleCommand(u32 command) = 0;
@@ -75,6 +79,7 @@ public:
     RememberedPlace* place = nullptr;
     std::array<Button*, 8> buttons{};
     u32 count = 0;
+    PressOutside pressOutside = PressOutside::CLOSES;
 };
 
 // Around a window opened from inside another loop: that loop keeps its state, and the press
@@ -89,7 +94,6 @@ public:
 
 class OfficerInfoWindow : public InfoWindow {
 public:
-    int HandleLeftButton(InputEvent* event) override;
     int HandleRightButton(InputEvent* event) override;
     void Paint() override;  // PaintOfficerInfo
     void HandleCommand(u32 command) override;
@@ -99,9 +103,11 @@ public:
     bool hasCloseButton = false;
 };
 
+// The biography and the yearly goal end the loop on a press outside and leave the closing to
+// their caller.
 class BiographyWindow : public InfoWindow {
 public:
-    int HandleLeftButton(InputEvent* event) override;
+    BiographyWindow() { pressOutside = PressOutside::ENDS_LOOP; }
     void Paint() override;
     void HandleCommand(u32 command) override;
 
@@ -110,7 +116,6 @@ public:
 
 class ItemInfoWindow : public InfoWindow {
 public:
-    int HandleLeftButton(InputEvent* event) override;
     void Paint() override;
     void HandleCommand(u32 command) override;
 
@@ -154,7 +159,6 @@ constexpr u32 CITY_INFO_OFFICERS_ID = 259;
 
 class CityInfoWindow : public InfoWindow {
 public:
-    int HandleLeftButton(InputEvent* event) override;
     void Paint() override;
     void HandleCommand(u32 command) override;
     // The governor's face and the city's own values, for the city shown now.
@@ -182,7 +186,6 @@ constexpr i32 RULER_INFO_OWN_WIDTH = 392;
 
 class RulerInfoWindow : public InfoWindow {
 public:
-    int HandleLeftButton(InputEvent* event) override;
     void Paint() override;
     void HandleCommand(u32 command) override;
 
@@ -201,7 +204,7 @@ constexpr i32 YEARLY_GOAL_HEIGHT = 112;
 
 class YearlyGoalWindow : public InfoWindow {
 public:
-    int HandleLeftButton(InputEvent* event) override;
+    YearlyGoalWindow() { pressOutside = PressOutside::ENDS_LOOP; }
     void Paint() override;
     void HandleCommand(u32 command) override;
 

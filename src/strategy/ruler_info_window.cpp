@@ -219,12 +219,6 @@ void RulerInfoWindow::Paint()
         PaintOwnForce(c, *this);
 }
 
-int RulerInfoWindow::HandleLeftButton(InputEvent* event)
-{
-    if (CloseOnPressOutside()) return 1;
-    return DispatchLeftButtonToChildren(event);
-}
-
 void RulerInfoWindow::HandleCommand(u32 command)
 {
     switch (command) {
@@ -265,12 +259,6 @@ void YearlyGoalWindow::Paint()
     c.PrintCanvasFormatAt(80, 8, "%s大人，今年的目标是什么？"_gbk, GetOfficerNameOrDash(ruler));
     DrawOfficerFace(&c, 8, 24, ruler, 0);
     DrawSpeechBalloonLeft(&c, 72, 52, GetYearlyGoalText(force));
-}
-
-int YearlyGoalWindow::HandleLeftButton(InputEvent* event)
-{
-    if (EndLoopOnPressOutside()) return 1;
-    return DispatchLeftButtonToChildren(event);
 }
 
 void YearlyGoalWindow::HandleCommand(u32 command)
