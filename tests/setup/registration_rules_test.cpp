@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "setup/new_game.h"
 #include "setup/registration.h"
+#include "setup/registration_screens.h"
 #include "support/temp_dirs.h"
 #include "world/officers.h"
 #include "world/queries.h"
@@ -488,6 +489,27 @@ TEST_F(RegistrationRules, FinishingWritesTheRecord)
     EXPECT_EQ(p.knownFormations, formations);
     EXPECT_EQ(GetOfficerSkillMask(o), skills);
     EXPECT_EQ(GetOfficerBaseWar(o), 70u);
+}
+
+TEST_F(RegistrationRules, FacesByGenderAndWhichAreTaken)
+{
+    EXPECT_EQ(GetRegistrationFaceCount(0), 142u);
+    EXPECT_EQ(GetRegistrationFaceCount(1), 133u);
+    EXPECT_EQ(GetRegistrationFace(0, 116), 624u);
+    EXPECT_EQ(GetRegistrationFace(0, 117), 733u);
+    EXPECT_EQ(GetRegistrationFace(1, 4 * FACE_PAGE_FACES + 4), 782u) << "page 4 of the female faces holds 5";
+    EXPECT_EQ(GetRegistrationFace(1, 4 * FACE_PAGE_FACES + 5), NO_PERSON);
+    Make(0, {640, 30});
+    Make(1, {641, 30});
+    SetOfficerCharisma(S + 1, 0);
+    g_currentRegisteredOfficer = S + 2;
+    g_editFace = 642;
+    EXPECT_TRUE(IsRegistrationFaceTaken(640)) << "another officer in use";
+    EXPECT_FALSE(IsRegistrationFaceTaken(641)) << "a free slot's";
+    EXPECT_TRUE(IsRegistrationFaceTaken(642)) << "his own";
+    g_currentRegisteredOfficer = S;
+    g_editFace = 0;
+    EXPECT_FALSE(IsRegistrationFaceTaken(640)) << "the edited officer's stored face is his to keep";
 }
 
 TEST(NamePalette, GroupsPagesAndCodes)

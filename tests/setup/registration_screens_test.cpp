@@ -380,6 +380,44 @@ TEST_F(RegistrationScreens, ModifyWithParentAndChildrenThenDeleteAndSave)
     EXPECT_EQ(GetOfficerProfile(S + 2)->parentId, 601);
 }
 
+TEST_F(RegistrationScreens, ANewOfficersSetUpAsksForParentsAndChildren)
+{
+    WriteFamilyFile();
+    const u32 slot = FindFreeRegistrationSlot();
+    Play(
+        {
+            Menu(REG_MENU_NEW),
+            Cell(0),
+            NameOk(),
+            NumberKey(NUMBER_KEY_CLEAR),
+            NumberKey(NUMBER_KEY_1 + 1),  // age 20
+            NumberKey(NUMBER_KEY_0),
+            NumberKey(NUMBER_OK_ID),
+            At(160, 64, {120, 32}),  // female
+            At(576, 384, {36, 32 + 44}),
+            ListRow(0),  // parents: yes, officer 0 (45)
+            ListRow(0),  // children: yes, officers 2 and 3 (2 and 3)
+            ListRow(1),
+            ListOk(),
+            Check([slot] {
+                EXPECT_EQ(g_editParent, S);
+                EXPECT_EQ(g_editChildren[0], S + 2);
+                EXPECT_EQ(g_editChildren[1], S + 3);
+                EXPECT_EQ(g_editFace, GetRegistrationFace(1, 0));
+                EXPECT_EQ(g_currentRegisteredOfficer, slot);
+            }),
+            Editor({392, 18}),  // cancel: nothing is written
+            Menu(REG_MENU_LEAVE),
+        },
+        {1, 1});
+    const auto lines = dialogs->Utf8Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("ask 要为", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find("子女"), std::string::npos) << lines[1];
+    EXPECT_FALSE(IsRegistrationSlotInUse(slot));
+    EXPECT_EQ(GetOfficerProfile(S + 2)->parentId, NO_PERSON);
+}
+
 TEST_F(RegistrationScreens, AFailedSaveKeepsTheEditsAndTheMenu)
 {
     WriteFamilyFile();
