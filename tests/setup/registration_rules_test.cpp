@@ -33,6 +33,9 @@ struct Slot {
 
 class RegistrationRules : public ::testing::Test {
 protected:
+    i32 savedSeed_ = g_randomSeed;
+    // The random state is given back, so that later tests draw as they would without these.
+    void TearDown() override { SeedRandom(savedSeed_); }
     void SetUp() override
     {
         ResetWorld();

@@ -205,6 +205,7 @@ protected:
     }
     void TearDown() override
     {
+        SeedRandom(savedSeed_);  // later tests draw as they would without these
         dialogs.reset();
         ResetStartup();
         ResetHelpContextStack();
@@ -254,6 +255,7 @@ protected:
     HeadlessHarness harness;
     std::optional<ScopedGameDirs> dirs;
     std::optional<DialogWatch> dialogs;
+    i32 savedSeed_ = g_randomSeed;
 };
 
 TEST_F(RegistrationScreens, ANewOfficerIsRegisteredSavedAndComesIntoANewGame)
