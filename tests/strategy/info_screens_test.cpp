@@ -27,6 +27,7 @@
 #include "strategy/info_screens.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
+#include "strategy/officer_list.h"
 #include "strategy/map_drawing.h"
 #include "support/dialog_watch.h"
 #include "support/free_scenarios.h"
@@ -403,6 +404,29 @@ TEST_F(InfoScreensTest, TheCityWindowShowsItsOwnerAndStepsThroughHisCities)
     drawn.clear();
     ShowCityInfoWindow(NO_CITY);
     EXPECT_TRUE(drawn.empty());
+}
+
+// The city's officer list opens over the window with the map's cursor tracking off meanwhile.
+TEST_F(InfoScreensTest, TheCityWindowListsItsOfficersWithTheCursorTrackingOff)
+{
+    world->AddOfficer(person, 20);
+    const i32 left = Centred(CITY_INFO_WIDTH, 640), top = Centred(CITY_INFO_HEIGHT, 480);
+    i32 trackingInList = -1, trackingAfter = -1;
+    g_mapCursorTracking = 1;
+    headless::IdlePolls(5);
+    headless::Click(left + 244 + 10, top + 100 + 10);
+    headless::When([] { return g_openOfficerList != nullptr; });
+    headless::Do([&] { trackingInList = g_mapCursorTracking; });
+    ScriptHeldClick(320, 240, 10, HOST_BUTTON_RIGHT);
+    headless::When([] { return Front<CityInfoWindow>() != nullptr; });
+    headless::Do([&] { trackingAfter = g_mapCursorTracking; });
+    headless::IdlePolls(5);
+    headless::Click(left + 224 + 20, top + 8 + 10);
+    ASSERT_FALSE(harness.Run([] { ShowCityInfoWindow(20); }).has_value());
+    EXPECT_TRUE(headless::ScriptDone());
+    EXPECT_EQ(trackingInList, 0);
+    EXPECT_EQ(trackingAfter, 1);
+    g_mapCursorTracking = 0;
 }
 
 TEST_F(InfoScreensTest, AnotherRulersWindowMeasuresHisForceAgainstTheActingOne)
