@@ -2,6 +2,7 @@
 
 #include "dialog_fixture.h"
 #include "flow/month.h"
+#include "strategy/commands.h"
 #include "strategy/commands/personnel_commands.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -148,6 +149,16 @@ TEST_F(PersonnelDialogTest, RecuperationRestsTheMarkedOfficers)
     EXPECT_EQ(GetForceGold(force), 5000u - 200);
     EXPECT_EQ(GetForceFood(force), 50000u - 1000);
     EXPECT_EQ(GetForceCommandPoints(force), 4u);
+}
+
+TEST_F(PersonnelDialogTest, TheItemsAndAppointmentsMenusLeadToTheirCommands)
+{
+    boxes = std::make_unique<DialogWatch>(std::vector<int>{}, std::vector<u32>{NO_EVENT_ID, 0});
+    EXPECT_EQ(Run([] { return RunPersonnelCommand(1); }), 0u);  // the menu cancelled
+    CancelOfficerList();
+    EXPECT_EQ(Run([] { return RunPersonnelCommand(2); }), 0u);  // the advisor's list cancelled
+    EXPECT_EQ(boxes->Utf8Lines(), (std::vector<std::string>{"menu 授予", "menu 参 谋"}));
+    EXPECT_EQ(GetForceAdvisor(force), NO_OFFICER);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "screens/command_scenes.h"
 #include "strategy/city_list.h"
 #include "strategy/officer_list.h"
+#include "world/cities.h"
 #include "world/forces.h"
 #include "world/ids.h"
 #include "world/messages.h"
@@ -28,6 +29,27 @@ u32 RefuseCommand(u32 number)
 {
     EventNotice(number, CommandText(number).c_str(), EVENT_FAILURE_SOUND);
     return 0;
+}
+
+u32 ListForceCitiesWhere(u32 force, u32* out, const std::function<bool(u32 city)>& keep)
+{
+    u32 n = 0;
+    for (u32 city : ForceCityChain(force)) {
+        if (keep(city)) {
+            out[n++] = city;
+        }
+    }
+    out[n] = NO_CITY;
+    return n;
+}
+
+u32 CountIds(const u32* ids, u32 end)
+{
+    u32 n = 0;
+    while (ids[n] != end) {
+        ++n;
+    }
+    return n;
 }
 
 bool HasCommandPoint(u32 force) { return CheckForceCommandPoints(force); }

@@ -45,6 +45,11 @@ u32 RefuseCommand(u32 number);
 // Whether the force may give one more command this month (told when not).
 bool HasCommandPoint(u32 force);
 
+// The force's cities that pass `keep` (255-terminated, room for 48); their count.
+u32 ListForceCitiesWhere(u32 force, u32* out, const std::function<bool(u32 city)>& keep);
+// The ids before the end mark.
+u32 CountIds(const u32* ids, u32 end);
+
 // Chooser answers: the city, or NO_CITY when cancelled; the officer, or NO_OFFICER.
 u32 ChooseCommandCity(u32* cities, u32 titleMessage);
 u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, const std::string& title);

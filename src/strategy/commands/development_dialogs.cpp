@@ -36,15 +36,6 @@ std::string DomainText(u32 message, u32 domain)
     return FormatMessageWithArgs(message, {}, {}, {}, texts);
 }
 
-u32 CountListed(const u32* ids, u32 end)
-{
-    u32 n = 0;
-    while (ids[n] != end) {
-        ++n;
-    }
-    return n;
-}
-
 }  // namespace
 
 u32 RunDevelopCommand()
@@ -56,13 +47,9 @@ u32 RunDevelopCommand()
     if (GetForceGold(force) < DEVELOP_GOLD) {
         return RefuseCommand(15000);
     }
-    u32 cities[MAX_CITIES + 1], n = 0;
-    for (u32 city : ForceCityChain(force)) {
-        if (CanCityBeDeveloped(city) && ListDevelopingOfficers(city, nullptr) > 0) {
-            cities[n++] = city;
-        }
-    }
-    cities[n] = NO_CITY;
+    u32 cities[MAX_CITIES + 1];
+    const u32 n = ListForceCitiesWhere(
+        force, cities, [](u32 city) { return CanCityBeDeveloped(city) && ListDevelopingOfficers(city, nullptr) > 0; });
     if (n == 0) {
         return RefuseCommand(15001);
     }
@@ -73,7 +60,7 @@ u32 RunDevelopCommand()
         cities[0] == NO_CITY) {
         return 0;
     }
-    const u32 chosen = CountListed(cities, NO_CITY);
+    const u32 chosen = CountIds(cities, NO_CITY);
     u32 before[MAX_CITIES][DEVELOPED_VALUE_COUNT];
     for (u32 i = 0; i < chosen; ++i) {
         const u32 city = cities[i];
@@ -109,13 +96,8 @@ u32 RunManagerCommand(u32 item)
         return RefuseCommand(domain == DOMAIN_SPECIAL ? 18035 : 18030);
     }
     if (domain == DOMAIN_MILITARY || domain == DOMAIN_DOMESTIC) {
-        u32 cities[MAX_CITIES + 1], n = 0;
-        for (u32 city : ForceCityChain(force)) {
-            if (ListCityOfficers(mask, city, nullptr) > 0) {
-                cities[n++] = city;
-            }
-        }
-        cities[n] = NO_CITY;
+        u32 cities[MAX_CITIES + 1];
+        ListForceCitiesWhere(force, cities, [mask](u32 city) { return ListCityOfficers(mask, city, nullptr) > 0; });
         const std::string title = DomainText(18032, domain);
         const u32 city = SelectOneCity(cities, CITY_COMMAND_COLUMNS, 0, title.c_str());
         if (city == NO_CITY) {
@@ -124,7 +106,7 @@ u32 RunManagerCommand(u32 item)
         ListCityOfficers(mask, city, officers);
     }
     const std::string title = domain == DOMAIN_SPECIAL ? CommandText(18034) : DomainText(18033, domain);
-    const u32 count = CountListed(officers, NO_OFFICER);
+    const u32 count = CountIds(officers, NO_OFFICER);
     if (SelectOfficers(officers, count, MANAGER_COLUMNS, OFFICER_LIST_REWRITE, OFFICER_COLUMN_DUTIES, title.c_str()) ==
             NO_EVENT_ID ||
         officers[0] == NO_OFFICER) {

@@ -26,18 +26,6 @@ constexpr u32 SCENE_RECRUITING = 1;
 constexpr u32 SCENE_CONSCRIPTION = 3;
 constexpr u32 SCENE_LEVY = 5;
 
-u32 ListCitiesWith(u32 force, u32* out, bool (*eligible)(u32 city))
-{
-    u32 n = 0;
-    for (u32 city : ForceCityChain(force)) {
-        if (eligible(city)) {
-            out[n++] = city;
-        }
-    }
-    out[n] = NO_CITY;
-    return n;
-}
-
 bool CanRecruitIn(u32 city)
 {
     return CanCityRaiseSoldiers(city) && ListCityCommandOfficers(city, RECRUIT_STAMINA, MANAGER_MILITARY, nullptr) > 0;
@@ -88,7 +76,7 @@ u32 RunRecruitCommand(u32 paid)
         return RefuseCommand(14001);
     }
     u32 cities[MAX_CITIES + 1];
-    if (ListCitiesWith(force, cities, CanRecruitIn) == 0) {
+    if (ListForceCitiesWhere(force, cities, CanRecruitIn) == 0) {
         return RefuseCommand(paid != 0 ? 14002 : 14003);
     }
     u32 city = NO_CITY, officer = NO_OFFICER, amount = 0;
@@ -154,7 +142,7 @@ u32 RunTrainingCommand()
         return 0;
     }
     u32 cities[MAX_CITIES + 1];
-    if (ListCitiesWith(force, cities, CanTrainIn) == 0) {
+    if (ListForceCitiesWhere(force, cities, CanTrainIn) == 0) {
         return RefuseCommand(14016);
     }
     const u32 city = ChooseCommandCity(cities, 14017);
@@ -180,7 +168,7 @@ u32 RunEmergencyLevyCommand()
         return RefuseCommand(14024);
     }
     u32 cities[MAX_CITIES + 1];
-    if (ListCitiesWith(force, cities, CanLevyIn) == 0) {
+    if (ListForceCitiesWhere(force, cities, CanLevyIn) == 0) {
         return RefuseCommand(14021);
     }
     const u32 advisor = GetAvailableForceAdvisor(force);

@@ -246,14 +246,10 @@ u32 RunAdvisorCommand()
 u32 RunGovernorCommand()
 {
     const u32 force = g_currentForce;
-    u32 cities[MAX_CITIES + 1], n = 0;
-    for (u32 city : ForceCityChain(force)) {
-        if (!IsOfficerRuler(GetCityGovernor(city)) && ListCityOfficers(QUERY_SERVING, city, nullptr) > 1) {
-            cities[n++] = city;
-        }
-    }
-    cities[n] = NO_CITY;
-    if (n == 0) {
+    u32 cities[MAX_CITIES + 1];
+    if (ListForceCitiesWhere(force, cities, [](u32 city) {
+            return !IsOfficerRuler(GetCityGovernor(city)) && ListCityOfficers(QUERY_SERVING, city, nullptr) > 1;
+        }) == 0) {
         return RefuseCommand(18074);
     }
     for (;;) {
@@ -394,20 +390,16 @@ u32 RunSoldierDistributionCommand()
     if (!HasCommandPoint(force)) {
         return 0;
     }
-    u32 cities[MAX_CITIES + 1], n = 0;
-    for (u32 city : ForceCityChain(force)) {
-        u32 officers[MAX_OFFICERS + 1];
-        ListCityOfficers(QUERY_SERVING, city, officers);
-        bool soldiers = GetCityReserveSoldiers(city) > 0;
-        for (u32 i = 0; officers[i] != NO_OFFICER && !soldiers; ++i) {
-            soldiers = GetOfficerSoldiers(officers[i]) > 0;
-        }
-        if (soldiers) {
-            cities[n++] = city;
-        }
-    }
-    cities[n] = NO_CITY;
-    if (n == 0) {
+    u32 cities[MAX_CITIES + 1];
+    if (ListForceCitiesWhere(force, cities, [](u32 city) {
+            u32 officers[MAX_OFFICERS + 1];
+            ListCityOfficers(QUERY_SERVING, city, officers);
+            bool soldiers = GetCityReserveSoldiers(city) > 0;
+            for (u32 i = 0; officers[i] != NO_OFFICER && !soldiers; ++i) {
+                soldiers = GetOfficerSoldiers(officers[i]) > 0;
+            }
+            return soldiers;
+        }) == 0) {
         return RefuseCommand(18087);
     }
     const u32 city = ChooseCommandCity(cities, 18088);
@@ -436,16 +428,12 @@ u32 RunRecuperationCommand()
         return RefuseCommand(18093);
     }
     auto resting = [](u32 o) { return GetOfficerInjury(o) == 0; };
-    u32 cities[MAX_CITIES + 1], n = 0;
-    for (u32 city : ForceCityChain(force)) {
-        u32 officers[MAX_OFFICERS + 1];
-        ListCityOfficers(QUERY_SERVING | QUERY_NOT_ACTED, city, officers);
-        if (std::any_of(officers, std::find(officers, officers + MAX_OFFICERS, NO_OFFICER), resting)) {
-            cities[n++] = city;
-        }
-    }
-    cities[n] = NO_CITY;
-    if (n == 0) {
+    u32 cities[MAX_CITIES + 1];
+    if (ListForceCitiesWhere(force, cities, [&](u32 city) {
+            u32 officers[MAX_OFFICERS + 1];
+            ListCityOfficers(QUERY_SERVING | QUERY_NOT_ACTED, city, officers);
+            return std::any_of(officers, officers + CountIds(officers, NO_OFFICER), resting);
+        }) == 0) {
         return RefuseCommand(18083);
     }
     const u32 limit = GetRecuperationLimit(force);
@@ -472,7 +460,7 @@ u32 RunRecuperationCommand()
                                title.c_str()) == NO_EVENT_ID) {
                 return false;
             }
-            count = static_cast<u32>(std::find(officers, officers + MAX_OFFICERS, NO_OFFICER) - officers);
+            count = CountIds(officers, NO_OFFICER);
             return count > 0;
         },
         [&](CommandForm* form) {

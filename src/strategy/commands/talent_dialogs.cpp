@@ -121,13 +121,8 @@ u32 RunSearchCommand()
     if (ListForceCommandOfficers(force, TALENT_STAMINA, MANAGER_PERSONNEL, nullptr) == 0) {
         return RefuseCommand(18000);
     }
-    u32 cities[MAX_CITIES + 1], n = 0;
-    for (u32 city : ForceCityChain(force)) {
-        if (IsReachedBySearcher(force, city)) {
-            cities[n++] = city;
-        }
-    }
-    cities[n] = NO_CITY;
+    u32 cities[MAX_CITIES + 1];
+    ListForceCitiesWhere(force, cities, [force](u32 city) { return IsReachedBySearcher(force, city); });
     const u32 advisor = GetAvailableForceAdvisor(force);
     u32 city = NO_CITY, searcher = NO_OFFICER;
     const bool done = RunCommandForm(

@@ -79,10 +79,7 @@ u32 RunTransferCommand()
                 NO_EVENT_ID) {
                 return false;
             }
-            count = 0;
-            while (movers[count] != NO_OFFICER) {
-                ++count;
-            }
+            count = CountIds(movers, NO_OFFICER);
             return count > 0;
         },
         [&](CommandForm* form) {
