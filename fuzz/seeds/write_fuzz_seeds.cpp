@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datakit/archive_writer.h"
+#include "datakit/battle_files.h"
 #include "datakit/command_scene_files.h"
 #include "datakit/message_asm.h"
 #include "datakit/pack_writer.h"
@@ -94,6 +95,18 @@ void WritePackSeeds()
     const Bytes stream = EncodePackStream(data.data(), data.size(), table);
     const uint8_t size = static_cast<uint8_t>(data.size());
     Write("pack_entry_fuzz", "stream", Join({0, 0, size, 0, size}, stream));
+}
+
+// The battle map target reads a map number, then the pack: the free set's zones and terrain
+// behind empty pictures.
+void WriteBattleMapSeeds()
+{
+    std::vector<Bytes> entries(47);
+    for (int m = 0; m < 47; ++m) entries.push_back(BattleFieldZones(m));
+    for (int m = 0; m < 47; ++m) entries.push_back(BattleFieldTerrain(m));
+    Bytes file;
+    if (!BuildPackFile(entries, &file)) Fail("battle map seed");
+    for (uint8_t map : {0, 46}) Write("battle_map_fuzz", "map" + std::to_string(map), Join({map}, file));
 }
 
 // ---- Pictures: 8 bytes of size, place, ring and clip, then the encoded picture.
@@ -247,6 +260,7 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::strcmp(argv[2], "--sources") == 0) sources = argv[3];
     WriteArchiveSeeds();
     WritePackSeeds();
+    WriteBattleMapSeeds();
     WritePictureSeeds();
     WriteTextSeeds();
     WriteMessageSeeds();

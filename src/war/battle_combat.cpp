@@ -22,7 +22,6 @@ constexpr u32 DEFAULT_DIVISOR = 12;
 constexpr u32 RANGED_TERRAIN_VALUE = 6;
 constexpr u32 FORMATION_HOOK = 2;  // 钩行
 constexpr u32 FORMATION_DUSTPAN = 3;  // 箕形
-constexpr u32 FORMATION_CRANE = 4;  // 鹤翼
 constexpr u32 FORMATION_CRESCENT = 6;  // 偃月
 constexpr u32 FORMATION_YOKE = 8;  // 衡轭
 constexpr u32 FORMATION_SQUARE = 10;  // 方圆
