@@ -20,8 +20,35 @@ u32 g_registrationModified = 0;
 u32 g_currentRegisteredOfficer = FIRST_REGISTERED_OFFICER;
 u32 g_isNewRegistration = 0;
 u32 g_abilitiesRolled = 0;
-OfficerState g_stateTemplate;
-OfficerProfile g_profileTemplate;
+namespace {
+
+// The templates as the program starts: a new officer is in no list, city, force or title.
+OfficerState StartStateTemplate()
+{
+    OfficerState s{};
+    s.prevOfficer = NO_OFFICER;
+    s.nextOfficer = NO_OFFICER;
+    s.title = NO_TITLE;
+    s.city = NO_CITY;
+    s.force = NO_FORCE;
+    return s;
+}
+
+OfficerProfile StartProfileTemplate()
+{
+    OfficerProfile p{};
+    for (u32 i = 0; i < PLANNED_SKILL_SLOTS; ++i) {
+        p.plannedSkills[i] = static_cast<u8>(i + 1);
+    }
+    p.personId = NO_PERSON;
+    p.parentId = NO_PERSON;
+    return p;
+}
+
+}  // namespace
+
+OfficerState g_stateTemplate = StartStateTemplate();
+OfficerProfile g_profileTemplate = StartProfileTemplate();
 
 u32 g_nameCodes[NAME_CODES];
 u32 g_savedNameCodes[NAME_CODES];
@@ -155,18 +182,8 @@ void ResetRegistration()
     g_currentRegisteredOfficer = FIRST_REGISTERED_OFFICER;
     g_isNewRegistration = 0;
     g_abilitiesRolled = 0;
-    std::memset(&g_stateTemplate, 0, sizeof g_stateTemplate);
-    std::memset(&g_profileTemplate, 0, sizeof g_profileTemplate);
-    g_stateTemplate.prevOfficer = NO_OFFICER;
-    g_stateTemplate.nextOfficer = NO_OFFICER;
-    g_stateTemplate.title = NO_TITLE;
-    g_stateTemplate.city = NO_CITY;
-    g_stateTemplate.force = NO_FORCE;
-    for (u32 i = 0; i < PLANNED_SKILL_SLOTS; ++i) {
-        g_profileTemplate.plannedSkills[i] = static_cast<u8>(i + 1);
-    }
-    g_profileTemplate.personId = NO_PERSON;
-    g_profileTemplate.parentId = NO_PERSON;
+    g_stateTemplate = StartStateTemplate();
+    g_profileTemplate = StartProfileTemplate();
     std::fill(std::begin(g_nameCodes), std::end(g_nameCodes), 0u);
     std::fill(std::begin(g_savedNameCodes), std::end(g_savedNameCodes), 0u);
     std::fill(std::begin(g_latinName), std::end(g_latinName), ' ');

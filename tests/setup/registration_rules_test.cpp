@@ -475,6 +475,11 @@ TEST_F(RegistrationRules, FinishingWritesTheRecord)
     EXPECT_EQ(p.knownFormations & ~0x0FFF, 0);
     EXPECT_EQ(g_registeredCount, 1u);
     EXPECT_EQ(g_registrationModified, 1u);
+    const OfficerState& st = *GetOfficerState(o);
+    EXPECT_EQ(st.force, NO_FORCE) << "a new officer is in no force, city, title or list";
+    EXPECT_EQ(st.city, NO_CITY);
+    EXPECT_EQ(st.title, NO_TITLE);
+    EXPECT_EQ(st.nextOfficer, NO_OFFICER);
 
     // A Latin name keeps its letters and ends after the last one.
     std::memcpy(g_latinName, "Li Wu     ", LATIN_NAME_BYTES);
