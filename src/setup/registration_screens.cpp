@@ -49,7 +49,6 @@ constexpr i32 NAME_Y = 96;
 constexpr i32 CURSOR_Y = 116;
 constexpr u32 REPEAT_PAUSE_FRAMES = 10;
 constexpr u32 STEP_FRAMES = 3;
-constexpr u32 NO_RESULT = NO_EVENT_ID;
 
 const char* const TYPE_NAMES[3] = {"万能型"_gbk, "智谋型"_gbk, "豪杰型"_gbk};
 const char* const ABILITY_LABELS[5] = {" 武力 "_gbk, " 智力 "_gbk, "政治力"_gbk, " 魅力 "_gbk, "剩余点数 "_gbk};

@@ -11,8 +11,9 @@
 namespace {
 
 // The room's sixteen colours (see MusicRoomPalette).
-constexpr uint8_t BLACK = 0, BROWN = 1, SLATE = 2, GREY = 3, RED = 4, GOLD = 5, LIGHT = 6, NAVY = 7, DARK = 8,
-                  BRONZE = 9, TAN = 10, JADE = 11, CREAM = 12, MAROON = 13, AMBER = 14, WHITE = 15;
+[[maybe_unused]] constexpr uint8_t BLACK = 0, BROWN = 1, SLATE = 2, GREY = 3, RED = 4, GOLD = 5, LIGHT = 6, NAVY = 7,
+                                   DARK = 8, BRONZE = 9, TAN = 10, JADE = 11, CREAM = 12, MAROON = 13, AMBER = 14,
+                                   WHITE = 15;
 
 // The mark on each button, drawn in `v` inside a w x h box.
 void DrawMark(Raster& r, uint32_t button, int w, int h, int shift, uint8_t v)
