@@ -4,12 +4,10 @@
 
 #include "war/battle_state.h"
 #include "war/battle_units.h"
+#include "war/duel.h"
 #include "world/officers.h"
 
 namespace {
-
-constexpr u32 DUEL_POWER_CAP = 110;
-constexpr u32 DUEL_EVEN_GAP = 10;
 
 class QuietPresenter final : public BattlePresenter {
 public:
@@ -26,7 +24,7 @@ public:
     u32 PickUnit(u32, const u32* candidates, u32) override { return candidates[0]; }
     u32 PickAttackKind(u32, u32, const u32* kinds, u32) override { return kinds[0]; }
     u32 PickCity(u32, const u32* cities, u32) override { return cities[0]; }
-    u32 FightDuel(u32 challenger, u32 acceptor) override { return DecideUnseenDuel(challenger, acceptor); }
+    u32 FightDuel(u32 challenger, u32 acceptor) override { return RunBattleDuel(challenger, acceptor); }
 };
 
 QuietPresenter g_quietPresenter;
@@ -44,16 +42,8 @@ BattlePresenter& GetBattlePresenter() { return *g_presenter; }
 
 u32 DecideUnseenDuel(u32 first, u32 second)
 {
-    u32 a = std::min(GetOfficerWar(first), DUEL_POWER_CAP);
-    u32 b = std::min(GetOfficerWar(second), DUEL_POWER_CAP);
-    u32 gap = a > b ? a - b : b - a;
-    if (gap > DUEL_EVEN_GAP) {
-        return RollChance(gap - DUEL_EVEN_GAP) ? (a > b ? first : second) : NO_OFFICER;
-    }
-    if (RollChance(1)) {
-        return RandomBelow(2) == 0 ? first : second;
-    }
-    return NO_OFFICER;
+    u32 side = PowerGapWinnerOf(GetOfficerWar(first), GetOfficerWar(second));
+    return side == DUEL_NO_SIDE ? NO_OFFICER : (side == 1 ? first : second);
 }
 
 void BattleSay(u32 speaker, u32 message, std::initializer_list<u32> values, const char* text)

@@ -3,7 +3,7 @@
 // redraws, effects, waits and the duel. The rules call the Battle* helpers below, which skip
 // everything a battle resolved unseen does not show; the presenter installed decides how the
 // rest is shown. With none installed the battle is quiet: nothing is drawn, questions are
-// confirmed, picks take the first offered and a duel is decided as an unseen one.
+// confirmed, picks take the first offered and a duel is fought unseen.
 
 #include <initializer_list>
 
