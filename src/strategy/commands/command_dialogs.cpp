@@ -2,7 +2,7 @@
 
 #include "strategy/commands/command_dialogs.h"
 
-#include <vector>
+#include <span>
 
 #include "flow/event_presentation.h"
 #include "screens/command_scenes.h"
@@ -20,9 +20,11 @@ std::string g_formRemark;
 
 }  // namespace
 
-std::string CommandText(u32 number, std::initializer_list<u32> officers, std::initializer_list<u32> cities)
+std::string CommandText(u32 number, std::initializer_list<u32> officers, std::initializer_list<u32> cities,
+                        std::initializer_list<u32> numbers, std::initializer_list<const char*> texts)
 {
-    return EventText(number, officers, cities);
+    const auto span = [](auto list) { return std::span(list.begin(), list.size()); };
+    return FormatMessageWithArgs(number, span(officers), span(cities), {}, span(texts), span(numbers));
 }
 
 u32 RefuseCommand(u32 number)
@@ -66,6 +68,11 @@ u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, const std::
     return officer == OFFICER_LIST_END ? NO_OFFICER : officer;
 }
 
+u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, u32 titleMessage)
+{
+    return ChooseCommandOfficer(officers, columns, sortColumn, CommandText(titleMessage));
+}
+
 void SetFormTexts(CommandForm* form, std::string choices, std::string remark)
 {
     g_formChoices = std::move(choices);
@@ -80,13 +87,7 @@ bool RunCommandForm(CommandFormId id, u32 speaker, const std::function<bool(u32 
     CommandForm* form = GetCommandForm(id);
     form->speaker = static_cast<i32>(speaker);
     u32 s = StepCommandForm(form, 0, FORM_EVENT_START);
-    for (;;) {
-        if (s == FORM_RESULT_DONE) {
-            return true;
-        }
-        if (s == FORM_RESULT_CANCELLED) {
-            return false;
-        }
+    while (s != FORM_RESULT_DONE && s != FORM_RESULT_CANCELLED) {
         if (s == FORM_SHOW_CONFIRMATION) {
             confirm(form);
             s = StepCommandForm(form, FORM_SHOW_CONFIRMATION, FORM_EVENT_NEXT);
@@ -96,6 +97,7 @@ bool RunCommandForm(CommandFormId id, u32 speaker, const std::function<bool(u32 
             return false;
         }
     }
+    return s == FORM_RESULT_DONE;
 }
 
 void ShowCommandScene(u32 scene, u32 first, u32 second)

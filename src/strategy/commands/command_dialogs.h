@@ -3,14 +3,18 @@
 // the message file they show, the run of a command form, and the call of a command's scene.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/support.h"
 #include "strategy/command_form.h"
+#include "world/ids.h"
 
 // City chooser columns: ruler, governor, soldiers, loyalty, agriculture, flood control,
 // commerce, defence, officers.
 inline constexpr u32 CITY_COMMAND_COLUMNS = 0x0FD6;
+// The city chooser's column of the neighbouring city, which the plots add and sort by.
+inline constexpr u32 CITY_NEIGHBOUR_COLUMN = 15;
 // Officer chooser columns by their titles.
 inline constexpr u32 OFFICER_COLUMN_LOCATION = 2;
 inline constexpr u32 OFFICER_COLUMN_STAMINA = 4;
@@ -36,9 +40,10 @@ inline constexpr u32 ABILITY_COLUMNS = Column(OFFICER_COLUMN_WAR) | Column(OFFIC
 // Listed with the officers a command may not use now shown but refused.
 inline constexpr u32 SHOW_TIRED = 0x8000;
 
-// Message `number` with the officers and cities as its variables 1.., copied out of the shared
-// buffer so that it outlives the next message.
-std::string CommandText(u32 number, std::initializer_list<u32> officers = {}, std::initializer_list<u32> cities = {});
+// Message `number` with the officers, cities, numbers and texts as its variables 1.., copied out
+// of the shared buffer so that it outlives the next message.
+std::string CommandText(u32 number, std::initializer_list<u32> officers = {}, std::initializer_list<u32> cities = {},
+                        std::initializer_list<u32> numbers = {}, std::initializer_list<const char*> texts = {});
 
 // A refusal told in a timed box with the failure sound; returns 0 for the command's result.
 u32 RefuseCommand(u32 number);
@@ -53,6 +58,8 @@ u32 CountIds(const u32* ids, u32 end);
 // Chooser answers: the city, or NO_CITY when cancelled; the officer, or NO_OFFICER.
 u32 ChooseCommandCity(u32* cities, u32 titleMessage);
 u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, const std::string& title);
+// The same, titled by message `titleMessage`.
+u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, u32 titleMessage);
 
 // Drives a form to its end: `step` runs the chooser of a step and answers whether a choice was
 // made; `confirm` writes the choices and the remark shown for confirmation. True when the
@@ -63,4 +70,4 @@ bool RunCommandForm(CommandFormId id, u32 speaker, const std::function<bool(u32 
 void SetFormTexts(CommandForm* form, std::string choices, std::string remark);
 
 // A command's scene with the officers taking part (NO_OFFICER where none).
-void ShowCommandScene(u32 scene, u32 first, u32 second = 0xFFFF);
+void ShowCommandScene(u32 scene, u32 first, u32 second = NO_OFFICER);

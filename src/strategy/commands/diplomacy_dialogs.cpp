@@ -14,7 +14,7 @@
 #include "strategy/city_list.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands.h"
-#include "strategy/commands/dialog_steps.h"
+#include "strategy/commands/command_dialogs.h"
 #include "strategy/commands/diplomacy.h"
 #include "strategy/info_screens.h"
 #include "strategy/ruler_list.h"
@@ -24,8 +24,6 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/saves.h"
-
-using namespace dialog_steps;
 
 namespace {
 
@@ -144,7 +142,7 @@ bool ChooseGift(u32 force)
         } else {
             const u32 most =
                 kind == 0 ? std::min(GetForceGold(force), MAX_GIFT_GOLD) : std::min(GetForceFood(force), MAX_GIFT_FOOD);
-            const std::string prompt = Text(17016, {}, {}, {}, {NAMES[kind]});
+            const std::string prompt = CommandText(17016, {}, {}, {}, {NAMES[kind]});
             const u32 amount = InputNumber(1, most, prompt.c_str(), 1, 1);
             if (amount != NO_EVENT_ID) {
                 (kind == 0 ? g_diplomacyProposal.giftGold : g_diplomacyProposal.giftFood) = amount;
@@ -161,7 +159,7 @@ bool ChooseGift(u32 force)
 bool ChooseCondition(u32 force)
 {
     ClearCondition();
-    if (!CanOfferCondition(force) || !EventAsk(17005, Text(17005).c_str())) {
+    if (!CanOfferCondition(force) || !EventAsk(17005, CommandText(17005).c_str())) {
         return true;
     }
     return ChooseGift(force);
@@ -169,7 +167,7 @@ bool ChooseCondition(u32 force)
 
 u32 PickRuler(u32 force, u32* forces, u32 columns, u32 titleMessage)
 {
-    const std::string title = Text(titleMessage);
+    const std::string title = CommandText(titleMessage);
     return SelectOneRuler(force, forces, columns, 0, title.c_str());
 }
 
@@ -177,7 +175,7 @@ bool PickEnvoy(u32 force, u32 item, u32 titleMessage)
 {
     u32 envoys[MAX_OFFICERS + 1];
     ListForceCommandOfficers(force, GetEnvoyStamina(item) | COMMAND_SHOW_UNAVAILABLE, MANAGER_DIPLOMACY, envoys);
-    g_diplomacyProposal.envoy = PickOfficer(envoys, EXECUTOR_COLUMNS, COLUMN_POLITICS, titleMessage);
+    g_diplomacyProposal.envoy = ChooseCommandOfficer(envoys, EXECUTOR_COLUMNS, OFFICER_COLUMN_POLITICS, titleMessage);
     return g_diplomacyProposal.envoy != NO_OFFICER;
 }
 
@@ -221,7 +219,7 @@ bool Propose(u32 item, const std::string& header)
         ApplyAid(accepted, &kind, &amount);
         if (accepted && IsPlayerForce(proposer)) {
             const char* kindName = kind == PAYMENT_GOLD ? "黄金"_gbk : "军粮"_gbk;
-            const std::string told = Text(AID_RECEIVED, {GetForceRuler(addressed)}, {}, {amount}, {kindName});
+            const std::string told = CommandText(AID_RECEIVED, {GetForceRuler(addressed)}, {}, {amount}, {kindName});
             EventNotice(AID_RECEIVED, told.c_str(), AID_SOUND);
         }
     } else {
@@ -235,12 +233,12 @@ void CloseCommand(u32 item, bool accepted, u32 envoy, u32 proposer, u32 addresse
 {
     const u32 ruler = GetForceRuler(proposer), theirs = GetForceRuler(addressed);
     if (IsOfficerDead(envoy)) {
-        EventSay(ruler, ENVOY_DIED, Text(ENVOY_DIED, {ruler, envoy, theirs}).c_str());
+        EventSay(ruler, ENVOY_DIED, CommandText(ENVOY_DIED, {ruler, envoy, theirs}).c_str());
     } else if (g_envoyChasedAway) {
-        EventSay(envoy, ENVOY_CHASED, Text(ENVOY_CHASED, {envoy, theirs}).c_str());
+        EventSay(envoy, ENVOY_CHASED, CommandText(ENVOY_CHASED, {envoy, theirs}).c_str());
     } else {
         const u32 message = accepted ? TEXTS[item].closingAccepted : TEXTS[item].closingRefused;
-        EventSay(envoy, message, Text(message, {envoy, theirs}).c_str());
+        EventSay(envoy, message, CommandText(message, {envoy, theirs}).c_str());
     }
 }
 
@@ -263,12 +261,12 @@ u32 Prepare(u32 item)
     const u32 refusal = CheckDiplomacyCommand(force, item);
     if (refusal == ALREADY_DEVELOPING) {
         const u32 partner = GetJointDevelopmentPartner(force);
-        const std::string text =
-            Text(refusal, {GetForceRuler(partner)}, {}, {}, {GetTechnologyName(GetJointDevelopmentTechnology(force))});
+        const std::string text = CommandText(refusal, {GetForceRuler(partner)}, {}, {},
+                                             {GetTechnologyName(GetJointDevelopmentTechnology(force))});
         EventNotice(refusal, text.c_str(), EVENT_FAILURE_SOUND);
         return 0;
     }
-    return refusal != 0 ? Refuse(refusal) : 1;
+    return refusal != 0 ? RefuseCommand(refusal) : 1;
 }
 
 }  // namespace
@@ -294,13 +292,13 @@ u32 RunAllianceCommand()
     }
     const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
     DiplomacyProposal& d = g_diplomacyProposal;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_ALLIANCE, advisor,
         [&](u32 step) {
             switch (step) {
                 case 0: return PickTarget(force, DIPLOMACY_ALLIANCE, 17002);
                 case 1: {
-                    const std::string prompt = Text(17003);
+                    const std::string prompt = CommandText(17003);
                     const u32 months = InputNumber(MIN_TERM, MAX_TERM, prompt.c_str(), MIN_TERM, 1);
                     d.months = months == NO_EVENT_ID ? 0 : months;
                     return months != NO_EVENT_ID;
@@ -331,14 +329,14 @@ u32 RunJointOperationCommand()
     auto pickCity = [&]() {
         u32 cities[MAX_CITIES + 1];
         ListHostileCitiesWithAllyHelp(force, cities);
-        const std::string title = Text(17009);
-        d.targetCity = SelectOneCity(cities, CITY_COLUMNS, 0, title.c_str());
+        const std::string title = CommandText(17009);
+        d.targetCity = SelectOneCity(cities, CITY_COMMAND_COLUMNS, 0, title.c_str());
         if (d.targetCity == NO_CITY) {
             return false;
         }
         const u32 partner = GetJointOperationPartner(force);
         if (partner != NO_FORCE) {
-            const std::string ask = Text(17012, {GetForceRuler(partner)}, {GetJointOperationTargetCity(force)});
+            const std::string ask = CommandText(17012, {GetForceRuler(partner)}, {GetJointOperationTargetCity(force)});
             if (!EventAsk(17012, ask.c_str())) {
                 d.targetCity = NO_CITY;
                 return false;
@@ -346,7 +344,7 @@ u32 RunJointOperationCommand()
         }
         return true;
     };
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_JOINT_OPERATION, advisor,
         [&](u32 step) {
             switch (step) {
@@ -383,7 +381,7 @@ u32 RunGiftCommand()
     }
     const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
     DiplomacyProposal& d = g_diplomacyProposal;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_GIFT, advisor,
         [&](u32 step) {
             switch (step) {
@@ -411,7 +409,7 @@ u32 RunSurrenderCommand()
     }
     const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
     DiplomacyProposal& d = g_diplomacyProposal;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_SURRENDER_DEMAND, advisor,
         [&](u32 step) {
             return step == 0 ? PickTarget(force, DIPLOMACY_SURRENDER, 17018)
@@ -451,7 +449,7 @@ u32 RunJointDevelopmentCommand()
         d.technology = technologies[std::min(EventMenu(count, entries), count - 1)];
         return true;
     };
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_JOINT_DEVELOPMENT, advisor,
         [&](u32 step) {
             switch (step) {
@@ -487,7 +485,7 @@ u32 RunAidCommand()
     }
     const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
     DiplomacyProposal& d = g_diplomacyProposal;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_AID, advisor,
         [&](u32 step) {
             return step == 0 ? PickTarget(force, DIPLOMACY_AID, 17020) : PickEnvoy(force, DIPLOMACY_AID, 17011);
@@ -540,7 +538,7 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     const u32 ruler = GetForceRuler(addressed), proposerRuler = GetForceRuler(proposer);
     const bool person = IsPlayerForce(addressed);
     if (person) {
-        EventNoticeWithOk(TOLD_OF_ENVOY, Text(TOLD_OF_ENVOY, {ruler, proposerRuler}).c_str());
+        EventNoticeWithOk(TOLD_OF_ENVOY, CommandText(TOLD_OF_ENVOY, {ruler, proposerRuler}).c_str());
     }
     EventMusic(AUDIENCE_MUSIC, true);
     EventNotice(EVENT_NO_MESSAGE, headerText);
@@ -558,7 +556,7 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
         }
     };
     auto say = [](u32 side, u32 officer, u32 message, std::initializer_list<u32> officers) {
-        EventSayAt(side, officer, message, Text(message, officers).c_str());
+        EventSayAt(side, officer, message, CommandText(message, officers).c_str());
     };
     auto finish = [](u32 result) {
         FinishSceneSilently();
@@ -595,9 +593,9 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
         for (;;) {
             answer = EventMenu(advisorShown ? 4 : 3, ANSWERS);
             if (answer == AUDIENCE_ACCEPTED && blockMessage != 0) {
-                EventNotice(blockMessage, Text(blockMessage, {ruler, envoy}).c_str());
+                EventNotice(blockMessage, CommandText(blockMessage, {ruler, envoy}).c_str());
             } else if (answer == AUDIENCE_ENVOY_ESCAPED && AreForcesAllied(proposer, addressed)) {
-                EventNotice(ALLIED_ENVOY, Text(ALLIED_ENVOY, {ruler, envoy}).c_str());
+                EventNotice(ALLIED_ENVOY, CommandText(ALLIED_ENVOY, {ruler, envoy}).c_str());
             } else if (answer == AUDIENCE_ADVICE && advisorShown) {
                 advise();
             } else if (answer <= AUDIENCE_ENVOY_ESCAPED) {

@@ -48,7 +48,7 @@ u32 ChooseMilitaryOfficer(u32 city, u32 stamina, u32 sortColumn, u32 titleMessag
 {
     u32 officers[MAX_OFFICERS + 1];
     ListCityCommandOfficers(city, stamina | SHOW_TIRED, MANAGER_MILITARY, officers);
-    return ChooseCommandOfficer(officers, EXECUTOR_COLUMNS, sortColumn, CommandText(titleMessage));
+    return ChooseCommandOfficer(officers, EXECUTOR_COLUMNS, sortColumn, titleMessage);
 }
 
 std::string Lines(std::initializer_list<const char*> lines)

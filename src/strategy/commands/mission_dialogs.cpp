@@ -12,15 +12,13 @@
 #include "strategy/city_list.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands.h"
-#include "strategy/commands/dialog_steps.h"
+#include "strategy/commands/command_dialogs.h"
 #include "strategy/commands/missions.h"
 #include "toolkit/number_input.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/officers.h"
-
-using namespace dialog_steps;
 
 namespace {
 
@@ -57,13 +55,13 @@ u32 Menu(const std::vector<std::string>& entries)
 void Say(u32 speaker, u32 message, std::initializer_list<u32> officers, std::initializer_list<u32> cities = {},
          std::initializer_list<u32> numbers = {})
 {
-    EventSay(speaker, message, Text(message, officers, cities, numbers).c_str());
+    EventSay(speaker, message, CommandText(message, officers, cities, numbers).c_str());
 }
 
 void Tell(u32 message, std::initializer_list<u32> officers, std::initializer_list<u32> cities = {},
           std::initializer_list<u32> numbers = {}, u32 sound = EVENT_NO_SOUND)
 {
-    EventNotice(message, Text(message, officers, cities, numbers).c_str(), sound);
+    EventNotice(message, CommandText(message, officers, cities, numbers).c_str(), sound);
 }
 
 void Notify(const InspectionOutcome& out, u32 officer, u32 city)
@@ -168,14 +166,15 @@ u32 RunAlms(u32 city, u32 officer, bool* success)
     Tell(36069, {officer}, {city});
     const bool food = AlmsAskFood(officer);
     EventSayAt(SPEAKER_UPPER_LEFT, officer, EVENT_NO_MESSAGE, nullptr);
-    EventSayAt(SPEAKER_LOWER_RIGHT, ELDER, food ? 36062 : 36056, Text(food ? 36062 : 36056, {officer}, {city}).c_str());
+    EventSayAt(SPEAKER_LOWER_RIGHT, ELDER, food ? 36062 : 36056,
+               CommandText(food ? 36062 : 36056, {officer}, {city}).c_str());
     EventEndConversation();
     const bool give = Menu({food ? "施舍军粮"_gbk : "施舍黄金"_gbk, "置之不理"_gbk}) == 0;
     u32 amount = 0;
     if (give) {
         const u32 most =
             food ? std::min(GetForceFood(force), MAX_GIVEN_FOOD) : std::min(GetForceGold(force), MAX_ALMS_GOLD);
-        const std::string prompt = Text(36070);
+        const std::string prompt = CommandText(36070);
         const u32 entered = InputNumber(1, std::max(most, 1u), prompt.c_str(), 1, 0);
         amount = entered == NO_EVENT_ID ? 0 : entered;
     }
@@ -201,10 +200,10 @@ u32 RunPetition(u32 city, u32 officer, bool* success)
         return 0;
     }
     const u32 question = GetCityLoyalty(city) < 60 ? 36041 : 36042;
-    const bool give = EventAsk(question, Text(question, {officer}, {city}).c_str());
+    const bool give = EventAsk(question, CommandText(question, {officer}, {city}).c_str());
     u32 amount = 0;
     if (give) {
-        const std::string prompt = Text(36070);
+        const std::string prompt = CommandText(36070);
         const u32 entered = InputNumber(1, std::min(GetForceFood(force), MAX_GIVEN_FOOD), prompt.c_str(), 1, 0);
         amount = entered == NO_EVENT_ID ? 0 : entered;
     }
@@ -257,24 +256,24 @@ u32 RunAgentCommand()
     const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
     u32 cities[MAX_CITIES + 1], targets[MAX_CITIES + 1];
     if (ListAgentCities(force, false, nullptr) == 0) {
-        return Refuse(22059);
+        return RefuseCommand(22059);
     }
     ListAgentCities(force, true, cities);
     if (ListAgentTargets(force, cities, targets) == 0) {
-        return Refuse(22057);
+        return RefuseCommand(22057);
     }
     u32 target = NO_CITY, officer = NO_OFFICER;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_CITY_AND_OFFICER, advisor,
         [&](u32 step) {
             if (step == 0) {
-                const std::string title = Text(22056);
-                target = SelectOneCity(targets, CITY_COLUMNS, 0, title.c_str());
+                const std::string title = CommandText(22056);
+                target = SelectOneCity(targets, CITY_COMMAND_COLUMNS, 0, title.c_str());
                 return target != NO_CITY;
             }
             u32 candidates[MAX_OFFICERS + 1];
             ListAgentCandidates(target, cities, true, candidates);
-            officer = PickOfficer(candidates, EXECUTOR_COLUMNS, COLUMN_STAMINA, 22058);
+            officer = ChooseCommandOfficer(candidates, EXECUTOR_COLUMNS, OFFICER_COLUMN_STAMINA, 22058);
             return officer != NO_OFFICER;
         },
         [&](CommandForm* form) {
@@ -292,7 +291,7 @@ u32 RunAgentCommand()
     const u32 ruler = GetOfficerRuler(officer), master = GetOfficerSecretForce(officer);
     const bool chance = AgentChance(officer);
     if (!IsOfficerPlantedAgent(officer)) {
-        PlayScene(chance ? (RandomBelow(2) ? 35 : 34) : (RandomBelow(2) ? 33 : 32), {officer});
+        ShowCommandScene(chance ? (RandomBelow(2) ? 35 : 34) : (RandomBelow(2) ? 33 : 32), officer);
     }
     const u32 outcome = DoPlantAgent(GetOfficerCity(officer), target, officer);
     switch (outcome) {
@@ -313,15 +312,15 @@ u32 RunJourneyCommand()
     }
     const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
     if (ListJourneyCandidates(force, false, nullptr) == 0) {
-        return Refuse(18000);
+        return RefuseCommand(18000);
     }
     u32 officer = NO_OFFICER;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_RECALL_AGENT, advisor,
         [&](u32) {
             u32 candidates[MAX_OFFICERS + 1];
             ListJourneyCandidates(force, true, candidates);
-            officer = PickOfficer(candidates, EXECUTOR_COLUMNS, COLUMN_STAMINA, 22065);
+            officer = ChooseCommandOfficer(candidates, EXECUTOR_COLUMNS, OFFICER_COLUMN_STAMINA, 22065);
             return officer != NO_OFFICER;
         },
         [&](CommandForm* form) {
@@ -351,25 +350,25 @@ u32 RunMarketCommand()
     const u32 force = g_currentForce;
     u32 cities[MAX_CITIES + 1];
     if (ListMarketCities(force, cities) == 0) {
-        return Refuse(22078);
+        return RefuseCommand(22078);
     }
     if (ListTraders(cities, false, nullptr) == 0) {
-        return Refuse(22079);
+        return RefuseCommand(22079);
     }
     const bool selling = Menu({"卖  粮"_gbk, "买  粮"_gbk}) == 0;
     if (const u32 refusal = selling ? CheckSellFood(force) : CheckBuyFood(force)) {
-        return Refuse(refusal);
+        return RefuseCommand(refusal);
     }
     u32 most = 0, least = 0;
     (selling ? GetSellLimits : GetBuyLimits)(force, &most, &least);
     u32 trader = NO_OFFICER, amount = 0;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_MARKET_TRADE, NO_OFFICER,
         [&](u32 step) {
             if (step == 0) {
                 u32 traders[MAX_OFFICERS + 1];
                 ListTraders(cities, true, traders);
-                trader = PickOfficer(traders, EXECUTOR_COLUMNS, COLUMN_STAMINA, 22069);
+                trader = ChooseCommandOfficer(traders, EXECUTOR_COLUMNS, OFFICER_COLUMN_STAMINA, 22069);
                 return trader != NO_OFFICER;
             }
             amount = InputNumber(least, most, "交易量∶"_gbk, most, 1);
@@ -402,20 +401,20 @@ u32 RunInspectionCommand()
     const u32 force = g_currentForce, advisor = GetAvailableForceAdvisor(force);
     u32 cities[MAX_CITIES + 1];
     if (ListInspectionCities(force, cities) == 0) {
-        return Refuse(36000);
+        return RefuseCommand(36000);
     }
     u32 city = NO_CITY, officer = NO_OFFICER;
-    const bool done = RunForm(
+    const bool done = RunCommandForm(
         FORM_CITY_AND_OFFICER, advisor,
         [&](u32 step) {
             if (step == 0) {
-                const std::string title = Text(22075);
-                city = SelectOneCity(cities, CITY_COLUMNS, 0, title.c_str());
+                const std::string title = CommandText(22075);
+                city = SelectOneCity(cities, CITY_COMMAND_COLUMNS, 0, title.c_str());
                 return city != NO_CITY;
             }
             u32 inspectors[MAX_OFFICERS + 1];
             ListInspectors(city, true, inspectors);
-            officer = PickOfficer(inspectors, EXECUTOR_COLUMNS, COLUMN_CHARISMA, 22076);
+            officer = ChooseCommandOfficer(inspectors, EXECUTOR_COLUMNS, OFFICER_COLUMN_CHARISMA, 22076);
             return officer != NO_OFFICER;
         },
         [&](CommandForm* form) {
@@ -427,7 +426,7 @@ u32 RunInspectionCommand()
     if (!done) {
         return 0;
     }
-    PlayScene(RandomBelow(2) ? 39 : 38, {officer});
+    ShowCommandScene(RandomBelow(2) ? 39 : 38, officer);
     DoInspection(city, officer);
     return 1;
 }

@@ -9,14 +9,12 @@
 #include "strategy/city_list.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands.h"
-#include "strategy/commands/dialog_steps.h"
+#include "strategy/commands/command_dialogs.h"
 #include "strategy/commands/plots.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/officers.h"
 #include "world/queries.h"
-
-using namespace dialog_steps;
 
 namespace {
 
@@ -90,25 +88,25 @@ bool RunPlotForm(u32 force, u32 item, PlotChoice& c, bool (*chance)(const PlotCh
     const PlotTexts& texts = TEXTS[item];
     const bool sway = item == PLOT_SWAY;
     auto pickCity = [&]() {
-        const std::string title = Text(texts.cityTitle);
+        const std::string title = CommandText(texts.cityTitle);
         for (;;) {
-            c.city = SelectOneCitySorted(cities, CITY_COLUMNS | Column(CITY_NEIGHBOUR_COLUMN), 0, CITY_NEIGHBOUR_COLUMN,
-                                         title.c_str());
+            c.city = SelectOneCitySorted(cities, CITY_COMMAND_COLUMNS | Column(CITY_NEIGHBOUR_COLUMN), 0,
+                                         CITY_NEIGHBOUR_COLUMN, title.c_str());
             if (c.city == NO_CITY) {
                 return false;
             }
             if (item != PLOT_REVOLT || !IsCityRevoltingToward(c.city, force)) {
                 return true;
             }
-            EventNotice(ALREADY_REVOLTING, Text(ALREADY_REVOLTING, {}, {c.city}).c_str(), EVENT_FAILURE_SOUND);
+            EventNotice(ALREADY_REVOLTING, CommandText(ALREADY_REVOLTING, {}, {c.city}).c_str(), EVENT_FAILURE_SOUND);
         }
     };
     auto pickTarget = [&]() {
         OfficerIdList serving;
         ListCityOfficers(QUERY_SERVING | QUERY_NO_RULERS, c.city, serving);
-        c.officer = PickOfficer(serving, ABILITY_COLUMNS, COLUMN_LOYALTY, TARGET_OFFICER_TITLE);
+        c.officer = ChooseCommandOfficer(serving, ABILITY_COLUMNS, OFFICER_COLUMN_LOYALTY, TARGET_OFFICER_TITLE);
         if (c.officer != NO_OFFICER && IsOfficerSwornTo(c.officer, force)) {
-            EventNotice(ALREADY_SWORN, Text(ALREADY_SWORN, {c.officer}, {c.city}).c_str(), EVENT_FAILURE_SOUND);
+            EventNotice(ALREADY_SWORN, CommandText(ALREADY_SWORN, {c.officer}, {c.city}).c_str(), EVENT_FAILURE_SOUND);
             return false;
         }
         return c.officer != NO_OFFICER;
@@ -116,10 +114,10 @@ bool RunPlotForm(u32 force, u32 item, PlotChoice& c, bool (*chance)(const PlotCh
     auto pickExecutor = [&]() {
         u32 plotters[MAX_OFFICERS + 1];
         ListForceCommandOfficers(force, PLOT_STAMINA | COMMAND_SHOW_UNAVAILABLE, MANAGER_PLOT, plotters);
-        c.executor = PickOfficer(plotters, EXECUTOR_COLUMNS, COLUMN_INTELLIGENCE, texts.executorTitle);
+        c.executor = ChooseCommandOfficer(plotters, EXECUTOR_COLUMNS, OFFICER_COLUMN_INTELLIGENCE, texts.executorTitle);
         return c.executor != NO_OFFICER;
     };
-    return RunForm(
+    return RunCommandForm(
         sway ? FORM_SECRET_ALLEGIANCE : FORM_CITY_AND_OFFICER, advisor,
         [&](u32 step) {
             if (step == 0) {
@@ -153,11 +151,11 @@ u32 Prepare(u32 item)
         return 0;
     }
     if (ListForceCommandOfficers(force, PLOT_STAMINA, MANAGER_PLOT, nullptr) == 0) {
-        return Refuse(NO_PLOTTER);
+        return RefuseCommand(NO_PLOTTER);
     }
     u32 cities[MAX_CITIES + 1];
     if (ListPlotTargets(force, item, cities) == 0) {
-        return Refuse(TEXTS[item].noTarget);
+        return RefuseCommand(TEXTS[item].noTarget);
     }
     return 1;
 }
@@ -167,7 +165,7 @@ u32 Prepare(u32 item)
 void AnnouncePlotResult(u32 executor, u32 officer, u32 city, u32 message)
 {
     const std::string text =
-        Text(message, {executor, GetOfficerRuler(executor), officer, GetCityOwnerRuler(city)}, {city});
+        CommandText(message, {executor, GetOfficerRuler(executor), officer, GetCityOwnerRuler(city)}, {city});
     EventSay(executor, message, text.c_str());
 }
 
@@ -195,7 +193,7 @@ u32 RunSwayCommand()
     const u32 scene = success          ? TEXTS[PLOT_SWAY].sceneSuccess
                       : RandomBelow(2) ? SWAY_SECOND_FAILURE_SCENE
                                        : TEXTS[PLOT_SWAY].sceneFailure;
-    PlayScene(scene, {c.officer, c.executor});
+    ShowCommandScene(scene, c.officer, c.executor);
     const u32 result = DoSway(c.executor, c.officer);
     AnnouncePlotResult(c.executor, c.officer, c.city, TEXTS[PLOT_SWAY].results[result]);
     return 1;
@@ -211,8 +209,8 @@ u32 RunInciteCommand()
     }
     const u32 governor = GetCityGovernor(c.city);
     const bool success = InciteChance(c.executor, c.city);
-    PlayScene(success ? TEXTS[PLOT_INCITE].sceneSuccess : TEXTS[PLOT_INCITE].sceneFailure,
-              {GetForceRuler(g_currentForce), c.executor});
+    ShowCommandScene(success ? TEXTS[PLOT_INCITE].sceneSuccess : TEXTS[PLOT_INCITE].sceneFailure,
+                     GetForceRuler(g_currentForce), c.executor);
     const u32 result = DoIncite(c.executor, c.city);
     AnnouncePlotResult(c.executor, governor, c.city, TEXTS[PLOT_INCITE].results[result]);
     return 1;
@@ -227,7 +225,7 @@ u32 RunRevoltCommand()
         return 0;
     }
     const bool success = RevoltChance(c.executor, c.city);
-    PlayScene(success ? TEXTS[PLOT_REVOLT].sceneSuccess : TEXTS[PLOT_REVOLT].sceneFailure, {c.executor});
+    ShowCommandScene(success ? TEXTS[PLOT_REVOLT].sceneSuccess : TEXTS[PLOT_REVOLT].sceneFailure, c.executor);
     const u32 result = DoRevolt(c.executor, c.city);
     AnnouncePlotResult(c.executor, NO_OFFICER, c.city, TEXTS[PLOT_REVOLT].results[result]);
     return 1;
@@ -242,11 +240,11 @@ u32 RunSabotageCommand()
         return 0;
     }
     const bool success = SabotageResult(c.executor, c.city) != PLOT_FAILED;
-    PlayScene(success ? TEXTS[PLOT_SABOTAGE].sceneSuccess : TEXTS[PLOT_SABOTAGE].sceneFailure, {c.executor});
+    ShowCommandScene(success ? TEXTS[PLOT_SABOTAGE].sceneSuccess : TEXTS[PLOT_SABOTAGE].sceneFailure, c.executor);
     const u32 result = DoSabotage(c.executor, c.city);
     AnnouncePlotResult(c.executor, NO_OFFICER, c.city, TEXTS[PLOT_SABOTAGE].results[result]);
     if (result != PLOT_FAILED) {
-        const std::string text = Text(DEFENCES_AFTER, {c.executor}, {c.city}, {GetCityDefence(c.city)});
+        const std::string text = CommandText(DEFENCES_AFTER, {c.executor}, {c.city}, {GetCityDefence(c.city)});
         EventNotice(DEFENCES_AFTER, text.c_str());
     }
     return 1;
@@ -261,9 +259,9 @@ u32 RunRumourCommand()
         return 0;
     }
     const bool success = RumourStrength(c.executor, c.city) != 0;
-    PlayScene(success ? TEXTS[PLOT_RUMOUR].sceneSuccess : TEXTS[PLOT_RUMOUR].sceneFailure, {c.executor});
+    ShowCommandScene(success ? TEXTS[PLOT_RUMOUR].sceneSuccess : TEXTS[PLOT_RUMOUR].sceneFailure, c.executor);
     if (success) {
-        EventNotice(RUMOUR_SPREAD, Text(RUMOUR_SPREAD, {GetCityOwnerRuler(c.city)}, {c.city}).c_str());
+        EventNotice(RUMOUR_SPREAD, CommandText(RUMOUR_SPREAD, {GetCityOwnerRuler(c.city)}, {c.city}).c_str());
     }
     u32 officer = NO_OFFICER;
     const u32 count = DoRumour(c.executor, c.city, &officer);
