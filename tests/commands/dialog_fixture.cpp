@@ -1,5 +1,6 @@
 #include "dialog_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "strategy/city_list.h"
 #include "strategy/command_form.h"
 #include "strategy/officer_list.h"
+#include "strategy/ruler_list.h"
 #include "strategy/speech_box.h"
 #include "strategy/troops_list.h"
 #include "support/free_messages.h"
@@ -30,25 +32,38 @@ void TextRecorder::Add(const char* kind, u32 message, u32 officer, const char* t
 }
 void TextRecorder::Notice(u32 message, const char* text, u32, u32, bool confirm)
 {
-    Add(confirm ? "ok" : "notice", message, 0xFFFF, text);
+    Add(confirm ? "ok" : "notice", message, NO_OFFICER, text);
 }
 bool TextRecorder::Ask(u32 message, const char* text)
 {
-    Add("ask", message, 0xFFFF, text);
+    Add("ask", message, NO_OFFICER, text);
     if (answers.empty()) return true;
     const bool answer = answers.front();
-    answers.erase(answers.begin());
+    answers.pop_front();
     return answer;
+}
+u32 TextRecorder::Menu(u32 count, const char* const* entries)
+{
+    menus.emplace_back();
+    for (u32 i = 0; i < count; ++i) menus.back().push_back(GbkToUtf8(entries[i]));
+    if (menuChoices.empty()) return 0;
+    const u32 choice = menuChoices.front();
+    menuChoices.pop_front();
+    return choice;
 }
 void TextRecorder::Say(u32 officer, u32 message, const char* text) { Add("say", message, officer, text); }
 void TextRecorder::OpenSpeech(u32 officer, u32 message, const char* text) { Add("speech", message, officer, text); }
-void TextRecorder::SpeechLine(u32 message, const char* text) { Add("line", message, 0xFFFF, text); }
+void TextRecorder::SpeechLine(u32 message, const char* text) { Add("line", message, NO_OFFICER, text); }
 void TextRecorder::SayAt(u32, u32 officer, u32 message, const char* text) { Add("at", message, officer, text); }
 std::vector<u32> TextRecorder::Messages() const
 {
     std::vector<u32> numbers;
     for (const ShownText& s : shown) numbers.push_back(s.message);
     return numbers;
+}
+bool TextRecorder::Showed(u32 message) const
+{
+    return std::any_of(shown.begin(), shown.end(), [message](const ShownText& s) { return s.message == message; });
 }
 
 namespace {
@@ -65,24 +80,39 @@ Point RowPoint(const ListWindow& list, u32 row)
     return {o.x + list.listOrigin.x + 30, o.y + list.listOrigin.y + 20 * static_cast<i32>(row - list.topRow) + 10};
 }
 
-template <typename Window, typename IdAt>
-void ClickRowOf(Window* list, u32 id, IdAt idAt)
+void ClickRowOf(const IdTableWindow* list, u32 id)
 {
     ASSERT_NE(list, nullptr);
     for (u32 row = 0; row < list->rowCount; ++row) {
-        if (idAt(list, row) == id) {
+        if (list->IdAt(row) == id) {
             ASSERT_LT(row, list->topRow + list->rowsPerPage) << "row " << row << " is not in view";
             Click(RowPoint(*list, row));
             return;
         }
     }
     std::string listed;
-    for (u32 row = 0; row < list->rowCount; ++row) listed += " " + std::to_string(idAt(list, row));
+    for (u32 row = 0; row < list->rowCount; ++row) listed += " " + std::to_string(list->IdAt(row));
     ADD_FAILURE() << "id " << id << " is not listed in" << listed;
 }
 
-CityListWindow* OpenCityList() { return dynamic_cast<CityListWindow*>(g_windowManager.front); }
-OfficerListWindow* OpenOfficerList() { return dynamic_cast<OfficerListWindow*>(g_windowManager.front); }
+void ClickOk(const ListWindow& list)
+{
+    const Point o = list.GetScreenOrigin();
+    const View& ok = *list.okButton;
+    Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
+}
+
+template <typename W>
+W* Front()
+{
+    return dynamic_cast<W*>(g_windowManager.front);
+}
+CityListWindow* OpenCityList() { return Front<CityListWindow>(); }
+OfficerListWindow* OpenOfficerList() { return Front<OfficerListWindow>(); }
+
+// The answers wait in order; each one's last step queues the next, so that the steps a click
+// adds while the game runs come before the next answer's.
+std::deque<std::function<void()>> g_answers;
 
 bool NumberBoxOpen() { return (g_numberInput.flags & WINDOW_OPEN) != 0; }
 bool FormOpen() { return (g_infoBox.flags & WINDOW_OPEN) != 0; }
@@ -118,7 +148,7 @@ void CommandDialogTest::SetUp()
     ResetCommandForms();
     InitSpeechBoxWindow();
     std::fill(std::begin(g_officerMarks), std::end(g_officerMarks), 0u);
-    for (ListState* layout : {&g_officerListLayout, &g_cityListLayout, &g_titleListLayout}) {
+    for (ListState* layout : {&g_officerListLayout, &g_cityListLayout, &g_titleListLayout, &g_forceListLayout}) {
         *layout = ListState{};
         layout->window = layout->normalRect = {{48, 40}, {536, 400}};
         layout->leftColumn = 1;
@@ -130,6 +160,7 @@ void CommandDialogTest::SetUp()
 
 void CommandDialogTest::TearDown()
 {
+    g_answers.clear();
     boxes.reset();
     texts.reset();
     CloseSpeechBoxWindow(&g_infoBox);
@@ -139,13 +170,10 @@ void CommandDialogTest::TearDown()
     ResetToolkit();
     world.reset();
     ResetMemory();
+    g_currentForce = NO_FORCE;
 }
 
 namespace {
-
-// The answers wait in order; each one's last step queues the next, so that the steps a click
-// adds while the game runs come before the next answer's.
-std::deque<std::function<void()>> g_answers;
 
 void StartNextAnswer()
 {
@@ -155,12 +183,14 @@ void StartNextAnswer()
     answer();
 }
 
-// The front window by its address and, for a list, its title.
+// The front window by its address and, for a list, its title and first row: a new chooser may
+// take the answered one's place in memory, and only its title or rows tell them apart.
 std::string FrontWindowIdentity()
 {
     const Window* front = g_windowManager.front;
     std::string identity = std::to_string(reinterpret_cast<std::uintptr_t>(front));
     if (const auto* list = dynamic_cast<const ListWindow*>(front)) identity += list->title;
+    if (const auto* table = dynamic_cast<const IdTableWindow*>(front)) identity += "#" + std::to_string(table->IdAt(0));
     return identity;
 }
 
@@ -181,54 +211,53 @@ void Answer(std::function<bool()> open, std::function<void()> act)
 }
 
 bool CityListOpen() { return OpenCityList() != nullptr; }
+bool TableOpen() { return Front<IdTableWindow>() != nullptr; }
 bool OfficerListOpen()
 {
     return OpenOfficerList() != nullptr && dynamic_cast<TroopsListWindow*>(OpenOfficerList()) == nullptr;
 }
-TroopsListWindow* OpenDistribution() { return dynamic_cast<TroopsListWindow*>(g_windowManager.front); }
+TroopsListWindow* OpenDistribution() { return Front<TroopsListWindow>(); }
 
 }  // namespace
 
 void CommandDialogTest::PickCity(u32 city)
 {
-    Answer(CityListOpen,
-           [city] { ClickRowOf(OpenCityList(), city, [](CityListWindow* l, u32 row) { return l->IdAt(row); }); });
+    Answer(CityListOpen, [city] { ClickRowOf(OpenCityList(), city); });
 }
 
 void CommandDialogTest::PickOfficer(u32 officer)
 {
-    Answer(OfficerListOpen, [officer] {
-        ClickRowOf(OpenOfficerList(), officer, [](OfficerListWindow* l, u32 row) { return l->IdAt(row); });
-    });
+    Answer(OfficerListOpen, [officer] { ClickRowOf(OpenOfficerList(), officer); });
+}
+
+void CommandDialogTest::PickRuler(u32 force)
+{
+    Answer([] { return Front<RulerListWindow>() != nullptr; },
+           [force] { ClickRowOf(Front<RulerListWindow>(), force); });
 }
 
 void CommandDialogTest::PickTitle(u32 title)
 {
-    Answer([] { return dynamic_cast<TitleListWindow*>(g_windowManager.front) != nullptr; },
-           [title] {
-               ClickRowOf(dynamic_cast<TitleListWindow*>(g_windowManager.front), title,
-                          [](TitleListWindow* l, u32 row) { return l->IdAt(row); });
-           });
+    Answer([] { return Front<TitleListWindow>() != nullptr; },
+           [title] { ClickRowOf(Front<TitleListWindow>(), title); });
 }
 
 void CommandDialogTest::CancelTitleList()
 {
-    Answer([] { return dynamic_cast<TitleListWindow*>(g_windowManager.front) != nullptr; },
-           [] {
-               Click({2, 2}, HOST_BUTTON_RIGHT);
-           });
+    Answer([] { return Front<TitleListWindow>() != nullptr; }, [] { Click({2, 2}, HOST_BUTTON_RIGHT); });
+}
+
+void CommandDialogTest::CancelList()
+{
+    Answer(TableOpen, [] { Click({2, 2}, HOST_BUTTON_RIGHT); });
 }
 
 void CommandDialogTest::MarkOfficers(std::vector<u32> officers)
 {
     Answer(OfficerListOpen, [officers] {
         OfficerListWindow* list = OpenOfficerList();
-        for (u32 officer : officers) {
-            ClickRowOf(list, officer, [](OfficerListWindow* l, u32 row) { return l->IdAt(row); });
-        }
-        const Point o = list->GetScreenOrigin();
-        const View& ok = *list->okButton;
-        Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
+        for (u32 officer : officers) ClickRowOf(list, officer);
+        ClickOk(*list);
     });
 }
 
@@ -236,12 +265,8 @@ void CommandDialogTest::MarkCities(std::vector<u32> cities)
 {
     Answer(CityListOpen, [cities] {
         CityListWindow* list = OpenCityList();
-        for (u32 city : cities) {
-            ClickRowOf(list, city, [](CityListWindow* l, u32 row) { return l->IdAt(row); });
-        }
-        const Point o = list->GetScreenOrigin();
-        const View& ok = *list->okButton;
-        Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
+        for (u32 city : cities) ClickRowOf(list, city);
+        ClickOk(*list);
     });
 }
 
@@ -274,13 +299,7 @@ void CommandDialogTest::CancelNumber()
 
 void CommandDialogTest::ConfirmDistribution()
 {
-    Answer([] { return OpenDistribution() != nullptr; },
-           [] {
-               TroopsListWindow* w = OpenDistribution();
-               const Point o = w->GetScreenOrigin();
-               const View& ok = *w->okButton;
-               Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
-           });
+    Answer([] { return OpenDistribution() != nullptr; }, [] { ClickOk(*OpenDistribution()); });
 }
 
 void CommandDialogTest::ConfirmForm()

@@ -1,8 +1,11 @@
 // The commands' dialogs on the headless backend: the drawing the choosers and the speech box
-// need, the free set's messages, a world, a record of every text shown through the events'
-// presenter, and scripted answers to the choosers, the number input and the command form.
+// need, the free set's messages, a world, a record of every text and menu shown through the
+// events' presenter with scripted answers to its questions and menus, and scripted answers to
+// the choosers, the number input and the command form.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
 #include "support/world_fixture.h"
+#include "world/ids.h"
 
 struct ShownText {
     std::string kind;  // notice, ok, ask, say, speech, line, at
@@ -27,7 +31,7 @@ public:
     ~TextRecorder() override;
     void Notice(u32 message, const char* text, u32, u32, bool confirm) override;
     bool Ask(u32 message, const char* text) override;
-    u32 Menu(u32, const char* const*) override { return 0; }
+    u32 Menu(u32 count, const char* const* entries) override;
     void Say(u32 officer, u32 message, const char* text) override;
     void OpenSpeech(u32 officer, u32 message, const char* text) override;
     void SpeechLine(u32 message, const char* text) override;
@@ -42,8 +46,11 @@ public:
     void WaitFrames(u32) override {}
 
     std::vector<u32> Messages() const;
+    bool Showed(u32 message) const;
     std::vector<ShownText> shown;
-    std::vector<bool> answers;  // questions in order; none left: yes
+    std::deque<bool> answers;  // questions in order; none left: yes
+    std::deque<u32> menuChoices;  // menus in order; none left: the first entry
+    std::vector<std::vector<std::string>> menus;  // each menu's entries, UTF-8
 
 private:
     void Add(const char* kind, u32 message, u32 officer, const char* text);
@@ -57,8 +64,10 @@ protected:
     // Each answers the next chooser, number input or form to open, in the order written.
     static void PickCity(u32 city);
     static void PickOfficer(u32 officer);
+    static void PickRuler(u32 force);
     static void PickTitle(u32 title);
     static void CancelTitleList();
+    static void CancelList();  // whichever chooser opens next
     // Marks the officers of a multiple choice, then OK.
     static void MarkOfficers(std::vector<u32> officers);
     static void MarkCities(std::vector<u32> cities);

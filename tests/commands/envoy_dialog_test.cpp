@@ -1,8 +1,12 @@
 // The envoys', plotters' and missions' commands driven end to end with scripted answers.
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
-#include "envoy_dialog_fixture.h"
+#include "dialog_fixture.h"
+#include "flow/month.h"
+#include "platform/files.h"
 #include "strategy/commands.h"
 #include "strategy/commands/diplomacy.h"
 #include "strategy/commands/diplomacy_dialogs.h"
@@ -27,8 +31,27 @@ u32 InspectionCommand() { return RunMissionCommand(MISSION_INSPECTION); }
 u32 JourneyCommand() { return RunMissionCommand(MISSION_JOURNEY); }
 u32 AgentCommand() { return RunMissionCommand(MISSION_AGENT); }
 
-class EnvoyCommands : public EnvoyDialogTest {
+class EnvoyCommands : public CommandDialogTest {
 protected:
+    void SetUp() override
+    {
+        CommandDialogTest::SetUp();
+        // The free set's scenes, so that the audience plays through its markers.
+        for (const char* name : {"CANMA.HN", "CANMB.HN", "CANMD.HN"}) {
+            std::filesystem::copy_file(FreeDataSetDirectory() + "/" + name, dirs.DataPath(name));
+        }
+        us = world->AddForce(7);
+        them = world->AddForce(9);
+        world->GiveCity(us, 6);
+        world->AddOfficer(us, 6);  // its governor
+        SetForcePlayerControlled(us);
+        g_currentForce = us;
+        g_currentRuler = GetForceRuler(us);
+        SetForceCommandPoints(us, 5);
+        RebuildCityRoutes();
+        SetDateSeed(99);
+    }
+
     u32 Officer(u32 force, u32 city, u32 duty, u32 ability = 50)
     {
         OfficerSpec spec;
@@ -38,6 +61,9 @@ protected:
         SetOfficerManagerDuties(o, duty);
         return o;
     }
+
+    // The person's force (in 邺 and 平原) and the computer's (in 濮阳, next to both).
+    u32 us = NO_FORCE, them = NO_FORCE;
 };
 
 TEST_F(EnvoyCommands, AnAllianceBoughtWithGoldIsAcceptedAndReported)
