@@ -1,6 +1,6 @@
 #pragma once
-// The month's event groups as the month start runs them. The council's scene and the tournament
-// answer through the stand-ins of src/pending/ (council.cpp, tournament.cpp) until they are built.
+// The month's event groups as the month start runs them. The tournament lives in
+// flow/tournament.cpp.
 
 void RunMonthlyEvents();
 void RunForceMonthlyEvents();
