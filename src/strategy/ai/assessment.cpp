@@ -1,0 +1,321 @@
+// The computer ruler's assessment of its cities, its neighbours and its targets.
+
+#include "strategy/ai/assessment.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "flow/month.h"
+#include "strategy/command_helpers.h"
+#include "strategy/commands/military.h"
+#include "war/battle_state.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/officers.h"
+#include "world/queries.h"
+
+AiWorkspace* g_aiWorkspace = nullptr;
+i32 g_aiTension = AI_TENSION_START;
+
+namespace {
+
+constexpr u32 RESERVE_CAP = 65000;
+constexpr u32 UPKEEP_CAP = 50000;
+constexpr u32 GOLD_UPKEEP_FLOOR = 3000;
+constexpr u32 TARGET_SCORE_CAP = 50000;
+constexpr u32 ROUTE_STEPS_OUT_OF_REACH = 6;
+
+constexpr u32 ELITE_PERSONS[] = {35, 44, 48, 59, 60, 61, 62, 63, 83, 90, 116};
+
+i32& Slot(u32 index) { return g_aiWorkspace->slots[index]; }
+
+bool IsCity(u32 city) { return city >= 1 && city <= MAX_CITIES; }
+bool IsForce(u32 force) { return force >= 1 && force <= MAX_FORCES; }
+
+i32 ReadSlot(u32 index) { return g_aiWorkspace ? g_aiWorkspace->slots[index] : 0; }
+i32 ReadCitySlot(u32 base, u32 city) { return IsCity(city) ? ReadSlot(base + city) : 0; }
+u32 ReadIdSlot(u32 index) { return g_aiWorkspace ? static_cast<u32>(g_aiWorkspace->slots[index]) : NO_CITY; }
+
+// A strength carried over a route: halved once more per step, gone from 6 steps on.
+u32 ScaleStrengthByRoute(u32 strength, u32 from, u32 to)
+{
+    const u32 steps = GetRouteSteps(from, to);
+    return steps < ROUTE_STEPS_OUT_OF_REACH ? strength >> (steps + 1) : 0;
+}
+
+u32 RouteScaledSum(const u32* cities, u32 target)
+{
+    u32 sum = 0;
+    for (u32 i = 0; cities[i] != NO_CITY; ++i) {
+        sum += ScaleStrengthByRoute(static_cast<u32>(Slot(AI_CITY_STRENGTH + cities[i])), cities[i], target);
+    }
+    return sum;
+}
+
+// The ally among `allies` whose listed cities bring the most (strictly more replaces).
+template <typename ListCities>
+u32 BestAllyHelp(const u32* allies, u32 target, ListCities listCities, u32* bestAlly)
+{
+    u32 best = 0;
+    *bestAlly = NO_FORCE;
+    for (u32 i = 0; allies[i] != NO_FORCE; ++i) {
+        u32 cities[MAX_CITIES + 1];
+        listCities(allies[i], cities);
+        const u32 help = RouteScaledSum(cities, target);
+        if (help > best) {
+            best = help;
+            *bestAlly = allies[i];
+        }
+    }
+    return best;
+}
+
+u32 RulerTraitBase(u32 force) { return GetOfficerBaseCharisma(GetForceRuler(force)) * GetDifficulty() / 2; }
+
+void AssessOwnCity(u32 force, u32 city)
+{
+    g_targetCity = city;
+    u32 threat = 0;
+    const CityInfo* info = GetCityInfo(city);
+    for (u32 slot = 0; slot < CITY_NEIGHBOUR_SLOTS && info->neighbours[slot] != NO_CITY; ++slot) {
+        const u32 owner = GetCityOwner(info->neighbours[slot]);
+        if (owner == NO_FORCE || owner == force) {
+            continue;
+        }
+        u32 cities[MAX_CITIES + 1];
+        ListOwnCitiesThatCanAttack(owner, city, cities);
+        threat = std::max(threat, RouteScaledSum(cities, city));
+    }
+    if (threat == 0) {
+        Slot(AI_AVAILABLE_STRENGTH + city) = Slot(AI_CITY_STRENGTH + city);
+        return;
+    }
+    Slot(AI_THREAT + city) = static_cast<i32>(threat);
+    u32 own[MAX_CITIES + 1];
+    ListConnectedOwnCities(city, own);
+    u32 available = RouteScaledSum(own, city);
+    u32 allies[MAX_FORCES + 1];
+    ListAllyForcesInReach(city, allies);
+    u32 ally = NO_FORCE;
+    available += BestAllyHelp(
+        allies, city, [city](u32 a, u32* out) { ListAllyCitiesInReach(a, city, out); }, &ally);
+    Slot(AI_AVAILABLE_STRENGTH + city) = static_cast<i32>(available);
+    Slot(AI_DEFENDING_ALLY + city) = static_cast<i32>(ally);
+    u32 most = 0;
+    u32 room = 0;
+    GetRecruitLimits(city, false, &most, &room);
+    Slot(AI_SOLDIER_ROOM + city) = static_cast<i32>(room);
+}
+
+void AssessHostileCity(u32 force, u32 target)
+{
+    g_targetCity = target;
+    u32 cities[MAX_CITIES + 1];
+    ListOwnCitiesThatCanAttack(force, target, cities);
+    u32 attack = RouteScaledSum(cities, target);
+    u32 candidates[MAX_FORCES + 1];
+    ListAllyForcesForAttack(force, target, candidates);
+    u32 allies[MAX_FORCES + 1];
+    u32 n = 0;
+    for (u32 i = 0; candidates[i] != NO_FORCE; ++i) {
+        // A person's force is never counted on to join an attack unasked.
+        if (!IsPlayerForce(candidates[i])) {
+            allies[n++] = candidates[i];
+        }
+    }
+    allies[n] = NO_FORCE;
+    u32 ally = NO_FORCE;
+    attack += BestAllyHelp(
+        allies, target, [force, target](u32 a, u32* out) { ListAllyCitiesForAttack(force, a, target, out); }, &ally);
+    Slot(AI_AVAILABLE_STRENGTH + target) = static_cast<i32>(attack);
+    Slot(AI_ATTACKING_ALLY + target) = static_cast<i32>(ally);
+
+    ListConnectedOwnCities(target, cities);
+    u32 defence = RouteScaledSum(cities, target);
+    ListAllyForcesInReach(target, allies);
+    u32 defender = NO_FORCE;
+    defence += BestAllyHelp(
+        allies, target, [target](u32 a, u32* out) { ListAllyCitiesInReach(a, target, out); }, &defender);
+    Slot(AI_THREAT + target) = static_cast<i32>(defence);
+}
+
+void AssessReserves(u32 force)
+{
+    u32 gold = 0;
+    u32 food = 0;
+    u32 cities = 0;
+    for (u32 city : ForceCityChain(force)) {
+        gold += CalcCityGoldUpkeep(city);
+        food += CalcCityFoodUpkeep(city);
+        ++cities;
+    }
+    const u32 ruler = GetForceRuler(force);
+    gold = std::clamp(gold, GOLD_UPKEEP_FLOOR, UPKEEP_CAP);
+    food = std::min(std::max(food, IntSqrt(cities) * (GetOfficerCalmness(ruler) * 1234 + 6886)), UPKEEP_CAP);
+    const u32 base = RulerTraitBase(force);
+    Slot(AI_GOLD_RESERVE) = static_cast<i32>(std::min(u64{gold} * (base + 50) / 100, u64{RESERVE_CAP}));
+    Slot(AI_FOOD_RESERVE) = static_cast<i32>(std::min(u64{food} * (base + 70) / 100, u64{RESERVE_CAP}));
+}
+
+}  // namespace
+
+u32 RateAiCityStrength(u32 city)
+{
+    OfficerIdList serving;
+    ListCityOfficers(QUERY_SERVING, city, serving);
+    u32 sum = 0;
+    for (u32 officer : serving) {
+        sum += RateOfficerStrength(officer, false);
+    }
+    const u32 first = serving[0];
+    if (first != NO_OFFICER && IsOfficerOfPlayerForce(first)) {
+        sum = sum * (GetDifficulty() + 5) / 5;
+    }
+    return sum;
+}
+
+void AssessMilitarySituation()
+{
+    const u32 force = g_currentForce;
+    if (!g_aiWorkspace) {
+        g_aiWorkspace = new AiWorkspace;
+    }
+    std::memset(g_aiWorkspace, 0, sizeof(AiWorkspace));
+    Slot(AI_TARGET_CITY) = static_cast<i32>(NO_CITY);
+    Slot(AI_STAGING_CITY) = static_cast<i32>(NO_CITY);
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        Slot(AI_DEFENDING_ALLY + city) = static_cast<i32>(NO_FORCE);
+        Slot(AI_ATTACKING_ALLY + city) = static_cast<i32>(NO_FORCE);
+    }
+    if (!IsForce(force) || IsForceSlotEmpty(force)) {
+        return;
+    }
+    for (u32 f = 1; f <= MAX_FORCES; ++f) {
+        if (IsForceSlotEmpty(f)) {
+            continue;
+        }
+        for (u32 city : ForceCityChain(f)) {
+            const u32 strength = RateAiCityStrength(city);
+            Slot(AI_CITY_STRENGTH + city) = static_cast<i32>(strength);
+            Slot(AI_FORCE_STRENGTH + f) += static_cast<i32>(strength);
+        }
+    }
+    const u32 savedTarget = g_targetCity;
+    for (u32 city : ForceCityChain(force)) {
+        AssessOwnCity(force, city);
+    }
+    u32 hostile[MAX_CITIES + 1];
+    ListHostileCitiesInReach(force, hostile);
+    for (u32 i = 0; hostile[i] != NO_CITY; ++i) {
+        AssessHostileCity(force, hostile[i]);
+    }
+    g_targetCity = savedTarget;
+    for (u32 city : ForceCityChain(force)) {
+        const i32 margin = Slot(AI_AVAILABLE_STRENGTH + city) - 2 * Slot(AI_THREAT + city) / 3;
+        Slot(AI_CITY_MARGIN + city) = margin;
+        Slot(AI_TOTAL_MARGIN) += margin;
+    }
+    AssessReserves(force);
+}
+
+void FreeAiWorkspace()
+{
+    delete g_aiWorkspace;
+    g_aiWorkspace = nullptr;
+}
+
+i32 GetAiForceStrength(u32 force) { return IsForce(force) ? ReadSlot(AI_FORCE_STRENGTH + force) : 0; }
+i32 GetAiCityStrength(u32 city) { return ReadCitySlot(AI_CITY_STRENGTH, city); }
+i32 GetAiCityMargin(u32 city) { return ReadCitySlot(AI_CITY_MARGIN, city); }
+i32 GetAiTotalMargin() { return ReadSlot(AI_TOTAL_MARGIN); }
+i32 GetAiAvailableStrength(u32 city) { return ReadCitySlot(AI_AVAILABLE_STRENGTH, city); }
+i32 GetAiThreat(u32 city) { return ReadCitySlot(AI_THREAT, city); }
+i32 GetAiSoldierRoom(u32 city) { return ReadCitySlot(AI_SOLDIER_ROOM, city); }
+u32 GetAiTargetCity() { return ReadIdSlot(AI_TARGET_CITY); }
+u32 GetAiStagingCity() { return ReadIdSlot(AI_STAGING_CITY); }
+u32 GetAiDefendingAlly(u32 city) { return IsCity(city) ? ReadIdSlot(AI_DEFENDING_ALLY + city) : NO_FORCE; }
+u32 GetAiAttackingAlly(u32 city) { return IsCity(city) ? ReadIdSlot(AI_ATTACKING_ALLY + city) : NO_FORCE; }
+i32 GetAiGoldReserve() { return ReadSlot(AI_GOLD_RESERVE); }
+i32 GetAiFoodReserve() { return ReadSlot(AI_FOOD_RESERVE); }
+
+u32 GetAiLoyaltyTarget(u32 force)
+{
+    const u32 ruler = GetForceRuler(force);
+    return std::min(100u, 5 * (GetOfficerFaithfulness(ruler) / 4 + 4 * GetOfficerCharacter(ruler) + 4));
+}
+
+bool AiRollAgainstOwner(u32 city)
+{
+    return IsPlayerForce(GetCityOwner(city)) ? RollChance(33 * GetDifficulty() + 33) : RollChance(30);
+}
+
+bool IsElitePerson(u32 officer)
+{
+    const u32 person = GetOfficerPersonId(officer);
+    return std::find(std::begin(ELITE_PERSONS), std::end(ELITE_PERSONS), person) != std::end(ELITE_PERSONS);
+}
+
+bool HasEliteLeadership(u32 force)
+{
+    if (force == NO_FORCE || IsForceSlotEmpty(force)) {
+        return false;
+    }
+    const u32 advisor = GetForceAdvisor(force);
+    return IsElitePerson(GetForceRuler(force)) || (advisor != NO_OFFICER && IsElitePerson(advisor));
+}
+
+u32 AiTargetScore(u32 force, u32 target, u32 attack, u32 defence)
+{
+    const u32 owner = GetCityOwner(target);
+    const u32 d = GetDifficulty();
+    if (IsPlayerForce(owner)) {
+        attack = static_cast<u32>(u64{attack} * (d + 5) / 5);
+    }
+    const u32 ruler = GetForceRuler(force);
+    const i32 fameGap = static_cast<i32>(GetForceFame(force)) - static_cast<i32>(GetForceFame(owner));
+    const i32 drive =
+        static_cast<i32>(5 * GetOfficerAmbition(ruler) + 2 * GetForceHostility(force, owner)) + std::abs(fameGap) / 10;
+    const i32 temper =
+        std::max(0, 7 - static_cast<i32>(GetOfficerCalmness(ruler))) + static_cast<i32>(GetOfficerBravery(ruler)) + 28;
+    u64 factor = static_cast<u64>(std::max(0, MulDivSafe(drive, temper, 42))) + 500;
+    if (owner != NO_FORCE && GetForceArchEnemy(force) == owner) {
+        factor += 300;
+    }
+    // A strong force's attack times the factor passes 32 bits.
+    return static_cast<u32>(std::min(factor * attack / (u64{defence} + 1), u64{TARGET_SCORE_CAP}));
+}
+
+bool IsAiTooEarlyForWar() { return GetElapsedMonths() < 6 - 2 * GetDifficulty(); }
+
+bool AiReadyForWar(u32 force, u32 target)
+{
+    if (GetAiTotalMargin() < 0 || IsAiTooEarlyForWar()) {
+        return false;
+    }
+    u32 cities = 0;
+    for (u32 city : ForceCityChain(force)) {
+        if (GetAiCityMargin(city) < 0) {
+            return false;
+        }
+        ++cities;
+    }
+    const u32 owner = GetCityOwner(target);
+    if (owner != NO_FORCE && GetDifficulty() == 0 && IsPlayerForce(owner) &&
+        !RollChance(std::min(5 * GetForceHostility(force, owner), 100u))) {
+        return false;
+    }
+    const u32 officers = ListForceOfficers(QUERY_SERVING, force, nullptr);
+    const u32 k = cities < 30 ? 3 : 2;
+    if (k * (cities + 1) >= officers) {
+        return false;
+    }
+    // The scenario's story keeps this ruler at peace until its set year.
+    constexpr u32 PEACEFUL_RULER = 67;
+    constexpr u32 PEACE_FLAG = 18;
+    constexpr u32 PEACE_UNTIL_YEAR = 191;
+    return !(TestEventFlag(PEACE_FLAG) && GetOfficerPersonId(GetForceRuler(force)) == PEACEFUL_RULER &&
+             GetYear() < PEACE_UNTIL_YEAR);
+}
