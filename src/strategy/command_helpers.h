@@ -122,3 +122,9 @@ u32 ChooseBestFormation(u32 officer, u32 city, u32 situation);
 u32 SumOfficerSoldiers(u32 count, const u32* officers);
 // Copies a 0xFFFF-terminated list with its end mark; the count is returned.
 u32 CopyOfficerList(const u32* source, u32* destination);
+
+// ---- the rules' sums ------------------------------------------------------------------------
+
+// The rules add and take away in signed numbers and floor what they store at zero.
+inline i32 Signed(u32 v) { return static_cast<i32>(v); }
+inline u32 Floored(i32 v) { return v > 0 ? static_cast<u32>(v) : 0; }

@@ -37,8 +37,6 @@ inline constexpr u32 EXECUTOR_COLUMNS = Column(OFFICER_COLUMN_STAMINA) | Column(
 inline constexpr u32 ABILITY_COLUMNS = Column(OFFICER_COLUMN_WAR) | Column(OFFICER_COLUMN_INTELLIGENCE) |
                                        Column(OFFICER_COLUMN_POLITICS) | Column(OFFICER_COLUMN_CHARISMA) |
                                        Column(OFFICER_COLUMN_LOYALTY);
-// Listed with the officers a command may not use now shown but refused.
-inline constexpr u32 SHOW_TIRED = 0x8000;
 
 // Message `number` with the officers, cities, numbers and texts as its variables 1.., copied out
 // of the shared buffer so that it outlives the next message.

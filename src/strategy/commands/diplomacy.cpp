@@ -45,9 +45,6 @@ constexpr u32 AID_GOLD_FLOOR = 5000;
 constexpr u32 AID_FOOD_FLOOR = 20000;
 constexpr u32 JOINT_OPERATION_MONTHS = 3;
 
-u32 Floored(i32 v) { return v > 0 ? static_cast<u32>(v) : 0; }
-i32 Signed(u32 v) { return static_cast<i32>(v); }
-
 u32 Proposer() { return GetOfficerForce(g_diplomacyProposal.envoy); }
 u32 Addressed() { return g_diplomacyProposal.targetForce; }
 // The addressed force's hostility toward the proposer.

@@ -47,7 +47,7 @@ bool CanLevyIn(u32 city)
 u32 ChooseMilitaryOfficer(u32 city, u32 stamina, u32 sortColumn, u32 titleMessage)
 {
     u32 officers[MAX_OFFICERS + 1];
-    ListCityCommandOfficers(city, stamina | SHOW_TIRED, MANAGER_MILITARY, officers);
+    ListCityCommandOfficers(city, stamina | COMMAND_SHOW_UNAVAILABLE, MANAGER_MILITARY, officers);
     return ChooseCommandOfficer(officers, EXECUTOR_COLUMNS, sortColumn, titleMessage);
 }
 

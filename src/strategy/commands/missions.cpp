@@ -27,9 +27,6 @@ constexpr u32 TOO_LITTLE_FOOD = 22068;
 constexpr u32 NO_FOOD_ROOM = 22072;
 constexpr u32 NO_GOLD = 22073;
 
-i32 Signed(u32 v) { return static_cast<i32>(v); }
-u32 Floored(i32 v) { return v > 0 ? static_cast<u32>(v) : 0; }
-
 u32 Stamina(u32 stamina, bool showTired) { return showTired ? stamina | COMMAND_SHOW_UNAVAILABLE : stamina; }
 
 bool IsWhollyLoyalSubordinate(u32 officer)

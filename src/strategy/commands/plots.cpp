@@ -19,9 +19,6 @@ constexpr u32 AGENT_BONUS = 10;
 constexpr u32 REVOLT_MIN_FAME = 200;
 constexpr u32 REVOLT_MONTHS = 3;
 
-i32 Signed(u32 v) { return static_cast<i32>(v); }
-u32 Floored(i32 v) { return v > 0 ? static_cast<u32>(v) : 0; }
-
 u32 ForceOf(u32 executor) { return GetOfficerForce(executor); }
 
 void Finish(u32 executor, u32 experience)

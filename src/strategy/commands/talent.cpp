@@ -26,9 +26,6 @@ constexpr u32 LURE_FAILED_EXPERIENCE = 100;
 constexpr u32 TURNED_TARGET_EXPERIENCE = 200;
 constexpr u32 BACKFIRE_QUIET_CHANCE = 80;
 
-i32 Signed(u32 v) { return static_cast<i32>(v); }
-u32 Floored(i32 v) { return v > 0 ? static_cast<u32>(v) : 0; }
-
 }  // namespace
 
 u32 FindTalent(u32 city, u32 officer)

@@ -59,7 +59,7 @@ u32 ListSearchers(u32 force, u32 city, bool anyCity, u32* out)
         if (!anyCity && from != city && !AreCitiesConnectedInForce(from, city)) {
             continue;
         }
-        n += ListCityCommandOfficers(from, TALENT_STAMINA | SHOW_TIRED, MANAGER_PERSONNEL, out + n);
+        n += ListCityCommandOfficers(from, TALENT_STAMINA | COMMAND_SHOW_UNAVAILABLE, MANAGER_PERSONNEL, out + n);
     }
     out[n] = NO_OFFICER;
     return n;

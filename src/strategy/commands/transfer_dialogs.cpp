@@ -69,8 +69,8 @@ u32 RunTransferCommand()
             count = 0;
             for (u32 from : ForceCityChain(force)) {
                 if (Reaches(from, target)) {
-                    count += ListCityCommandOfficers(from, TRANSFER_STAMINA | SHOW_TIRED, MANAGER_DUTIES_MASK,
-                                                     movers + count);
+                    count += ListCityCommandOfficers(from, TRANSFER_STAMINA | COMMAND_SHOW_UNAVAILABLE,
+                                                     MANAGER_DUTIES_MASK, movers + count);
                 }
             }
             movers[count] = NO_OFFICER;
