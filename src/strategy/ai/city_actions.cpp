@@ -1,0 +1,172 @@
+// The computer ruler's actions in its cities.
+
+#include "strategy/ai/city_actions.h"
+
+#include <algorithm>
+#include <array>
+
+#include "strategy/ai/assessment.h"
+#include "strategy/command_helpers.h"
+#include "strategy/commands/military.h"
+#include "strategy/commands/officer_affairs.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/officers.h"
+#include "world/personnel.h"
+#include "world/queries.h"
+
+namespace {
+
+constexpr u32 THREAT_KEY_CAP = 50000;
+constexpr u32 DUTY_SCORE_THRESHOLD = 99;
+constexpr u32 STAMINA_TRAIN = 30;
+constexpr u32 STAMINA_CALM = 30;
+constexpr u32 CALM_FOOD_COST = 2500;
+constexpr u32 RULER_SHARE_KEY = 1000;
+
+constexpr u8 DUTY_BY_INDEX[6] = {MANAGER_MILITARY,  MANAGER_PERSONNEL, MANAGER_PLOT,
+                                 MANAGER_DIPLOMACY, MANAGER_DOMESTIC,  MANAGER_SPECIAL};
+constexpr u32 DUTY_INDEX_NONE_OR_SPECIAL = 5;
+
+bool HasCommandPoints(u32 force) { return GetForceCommandPoints(force) > 0; }
+
+// A stable sort, largest key first, like the sorts of the lists shown to a player.
+template <std::size_t N>
+void SortByKeyDescending(u32* ids, u32 count, const std::array<u32, N>& keys)
+{
+    std::array<u32, N> order{};
+    for (u32 i = 0; i < count; ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.begin() + count, [&](u32 a, u32 b) { return keys[a] > keys[b]; });
+    std::array<u32, N> sorted{};
+    for (u32 i = 0; i < count; ++i) {
+        sorted[i] = ids[order[i]];
+    }
+    std::copy(sorted.begin(), sorted.begin() + count, ids);
+}
+
+}  // namespace
+
+u32 AiSortCitiesByThreat(u32 force, u32* out)
+{
+    u32 count = 0;
+    std::array<u32, MAX_CITIES + 1> keys{};
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        if (GetCityOwner(city) == force) {
+            keys[count] = std::min(static_cast<u32>(std::max(GetAiThreat(city), 0)) / 100, THREAT_KEY_CAP);
+            out[count++] = city;
+        }
+    }
+    SortByKeyDescending(out, count, keys);
+    out[count] = NO_CITY;
+    return count;
+}
+
+void AiAssignManagerDuty(u32 officer)
+{
+    if (GetMonth() != 1 && GetOfficerManagerDutyIndex(officer) != DUTY_INDEX_NONE_OR_SPECIAL) {
+        return;
+    }
+    const i32 diplomats = g_aiWorkspace ? g_aiWorkspace->slots[AI_DIPLOMAT_COUNT] : 0;
+    const u32 scores[6] = {
+        GetOfficerWar(officer) + GetOfficerFame(officer) / 200 + 30,
+        GetOfficerCharisma(officer) / 2 + GetOfficerPolitics(officer) + 20,
+        GetOfficerIntelligence(officer) + GetOfficerPolitics(officer) / 2 + 10,
+        GetOfficerPolitics(officer) * 2 / static_cast<u32>(diplomats + 1),
+        GetOfficerAbilityAverageWithItems(officer) * 5 / 3,
+        HasCityMerchant(GetOfficerCity(officer)) ? 120u : 0u,
+    };
+    // The first of equal scores wins, as in the table's order.
+    const u32 best = static_cast<u32>(std::max_element(std::begin(scores), std::end(scores)) - std::begin(scores));
+    const u8 duty = scores[best] > DUTY_SCORE_THRESHOLD ? DUTY_BY_INDEX[best] : MANAGER_DOMESTIC;
+    SetOfficerManagerDuties(officer, duty);
+    if (duty == MANAGER_DIPLOMACY && g_aiWorkspace) {
+        ++g_aiWorkspace->slots[AI_DIPLOMAT_COUNT];
+    }
+}
+
+u32 AiDistributeSoldiers(u32 city, u32 gate)
+{
+    if (gate == 0 || GetCityReserveSoldiers(city) == 0) {
+        return 0;
+    }
+    OfficerIdList serving;
+    const u32 count = ListCityOfficers(QUERY_SERVING, city, serving);
+    std::array<u32, MAX_OFFICERS + 1> keys{};
+    for (u32 i = 0; i < count; ++i) {
+        const u32 o = serving[i];
+        MergeIntoCityReserve(city, GetOfficerSoldiers(o), GetOfficerTraining(o), GetOfficerMorale(o));
+        SetOfficerSoldiers(o, 0);
+        keys[i] = IsOfficerRuler(o) ? RULER_SHARE_KEY : GetOfficerWar(o) * 6 / 5 + GetOfficerMaxSoldiers(o) / 200;
+    }
+    SortByKeyDescending(static_cast<u32*>(serving), count, keys);
+    for (u32 i = 0; i < count && GetCityReserveSoldiers(city) > 0; ++i) {
+        const u32 n = std::min(GetOfficerMaxSoldiers(serving[i]), GetCityReserveSoldiers(city));
+        AddOfficerSoldiers(serving[i], n, GetCityReserveTraining(city), GetCityReserveMorale(city));
+        SubCityReserveSoldiers(city, n);
+    }
+    return 1;
+}
+
+u32 AiTrain(u32 force, u32 city)
+{
+    if (!HasCommandPoints(force) || ListTrainableOfficers(city, nullptr) == 0) {
+        return 0;
+    }
+    u32 trainers[MAX_OFFICERS + 1];
+    if (ListCityCommandOfficers(city, STAMINA_TRAIN, MANAGER_MILITARY, trainers) == 0) {
+        return 0;
+    }
+    FindOfficerWithMaxValue(trainers, GetOfficerWar);
+    if (g_queryPicks.officerMax == NO_OFFICER) {
+        return 0;
+    }
+    DoTraining(city, g_queryPicks.officerMax);
+    return 1;
+}
+
+u32 AiCalmPeople(u32 force, u32 city)
+{
+    const u32 target = GetAiLoyaltyTarget(force);
+    const u32 loyalty = GetCityLoyalty(city);
+    if (!HasCommandPoints(force) || GetForceFood(force) < static_cast<u32>(std::max(GetAiFoodReserve(), 0)) ||
+        loyalty >= (target > 10 ? target - 10 : 0)) {
+        return 0;
+    }
+    const u32 gain = 10000 / ((IntSqrt(GetCityPopulation(city) + 1) + loyalty) * 10);
+    if (gain == 0) {
+        return 0;
+    }
+    u32 calmers[MAX_OFFICERS + 1];
+    const u32 count = ListCityCommandOfficers(city, STAMINA_CALM, MANAGER_SPECIAL, calmers);
+    if (count == 0) {
+        return 0;
+    }
+    u32 calmer = calmers[0];
+    for (u32 i = 1; i < count; ++i) {
+        if (GetOfficerAbilityAverageWithItems(calmers[i]) < GetOfficerAbilityAverageWithItems(calmer)) {
+            calmer = calmers[i];
+        }
+    }
+    SetForceFood(force, GetForceFood(force) > CALM_FOOD_COST ? GetForceFood(force) - CALM_FOOD_COST : 0);
+    RewardActingOfficer(calmer, 30, 250);
+    SetCityLoyalty(city, std::min(loyalty + gain, 100u));
+    return 1;
+}
+
+u32 AiRewardOfficers(const u32* officers)
+{
+    for (u32 i = 0; officers[i] != NO_OFFICER; ++i) {
+        const u32 o = officers[i];
+        const u32 force = GetOfficerForce(o);
+        if (!HasCommandPoints(force) || GetForceGold(force) < static_cast<u32>(std::max(GetAiGoldReserve(), 0))) {
+            return 0;
+        }
+        if (GetOfficerLoyalty(o) < 100 - std::min(GetOfficerFaithfulness(o), 100u)) {
+            DoReward(o, GetCompatibilityDistance(o, GetOfficerRuler(o)) * 5 + 100);
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What a computer ruler does in each of its cities, through the same rules as a person's
+// commands: duties for its officers, soldiers shared out, training, calming the people and
+// rewards. Each action returns nonzero when it did something.
+
+#include "platform/support.h"
+
+// The force's cities, most threatened first (equal threats keep ascending city order);
+// NO_CITY-terminated, room for 48.
+u32 AiSortCitiesByThreat(u32 force, u32* out);
+
+// Gives the officer the one duty he scores best at (domestic when nothing scores above 99): in
+// the first month of the year every officer, otherwise only one with no duty or the special one.
+void AiAssignManagerDuty(u32 officer);
+
+// The city's officers pool their soldiers with the reserve and the best of them take it back
+// up to their maximum. gate 0, or an empty reserve: nothing.
+u32 AiDistributeSoldiers(u32 city, u32 gate);
+
+u32 AiTrain(u32 force, u32 city);
+u32 AiCalmPeople(u32 force, u32 city);
+
+// Rewards the listed officers (NO_OFFICER-terminated) whose loyalty falls short, in order, while
+// the force has command points and gold above its reserve. 0 when it had to stop.
+u32 AiRewardOfficers(const u32* officers);

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "flow/month.h"
+#include "strategy/ai/assessment.h"
+#include "strategy/ai/city_actions.h"
+#include "support/world_fixture.h"
+#include "support/world_invariants.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/officers.h"
+#include "world/personnel.h"
+#include "world/queries.h"
+
+namespace {
+
+constexpr u32 CITY = 5;
+
+u32 Duties(u32 officer) { return GetOfficerState(officer)->dutiesAndCharacter & MANAGER_DUTIES_MASK; }
+
+struct CityWorld {
+    WorldFixture world;
+    u32 force = NO_FORCE;
+    CityWorld()
+    {
+        force = world.AddForce(CITY);
+        g_currentForce = force;
+        SetForceGold(force, 10000);
+        SetForceFood(force, 20000);
+        SetForceCommandPoints(force, 5);
+        AssessMilitarySituation();
+    }
+    ~CityWorld() { FreeAiWorkspace(); }
+    u32 Officer(u32 war, u32 intelligence, u32 politics, u32 charisma)
+    {
+        OfficerSpec spec;
+        spec.war = war;
+        spec.intelligence = intelligence;
+        spec.politics = politics;
+        spec.charisma = charisma;
+        const u32 o = world.AddOfficer(force, CITY, spec);
+        SetOfficerStamina(o, 100);
+        return o;
+    }
+};
+
+TEST(AiCities, SortedByThreatWithTiesInCityOrder)
+{
+    CityWorld w;
+    for (u32 city : {2u, 3u, 9u}) {
+        w.world.GiveCity(w.force, city);
+    }
+    const i32 threats[][2] = {{2, 150}, {3, 900}, {5, 199}, {9, 0}};
+    for (const auto& t : threats) {
+        g_aiWorkspace->slots[AI_THREAT + t[0]] = t[1];
+    }
+    u32 cities[MAX_CITIES + 1];
+    ASSERT_EQ(AiSortCitiesByThreat(w.force, cities), 4u);
+    // 150 and 199 share the key 1: city 2 stays ahead of city 5.
+    EXPECT_EQ(std::vector<u32>(cities, cities + 5), (std::vector<u32>{3, 2, 5, 9, NO_CITY}));
+}
+
+TEST(AiManagerDuty, BestScoreAboveThresholdElseDomestic)
+{
+    CityWorld w;
+    g_worldHeader.month = 1;
+    struct Case {
+        const char* what;
+        u32 war, intelligence, politics, charisma;
+        u32 duty;
+    };
+    const Case cases[] = {
+        {"a warrior", 95, 10, 10, 10, MANAGER_MILITARY},
+        {"a schemer", 10, 95, 20, 10, MANAGER_PLOT},
+        {"a statesman", 10, 10, 60, 10, MANAGER_DIPLOMACY},
+        {"the second statesman scores half", 10, 10, 60, 10, MANAGER_DOMESTIC},
+        {"nobody scores above 99", 40, 40, 40, 40, MANAGER_DOMESTIC},
+    };
+    for (const Case& c : cases) {
+        const u32 o = w.Officer(c.war, c.intelligence, c.politics, c.charisma);
+        AiAssignManagerDuty(o);
+        EXPECT_EQ(Duties(o), c.duty) << c.what;
+    }
+    EXPECT_EQ(g_aiWorkspace->slots[AI_DIPLOMAT_COUNT], 1);
+
+    // Outside the first month an officer keeps the duty he has.
+    g_worldHeader.month = 2;
+    const u32 keeper = w.Officer(95, 10, 10, 10);
+    SetOfficerManagerDuties(keeper, MANAGER_PERSONNEL);
+    AiAssignManagerDuty(keeper);
+    EXPECT_EQ(Duties(keeper), MANAGER_PERSONNEL);
+    SetOfficerManagerDuties(keeper, 0);
+    AiAssignManagerDuty(keeper);
+    EXPECT_EQ(Duties(keeper), MANAGER_MILITARY);
+}
+
+TEST(AiDistributeSoldiers, PoolsAndHandsOutBestFirstKeepingEverySoldier)
+{
+    CityWorld w;
+    const u32 strong = w.Officer(90, 50, 50, 50);
+    const u32 weak = w.Officer(20, 50, 50, 50);
+    SetOfficerSoldiers(weak, 1000);
+    SetCityReserveSoldiers(CITY, 500);
+    const u32 ruler = GetForceRuler(w.force);
+    const u32 total = GetCityReserveSoldiers(CITY) + GetOfficerSoldiers(strong) + GetOfficerSoldiers(weak) +
+                      GetOfficerSoldiers(ruler);
+
+    EXPECT_EQ(AiDistributeSoldiers(CITY, 0), 0u);  // no room: nothing moves
+    EXPECT_EQ(GetOfficerSoldiers(weak), 1000u);
+
+    ASSERT_EQ(AiDistributeSoldiers(CITY, 1), 1u);
+    const u32 after = GetCityReserveSoldiers(CITY) + GetOfficerSoldiers(strong) + GetOfficerSoldiers(weak) +
+                      GetOfficerSoldiers(ruler);
+    EXPECT_EQ(after, total);
+    // The ruler is served first, then the better warrior.
+    EXPECT_EQ(GetOfficerSoldiers(ruler), std::min(total, GetOfficerMaxSoldiers(ruler)));
+    EXPECT_GE(GetOfficerSoldiers(strong), GetOfficerSoldiers(weak));
+    EXPECT_TRUE(WorldInvariantsHold());
+
+    SetCityReserveSoldiers(CITY, 0);
+    EXPECT_EQ(AiDistributeSoldiers(CITY, 1), 0u);
+}
+
+TEST(AiCalmPeople, SpendsFoodAndRaisesLoyaltyOnlyBelowTheTarget)
+{
+    CityWorld w;
+    const u32 calmer = w.Officer(30, 30, 30, 30);  // the least able acts
+    SetOfficerManagerDuties(calmer, MANAGER_SPECIAL);
+    SetOfficerFaithfulness(GetForceRuler(w.force), 12);
+    SetOfficerCharacter(GetForceRuler(w.force), 2);
+    const u32 target = GetAiLoyaltyTarget(w.force);
+    ASSERT_GT(target, 20u);
+    SetCityLoyalty(CITY, target - 10);
+    EXPECT_EQ(AiCalmPeople(w.force, CITY), 0u);
+
+    SetCityLoyalty(CITY, 5);
+    SetCityPopulation(CITY, 10000);
+    const u32 food = GetForceFood(w.force);
+    ASSERT_EQ(AiCalmPeople(w.force, CITY), 1u);
+    EXPECT_EQ(GetCityLoyalty(CITY), 5u + 10000 / ((100 + 5) * 10));
+    EXPECT_EQ(GetForceFood(w.force), food - 2500);
+    EXPECT_TRUE(HasOfficerActed(calmer));
+}
+
+TEST(AiRewardOfficers, StopForTheWholeForceWhenGoldFallsBelowTheReserve)
+{
+    CityWorld w;
+    const u32 a = w.Officer(50, 50, 50, 50);
+    const u32 b = w.Officer(50, 50, 50, 50);
+    for (u32 o : {a, b}) {
+        SetOfficerLoyalty(o, 40);
+        SetOfficerFaithfulness(o, 0);
+    }
+    const u32 list[] = {a, b, NO_OFFICER};
+    const u32 reserve = static_cast<u32>(GetAiGoldReserve());
+    // Gold for one reward above the reserve.
+    SetForceGold(w.force, reserve + 50);
+    EXPECT_EQ(AiRewardOfficers(list), 0u);
+    EXPECT_LT(GetForceGold(w.force), reserve);
+    EXPECT_EQ(GetOfficerLoyalty(b), 40u);
+
+    SetForceGold(w.force, reserve + 5000);
+    SetForceCommandPoints(w.force, 1);
+    EXPECT_EQ(AiRewardOfficers(list), 0u);  // the one command point is spent on the first
+    SetForceCommandPoints(w.force, 5);
+    EXPECT_EQ(AiRewardOfficers(list), 1u);
+}
+
+}  // namespace
