@@ -6,6 +6,7 @@
 #include "flow/month.h"
 #include "strategy/ai/assessment.h"
 #include "strategy/ai/city_actions.h"
+#include "strategy/commands/development.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -167,6 +168,94 @@ TEST(AiRewardOfficers, StopForTheWholeForceWhenGoldFallsBelowTheReserve)
     EXPECT_EQ(AiRewardOfficers(list), 0u);  // the one command point is spent on the first
     SetForceCommandPoints(w.force, 5);
     EXPECT_EQ(AiRewardOfficers(list), 1u);
+}
+
+// A quiet force in CITY with `officers` officers ready to march, past the opening months.
+struct MoveWorld : CityWorld {
+    explicit MoveWorld(u32 officers)
+    {
+        g_gameState.elapsedMonths = 24;
+        for (u32 i = 1; i < officers; ++i) {
+            const u32 o = Officer(70, 50, 50, 50);
+            SetOfficerManagerDuties(o, MANAGER_MILITARY);
+        }
+        OfficerIdList serving;
+        ListCityOfficers(QUERY_SERVING, CITY, serving);
+        for (u32 o : serving) {
+            SetOfficerSoldiers(o, GetOfficerMaxSoldiers(o));
+            SetOfficerTraining(o, 100);
+            SetOfficerMorale(o, 100);
+        }
+        AssessMilitarySituation();
+    }
+    u32 Present() { return ListCityOfficers(QUERY_SERVING, CITY, nullptr); }
+};
+
+TEST(AiMoveOfficers, OneCityAnOwnerlessNeighbourATurnAndNeverTheNoneCity)
+{
+    MoveWorld w(10);
+    ASSERT_TRUE(AiReadyForWar(w.force, NO_CITY));
+    ASSERT_EQ(GetAiStagingCity(), NO_CITY);
+    const u32 unowned = AiFindUnownedNeighbour(CITY);
+    ASSERT_NE(unowned, NO_CITY);
+
+    ASSERT_EQ(AiMoveOfficers(w.force, CITY), 1u);
+    EXPECT_EQ(GetCityOwner(unowned), w.force);
+    EXPECT_GE(w.Present(), 3u);
+    EXPECT_EQ(g_aiWorkspace->slots[AI_EXPANDED_THIS_TURN], 1);
+    EXPECT_EQ(GetForceCommandPoints(w.force), 4u);
+
+    // The expansion of this turn is spent and there is no staging city: nobody else moves.
+    AssessMilitarySituation();
+    g_aiWorkspace->slots[AI_EXPANDED_THIS_TURN] = 1;
+    const u32 before = w.Present();
+    EXPECT_EQ(AiMoveOfficers(w.force, CITY), 0u);
+    EXPECT_EQ(w.Present(), before);
+    EXPECT_EQ(ListCityOfficers(QUERY_SERVING, NO_CITY, nullptr), 0u);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(AiMoveOfficers, SmallCityOrEarlyMonthsSendNobody)
+{
+    {
+        MoveWorld w(3);
+        EXPECT_EQ(AiMoveOfficers(w.force, CITY), 0u);
+        EXPECT_EQ(w.Present(), 3u);
+    }
+    {
+        MoveWorld w(10);
+        g_gameState.elapsedMonths = 1;  // not ready for war: nowhere to go
+        EXPECT_EQ(AiMoveOfficers(w.force, CITY), 0u);
+        EXPECT_EQ(w.Present(), 10u);
+    }
+}
+
+TEST(AiMoveOfficers, StagingCityGathersOfficersOnceTheExpansionIsSpent)
+{
+    MoveWorld w(10);
+    const u32 staging = AiFindUnownedNeighbour(CITY);
+    w.world.GiveCity(w.force, staging);
+    AssessMilitarySituation();
+    g_aiWorkspace->slots[AI_EXPANDED_THIS_TURN] = 1;
+    g_aiWorkspace->slots[AI_STAGING_CITY] = static_cast<i32>(staging);
+    ASSERT_EQ(AiMoveOfficers(w.force, CITY), 1u);
+    EXPECT_GT(ListCityOfficers(QUERY_SERVING, staging, nullptr), 0u);
+    EXPECT_GE(w.Present(), 3u);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(AiDevelop, NeedsGoldAboveAThousandForEachDeveloper)
+{
+    CityWorld w;
+    for (u32 i = 0; i < 3; ++i) {
+        SetOfficerManagerDuties(w.Officer(50, 80, 80, 50), MANAGER_DOMESTIC);
+    }
+    ASSERT_GT(EvaluateDevelopment(w.force, CITY), 1u);
+    SetForceGold(w.force, 1099);  // not one developer's worth
+    EXPECT_EQ(AiDevelop(w.force, CITY), 0u);
+    SetForceGold(w.force, 5000);
+    EXPECT_EQ(AiDevelop(w.force, CITY), 1u);
+    EXPECT_LT(GetForceGold(w.force), 5000u);
 }
 
 }  // namespace

@@ -8,11 +8,15 @@
 #include "strategy/ai/assessment.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands/military.h"
+#include "strategy/commands/development.h"
 #include "strategy/commands/officer_affairs.h"
+#include "strategy/commands/talent.h"
+#include "strategy/commands/transfer.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/officers.h"
+#include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
 
@@ -21,6 +25,14 @@ namespace {
 constexpr u32 THREAT_KEY_CAP = 50000;
 constexpr u32 DUTY_SCORE_THRESHOLD = 99;
 constexpr u32 STAMINA_TRAIN = 30;
+constexpr u32 STAMINA_MOVE = 25;
+constexpr u32 STAMINA_SEARCH = 30;
+constexpr u32 STAMINA_DEVELOP = 30;
+constexpr u32 MOVE_EXPERIENCE = 200;
+constexpr u32 MIN_OFFICERS_KEPT = 3;
+constexpr u32 NEED_KEY_CAP = 50000;
+constexpr u32 DEVELOP_GOLD_KEPT = 1000;
+constexpr u32 DEVELOP_GOLD_PER_OFFICER = 100;
 constexpr u32 STAMINA_CALM = 30;
 constexpr u32 CALM_FOOD_COST = 2500;
 constexpr u32 RULER_SHARE_KEY = 1000;
@@ -47,7 +59,181 @@ void SortByKeyDescending(u32* ids, u32 count, const std::array<u32, N>& keys)
     std::copy(sorted.begin(), sorted.begin() + count, ids);
 }
 
+// How much more a city is threatened than it can answer, in hundreds.
+u32 CityNeed(u32 city)
+{
+    const i32 gap = GetAiThreat(city) - GetAiAvailableStrength(city);
+    return gap > 0 ? std::min(static_cast<u32>(gap) / 100, NEED_KEY_CAP) : 0;
+}
+
+u32 OfficersPlusOne(u32 city) { return ListCityOfficers(QUERY_SERVING, city, nullptr) + 1; }
+
+constexpr u32 CONNECTED_OWN_CITIES = CITY_QUERY_SAME_OWNER | CITY_QUERY_CONNECTED;
+
+u32 PickConnectedCity(u32 city, u32 pickMask, QueryWeight weight)
+{
+    u32 cities[MAX_CITIES + 1];
+    ListCitiesAroundCityWeighted(CONNECTED_OWN_CITIES | pickMask, city, weight, cities);
+    return pickMask == CITY_QUERY_PICK_MAX ? g_queryPicks.cityMax : g_queryPicks.cityMin;
+}
+
+u32 ListMovers(u32 city, u32* out) { return ListCityCommandOfficers(city, STAMINA_MOVE, COMMAND_DUTIES_ANY, out); }
+
+void SortByHalvedStrength(u32* officers, u32 count, bool largestFirst)
+{
+    std::array<u32, MAX_OFFICERS + 1> keys{};
+    for (u32 i = 0; i < count; ++i) {
+        keys[i] = RateOfficerStrengthHalved(officers[i]);
+        if (!largestFirst) {
+            keys[i] = ~keys[i];
+        }
+    }
+    SortByKeyDescending(officers, count, keys);
+}
+
+void MoveOfficer(u32 officer, u32 destination)
+{
+    const bool wasUnowned = GetCityOwner(destination) == NO_FORCE;
+    MoveOfficerToCity(officer, destination);
+    RewardActingOfficer(officer, STAMINA_MOVE, MOVE_EXPERIENCE);
+    if (wasUnowned) {
+        RedrawCityMarker(destination);
+    }
+}
+
+// Where a city that can spare officers sends them; NO_CITY for nowhere.
+u32 ChooseSendingDestination(u32 force, u32 city)
+{
+    const u32 needy = PickConnectedCity(city, CITY_QUERY_PICK_MAX, CityNeed);
+    if (needy != NO_CITY) {
+        return needy;
+    }
+    if (!AiReadyForWar(force, NO_CITY)) {
+        return NO_CITY;
+    }
+    const u32 unowned = AiFindUnownedNeighbour(city);
+    if (unowned == NO_CITY || g_aiWorkspace->slots[AI_EXPANDED_THIS_TURN] != 0) {
+        return GetAiStagingCity();  // may be none
+    }
+    g_aiWorkspace->slots[AI_EXPANDED_THIS_TURN] = 1;
+    return unowned;
+}
+
+bool SendOfficersOut(u32 force, u32 city)
+{
+    i32 spare = GetAiAvailableStrength(city);
+    const i32 threat = GetAiThreat(city);
+    if (city == GetAiStagingCity() || spare <= threat) {
+        return false;
+    }
+    const u32 destination = ChooseSendingDestination(force, city);
+    if (destination == NO_CITY || destination == city) {
+        return false;
+    }
+    u32 movers[MAX_OFFICERS + 1];
+    const u32 count = ListMovers(city, movers);
+    SortByHalvedStrength(movers, count, true);
+    u32 present = ListCityOfficers(QUERY_SERVING, city, nullptr);
+    bool moved = false;
+    for (u32 i = 0; i < count && present > MIN_OFFICERS_KEPT && spare > threat; ++i) {
+        const u32 o = movers[i];
+        const i32 strength = static_cast<i32>(RateOfficerStrengthHalved(o));
+        if (GetOfficerSoldiers(o) < GetOfficerMaxSoldiers(o) || !RollChance(GetOfficerTraining(o)) ||
+            threat + strength > spare) {
+            continue;
+        }
+        MoveOfficer(o, destination);
+        spare = std::max(spare - strength, 0);
+        --present;
+        moved = true;
+    }
+    return moved;
+}
+
+bool ThinOut(u32 city)
+{
+    u32 movers[MAX_OFFICERS + 1];
+    const u32 count = ListMovers(city, movers);
+    SortByHalvedStrength(movers, count, false);
+    bool moved = false;
+    for (u32 i = 0; i < count; ++i) {
+        if (u64{RateOfficerStrengthHalved(movers[i])} * 50 >
+            static_cast<u64>(std::max(GetAiAvailableStrength(city), 0))) {
+            break;
+        }
+        const u32 destination = PickConnectedCity(city, CITY_QUERY_PICK_MIN, OfficersPlusOne);
+        if (destination == NO_CITY || destination == city ||
+            ListCityOfficers(QUERY_SERVING, city, nullptr) <=
+                ListCityOfficers(QUERY_SERVING, destination, nullptr) + 1) {
+            break;
+        }
+        MoveOfficer(movers[i], destination);
+        moved = true;
+    }
+    return moved;
+}
+
 }  // namespace
+
+u32 AiFindUnownedNeighbour(u32 city)
+{
+    u32 cities[MAX_CITIES + 1];
+    ListTransferDestinations(city, cities);
+    for (u32 i = 0; cities[i] != NO_CITY; ++i) {
+        if (GetCityOwner(cities[i]) == NO_FORCE) {
+            return cities[i];
+        }
+    }
+    return NO_CITY;
+}
+
+u32 AiMoveOfficers(u32 force, u32 city)
+{
+    if (!HasCommandPoints(force) || !g_aiWorkspace || ListMovers(city, nullptr) == 0) {
+        return 0;
+    }
+    const bool sent = SendOfficersOut(force, city);
+    const bool thinned = ThinOut(city);
+    if (sent || thinned) {
+        SpendForceCommandPoints(force, 1);
+        return 1;
+    }
+    return 0;
+}
+
+u32 AiSearch(u32 force, u32 city)
+{
+    u32 searchers[MAX_OFFICERS + 1];
+    if (!HasCommandPoints(force) || ListCityCommandOfficers(city, STAMINA_SEARCH, MANAGER_PERSONNEL, searchers) == 0) {
+        return 0;
+    }
+    FindOfficerWithMaxValue(searchers, GetOfficerPolitics);
+    const u32 searcher = g_queryPicks.officerMax;
+    if (searcher == NO_OFFICER) {
+        return 0;
+    }
+    u32 cities[MAX_CITIES + 1];
+    ListCitiesAroundCity(CONNECTED_OWN_CITIES, city, cities);
+    for (u32 i = 0; cities[i] != NO_CITY; ++i) {
+        if (FindTalent(cities[i], searcher) != NO_OFFICER) {
+            DoSearchForTalent(cities[i], searcher);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+u32 AiDevelop(u32 force, u32 city)
+{
+    const u32 gold = GetForceGold(force);
+    const u32 affordable = gold > DEVELOP_GOLD_KEPT ? (gold - DEVELOP_GOLD_KEPT) / DEVELOP_GOLD_PER_OFFICER : 0;
+    const u32 n = std::min(ListCityCommandOfficers(city, STAMINA_DEVELOP, MANAGER_DOMESTIC, nullptr), affordable);
+    if (n == 0 || EvaluateDevelopment(force, city) <= n) {
+        return 0;
+    }
+    ApplyDevelopment(force, city);
+    return 1;
+}
 
 u32 AiSortCitiesByThreat(u32 force, u32* out)
 {

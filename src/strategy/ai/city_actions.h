@@ -17,6 +17,15 @@ void AiAssignManagerDuty(u32 officer);
 // up to their maximum. gate 0, or an empty reserve: nothing.
 u32 AiDistributeSoldiers(u32 city, u32 gate);
 
+// Officers leave a city that can spare them for a needy city of the force, for one unowned
+// city a turn when the force is ready for war, or for the staging city; a crowded city thins
+// out towards its emptiest connected city. Nothing moves where there is no destination.
+u32 AiMoveOfficers(u32 force, u32 city);
+// The first unowned city the city's officers can reach through their own cities, or NO_CITY.
+u32 AiFindUnownedNeighbour(u32 city);
+
+u32 AiSearch(u32 force, u32 city);
+u32 AiDevelop(u32 force, u32 city);
 u32 AiTrain(u32 force, u32 city);
 u32 AiCalmPeople(u32 force, u32 city);
 
