@@ -258,4 +258,58 @@ TEST(AiDevelop, NeedsGoldAboveAThousandForEachDeveloper)
     EXPECT_LT(GetForceGold(w.force), 5000u);
 }
 
+TEST(AiRaiseSoldiers, SpareReserveGoesToTheRoomiestCitiesFirst)
+{
+    CityWorld w;
+    for (u32 city : {2u, 3u}) {
+        w.world.GiveCity(w.force, city);
+    }
+    SetOfficerSoldiers(GetForceRuler(w.force), GetOfficerMaxSoldiers(GetForceRuler(w.force)));  // no room at home
+    SetCityReserveSoldiers(CITY, 1500);
+    g_aiWorkspace->slots[AI_SOLDIER_ROOM + 2] = 400;
+    g_aiWorkspace->slots[AI_SOLDIER_ROOM + 3] = 1000;
+    u32 room = 77;
+    EXPECT_EQ(AiRaiseSoldiers(w.force, CITY, &room), 0u);
+    EXPECT_EQ(room, 0u);
+    EXPECT_EQ(GetCityReserveSoldiers(3), 1000u);
+    EXPECT_EQ(GetCityReserveSoldiers(2), 400u);
+    EXPECT_EQ(GetCityReserveSoldiers(CITY), 100u);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(AiRaiseSoldiers, ConscriptsForTheRoomAndLeavesTheRoomAloneWithoutCommandPoints)
+{
+    CityWorld w;
+    const u32 recruiter = w.Officer(80, 50, 50, 50);
+    SetOfficerManagerDuties(recruiter, MANAGER_MILITARY);
+    SetCityPopulation(CITY, 100000);
+    SetCityLoyalty(CITY, 100);  // content people: no pay needed
+    SetForceGold(w.force, 5000);
+    g_aiWorkspace->slots[AI_GOLD_RESERVE] = 0;
+
+    u32 room = 77;
+    SetForceCommandPoints(w.force, 0);
+    EXPECT_EQ(AiRaiseSoldiers(w.force, CITY, &room), 0u);
+    EXPECT_EQ(room, 77u);
+
+    SetForceCommandPoints(w.force, 5);
+    ASSERT_EQ(AiRaiseSoldiers(w.force, CITY, &room), 1u);
+    EXPECT_GT(room, 0u);
+    EXPECT_GT(GetCityReserveSoldiers(CITY), 0u);
+    EXPECT_TRUE(HasOfficerActed(recruiter));
+}
+
+TEST(AiCityPersonnel, GivesEveryOfficerButTheRulerADutyAndTheCityAGovernor)
+{
+    CityWorld w;
+    g_worldHeader.month = 1;
+    const u32 a = w.Officer(95, 10, 10, 10);
+    const u32 b = w.Officer(10, 95, 20, 10);
+    EXPECT_EQ(AiCityPersonnel(w.force, CITY), 1u);
+    EXPECT_EQ(Duties(a), MANAGER_MILITARY);
+    EXPECT_EQ(Duties(b), MANAGER_PLOT);
+    EXPECT_NE(GetCityGovernor(CITY), NO_OFFICER);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
 }  // namespace

@@ -32,6 +32,10 @@ constexpr u32 MOVE_EXPERIENCE = 200;
 constexpr u32 MIN_OFFICERS_KEPT = 3;
 constexpr u32 NEED_KEY_CAP = 50000;
 constexpr u32 DEVELOP_GOLD_KEPT = 1000;
+constexpr u32 STAMINA_RECRUIT = 30;
+constexpr u32 PAID_RECRUIT_GOLD = 2000;
+constexpr u32 PAID_RECRUIT_MIN_SOLDIERS = 3000;
+constexpr u32 RICH_GOLD = 7999;
 constexpr u32 DEVELOP_GOLD_PER_OFFICER = 100;
 constexpr u32 STAMINA_CALM = 30;
 constexpr u32 CALM_FOOD_COST = 2500;
@@ -199,6 +203,127 @@ u32 AiMoveOfficers(u32 force, u32 city)
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+u32 RaiseByPay(u32 force, u32 city, const u32* recruiters)
+{
+    u32 most = 0;
+    GetRecruitLimits(city, true, &most, nullptr);
+    const u32 gold = GetForceGold(force);
+    const u32 pay = std::min(gold, PAID_RECRUIT_GOLD);
+    if (most == 0 || gold < pay + static_cast<u32>(std::max(GetAiGoldReserve(), 0))) {
+        return 0;
+    }
+    u32 recruiter = NO_OFFICER;
+    u32 best = 0;
+    for (u32 i = 0; recruiters[i] != NO_OFFICER; ++i) {
+        const u32 v = ComputePaidRecruits(force, recruiters[i], pay);
+        if (v > best) {
+            best = v;
+            recruiter = recruiters[i];
+        }
+    }
+    if (recruiter == NO_OFFICER || best < PAID_RECRUIT_MIN_SOLDIERS) {
+        return 0;
+    }
+    DoPaidRecruitment(force, city, recruiter, pay);
+    return 1;
+}
+
+u32 RaiseByConscription(u32 force, u32 city, const u32* recruiters)
+{
+    u32 most = 0;
+    GetRecruitLimits(city, false, &most, nullptr);
+    if (most == 0) {
+        return 0;
+    }
+    FindOfficerWithMaxValue(recruiters, GetOfficerWar);
+    if (g_queryPicks.officerMax == NO_OFFICER) {
+        return 0;
+    }
+    DoConscription(force, city, g_queryPicks.officerMax, most);
+    return 1;
+}
+
+// The part of the city's reserve its officers cannot take goes where room is waiting.
+void PassOnSpareReserve(u32 force, u32 city, u32 spare)
+{
+    u32 cities[MAX_CITIES + 1];
+    u32 count = 0;
+    std::array<u32, MAX_CITIES + 1> keys{};
+    for (u32 c : ForceCityChain(force)) {
+        if (c != city && GetAiSoldierRoom(c) > 0) {
+            keys[count] = static_cast<u32>(GetAiSoldierRoom(c)) / 200 + 1;
+            cities[count++] = c;
+        }
+    }
+    SortByKeyDescending(cities, count, keys);
+    for (u32 i = 0; i < count && spare > 0; ++i) {
+        const u32 m = std::min(spare, static_cast<u32>(GetAiSoldierRoom(cities[i])));
+        MergeIntoCityReserve(cities[i], m, GetCityReserveTraining(city), GetCityReserveMorale(city));
+        SubCityReserveSoldiers(city, m);
+        spare -= m;
+    }
+}
+
+}  // namespace
+
+u32 AiRaiseSoldiers(u32 force, u32 city, u32* outRoom)
+{
+    if (!HasCommandPoints(force)) {
+        return 0;
+    }
+    u32 room = 0;
+    GetRecruitLimits(city, true, nullptr, &room);
+    *outRoom = room;
+    const u32 reserve = GetCityReserveSoldiers(city);
+    if (room == 0 || reserve >= room) {
+        if (reserve > room) {
+            PassOnSpareReserve(force, city, reserve - room);
+        }
+        return 0;
+    }
+    u32 recruiters[MAX_OFFICERS + 1];
+    if (ListCityCommandOfficers(city, STAMINA_RECRUIT, MANAGER_MILITARY, recruiters) == 0) {
+        return 0;
+    }
+    const bool paid = GetCityLoyalty(city) < GetAiLoyaltyTarget(force) + 10 || GetForceGold(force) > RICH_GOLD;
+    if ((paid ? RaiseByPay(force, city, recruiters) : RaiseByConscription(force, city, recruiters)) == 0) {
+        return 0;
+    }
+    if (GetDifficulty() > 1 && RollChance(50)) {
+        SetForceCommandPoints(force, GetForceCommandPoints(force) + 1);
+    }
+    return 1;
+}
+
+u32 AiCityPersonnel(u32 force, u32 city)
+{
+    ChooseCityGovernor(city);
+    OfficerIdList officers;
+    const u32 count = ListCityOfficers(QUERY_SERVING | QUERY_NO_RULERS, city, officers);
+    for (u32 o : officers) {
+        AiAssignManagerDuty(o);
+    }
+    OfficerIdList serving;
+    ListCityOfficers(QUERY_SERVING, city, serving);
+    const u32 ruler = GetForceRuler(force);
+    const bool eliteTurn = GetDifficulty() >= 2 && GetMonth() == 1 && HasEliteLeadership(force) &&
+                           GetForceGold(force) / 3 > static_cast<u32>(std::max(GetAiGoldReserve(), 0)) &&
+                           GetForceFood(force) / 5 > static_cast<u32>(std::max(GetAiFoodReserve(), 0));
+    bool hasMilitaryManager = false;
+    for (u32 o : serving) {
+        hasMilitaryManager = hasMilitaryManager || HasOfficerManagerDuty(o, MANAGER_MILITARY);
+    }
+    if (eliteTurn && serving[0] != NO_OFFICER && serving[0] != ruler && !hasMilitaryManager) {
+        FindOfficerWithMaxValue(serving, GetOfficerWar);
+        if (g_queryPicks.officerMax != NO_OFFICER) {
+            SetOfficerManagerDuties(g_queryPicks.officerMax, MANAGER_MILITARY);
+        }
+    }
+    return count > 0 ? 1 : 0;
 }
 
 u32 AiSearch(u32 force, u32 city)

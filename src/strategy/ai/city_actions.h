@@ -24,6 +24,15 @@ u32 AiMoveOfficers(u32 force, u32 city);
 // The first unowned city the city's officers can reach through their own cities, or NO_CITY.
 u32 AiFindUnownedNeighbour(u32 city);
 
+// Raises soldiers where the officers have room the reserve does not cover (paid when the people
+// need it or gold abounds, else conscripted); a reserve beyond the room goes to the force's
+// threatened cities with room, the roomiest first. *outRoom: the officers' room (left as it is
+// without command points).
+u32 AiRaiseSoldiers(u32 force, u32 city, u32* outRoom);
+
+// The governor, every officer's duty, and at the hardest level an elite leader's military manager.
+u32 AiCityPersonnel(u32 force, u32 city);
+
 u32 AiSearch(u32 force, u32 city);
 u32 AiDevelop(u32 force, u32 city);
 u32 AiTrain(u32 force, u32 city);
