@@ -12,6 +12,7 @@
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/items.h"
 #include "world/officers.h"
 #include "world/personnel.h"
 #include "world/queries.h"
@@ -309,6 +310,31 @@ TEST(AiCityPersonnel, GivesEveryOfficerButTheRulerADutyAndTheCityAGovernor)
     EXPECT_EQ(Duties(a), MANAGER_MILITARY);
     EXPECT_EQ(Duties(b), MANAGER_PLOT);
     EXPECT_NE(GetCityGovernor(CITY), NO_OFFICER);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(AiItems, SignatureOwnersFirstThenOfficersWithoutAnItemTheRulerKeepingOne)
+{
+    CityWorld w;
+    const u32 ruler = GetForceRuler(w.force);
+    const u32 owner = w.Officer(40, 50, 50, 50);
+    GetOfficerProfile(owner)->personId = 8;  // item 13 is his
+    const u32 warrior = w.Officer(90, 50, 50, 50);
+    const u32 armed = w.Officer(95, 50, 50, 50);
+    w.world.GiveItem(armed, 3);
+    for (u32 item : {13u, 20u, 21u}) {
+        w.world.GiveItem(ruler, item);
+    }
+    EXPECT_TRUE(IsSignatureItem(owner, 13));
+    EXPECT_FALSE(IsSignatureItem(owner, 12));
+    EXPECT_FALSE(IsSignatureItem(warrior, 13));
+
+    AiManageItemsAndRewards(w.force);
+    EXPECT_EQ(GetItemOwner(13), owner);
+    // Of 20 and 21 the ruler keeps one; the other goes to the best warrior without an item.
+    EXPECT_EQ(ListOfficerItems(ruler, nullptr, false), 1u);
+    EXPECT_EQ(ListOfficerItems(warrior, nullptr, false), 1u);
+    EXPECT_EQ(ListOfficerItems(armed, nullptr, false), 1u);
     EXPECT_TRUE(WorldInvariantsHold());
 }
 

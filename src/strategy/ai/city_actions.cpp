@@ -15,6 +15,7 @@
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/items.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
 #include "world/personnel.h"
@@ -44,6 +45,16 @@ constexpr u32 RULER_SHARE_KEY = 1000;
 constexpr u8 DUTY_BY_INDEX[6] = {MANAGER_MILITARY,  MANAGER_PERSONNEL, MANAGER_PLOT,
                                  MANAGER_DIPLOMACY, MANAGER_DOMESTIC,  MANAGER_SPECIAL};
 constexpr u32 DUTY_INDEX_NONE_OR_SPECIAL = 5;
+
+struct SignatureItems {
+    u32 person;
+    u32 items[2];
+};
+constexpr SignatureItems SIGNATURE_ITEMS[] = {
+    {0, {16, NO_ITEM}},   {1, {15, 27}},       {2, {14, 27}},       {8, {13, NO_ITEM}},  {35, {19, NO_ITEM}},
+    {59, {12, 29}},       {61, {18, NO_ITEM}}, {62, {18, NO_ITEM}}, {63, {18, NO_ITEM}}, {492, {11, NO_ITEM}},
+    {495, {10, NO_ITEM}}, {496, {4, NO_ITEM}}, {499, {5, NO_ITEM}},
+};
 
 bool HasCommandPoints(u32 force) { return GetForceCommandPoints(force) > 0; }
 
@@ -464,6 +475,104 @@ u32 AiCalmPeople(u32 force, u32 city)
     SetForceFood(force, GetForceFood(force) > CALM_FOOD_COST ? GetForceFood(force) - CALM_FOOD_COST : 0);
     RewardActingOfficer(calmer, 30, 250);
     SetCityLoyalty(city, std::min(loyalty + gain, 100u));
+    return 1;
+}
+
+namespace {
+
+void SortOfficersBy(u32* officers, u32 count, OfficerValue value)
+{
+    std::array<u32, MAX_OFFICERS + 1> keys{};
+    for (u32 i = 0; i < count; ++i) {
+        keys[i] = value(officers[i]);
+    }
+    SortByKeyDescending(officers, count, keys);
+}
+
+bool HoldsNoItem(u32 officer) { return ListOfficerItems(officer, nullptr, false) == 0; }
+
+void HandOutRulerItems(u32 force, u32* officers, u32 count)
+{
+    const u32 ruler = GetForceRuler(force);
+    u32 items[ITEM_COUNT + 2];
+    u32 n = ListOfficerItems(ruler, items, false);
+    ShuffleIdsFixed(items, n);
+    for (u32 i = 0; i < n; ++i) {
+        if (IsSignatureItem(ruler, items[i])) {
+            continue;
+        }
+        for (u32 j = 0; j < count; ++j) {
+            if (IsSignatureItem(officers[j], items[i])) {
+                DoGiveItem(force, officers[j], items[i]);
+                break;
+            }
+        }
+    }
+    n = ListOfficerItems(ruler, items, false);
+    if (n <= 1) {
+        return;
+    }
+    ShuffleIdsFixed(items, n);
+    SortOfficersBy(officers, count, GetOfficerWar);
+    // The ruler keeps one item for himself.
+    for (u32 i = 1; i < n; ++i) {
+        if (IsSignatureItem(ruler, items[i])) {
+            continue;
+        }
+        for (u32 j = 0; j < count; ++j) {
+            if (HoldsNoItem(officers[j])) {
+                DoGiveItem(force, officers[j], items[i]);
+                break;
+            }
+        }
+    }
+}
+
+// The force's officers of the mask, best by value first; false when there are none.
+bool RewardGroup(u32 force, u32 mask, OfficerValue value, bool* finished)
+{
+    OfficerIdList group;
+    const u32 count = ListForceOfficers(mask, force, group);
+    if (count == 0) {
+        return false;
+    }
+    SortOfficersBy(group, count, value);
+    *finished = AiRewardOfficers(group) != 0;
+    return true;
+}
+
+}  // namespace
+
+bool IsSignatureItem(u32 officer, u32 item)
+{
+    const u32 person = GetOfficerPersonId(officer);
+    for (const SignatureItems& s : SIGNATURE_ITEMS) {
+        if (s.person == person) {
+            return s.items[0] == item || s.items[1] == item;
+        }
+    }
+    return false;
+}
+
+u32 AiManageItemsAndRewards(u32 force)
+{
+    OfficerIdList officers;
+    const u32 count = ListForceOfficers(QUERY_SERVING | QUERY_NO_RULERS, force, officers);
+    if (count == 0) {
+        return 0;
+    }
+    HandOutRulerItems(force, officers, count);
+    bool finished = false;
+    if (!RewardGroup(force, QUERY_GOVERNOR | QUERY_NO_RULERS, GetOfficerBestAbilityWithItems, &finished)) {
+        return 0;
+    }
+    // A group that is missing does not stop the next one; running out of gold or points does.
+    if (finished) {
+        RewardGroup(force, QUERY_COUNSELLOR, GetOfficerIntelligence, &finished);
+    }
+    if (finished) {
+        RewardGroup(force, QUERY_TITLED | QUERY_NO_RULERS, GetOfficerWar, &finished);
+    }
     return 1;
 }
 

@@ -38,6 +38,13 @@ u32 AiDevelop(u32 force, u32 city);
 u32 AiTrain(u32 force, u32 city);
 u32 AiCalmPeople(u32 force, u32 city);
 
+// Items the person is known by: the computer gives them to him first and never takes them away.
+bool IsSignatureItem(u32 officer, u32 item);
+
+// The ruler's items go to their signature owners, then to officers without an item; governors,
+// counsellors and titled officers are rewarded in that order while gold and command points last.
+u32 AiManageItemsAndRewards(u32 force);
+
 // Rewards the listed officers (NO_OFFICER-terminated) whose loyalty falls short, in order, while
 // the force has command points and gold above its reserve. 0 when it had to stop.
 u32 AiRewardOfficers(const u32* officers);
