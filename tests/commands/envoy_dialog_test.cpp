@@ -12,6 +12,7 @@
 #include "strategy/commands/diplomacy_dialogs.h"
 #include "strategy/commands/missions.h"
 #include "strategy/commands/plots.h"
+#include "support/dialog_watch.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -169,12 +170,11 @@ TEST_F(EnvoyCommands, FoodSoldAtTheMarket)
     SetFoodSellRate(11);
     SetForceGold(us, 100);
     SetForceFood(us, 5);
-    texts->menuChoices = {0};
+    DialogWatch sell({}, {0, 0});
     EXPECT_EQ(Run(MarketCommand), 0u);
     EXPECT_TRUE(texts->Showed(22068)) << "less food than one unit of the rate";
 
     SetForceFood(us, 1000);
-    texts->menuChoices = {0};
     PickOfficer(trader);
     EnterNumber(222);
     ConfirmForm();

@@ -18,7 +18,9 @@
 #include "strategy/commands/diplomacy.h"
 #include "strategy/info_screens.h"
 #include "strategy/ruler_list.h"
+#include "platform/text_layout.h"
 #include "toolkit/number_input.h"
+#include "toolkit/popup_menu.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/items.h"
@@ -81,6 +83,13 @@ constexpr u32 ALREADY_DEVELOPING = 17023;
 constexpr u32 ADDRESSED_SIDE = SPEAKER_UPPER_LEFT;
 constexpr u32 ENVOY_SIDE = SPEAKER_LOWER_RIGHT;
 
+// The form's own menus open beside it and may be cancelled: NO_EVENT_ID then.
+u32 FormMenu(u32 count, const char* const* entries)
+{
+    return ShowMenuAt(static_cast<u32>(g_gameAreaRect.pos.x + 336), static_cast<u32>(g_gameAreaRect.pos.y + 200), count,
+                      entries, 1, count, 0);
+}
+
 std::string Format(const char* gbkFormat, auto... args)
 {
     char buffer[256];
@@ -131,7 +140,11 @@ bool ChooseGift(u32 force)
         return false;
     }
     for (;;) {
-        const u32 kind = count == 1 ? kindOf[0] : kindOf[std::min(EventMenu(count, entries), count - 1)];
+        const u32 chosen = count == 1 ? 0 : FormMenu(count, entries);
+        if (chosen >= count) {
+            return false;
+        }
+        const u32 kind = kindOf[chosen];
         ClearCondition();
         if (kind == 2) {
             const u32 item = ChooseItemFromList(items);
@@ -446,7 +459,11 @@ u32 RunJointDevelopmentCommand()
                               GetTechnologyMonths(t));
             entries[i] = lines[i].c_str();
         }
-        d.technology = technologies[std::min(EventMenu(count, entries), count - 1)];
+        const u32 chosen = FormMenu(count, entries);
+        if (chosen >= count) {
+            return false;
+        }
+        d.technology = technologies[chosen];
         return true;
     };
     const bool done = RunCommandForm(
@@ -455,7 +472,8 @@ u32 RunJointDevelopmentCommand()
             switch (step) {
                 case 0: return PickTarget(force, DIPLOMACY_JOINT_DEVELOPMENT, 17025);
                 case 1:
-                    // A partner whose alliance covers nothing affordable: back to the partner.
+                    // A cancelled technology, or a partner whose alliance covers nothing
+                    // affordable: back to the partner.
                     while (!pickTechnology()) {
                         if (!PickTarget(force, DIPLOMACY_JOINT_DEVELOPMENT, 17025)) {
                             return false;
@@ -548,13 +566,13 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     if (!advisorShown) {
         sprites[ADVISOR_SPRITE].figure = SPRITE_SWITCHED_OFF;
     }
-    // Each answer is played from its own markers; what the scene holds after the last one is
-    // another answer's.
-    auto at = [](std::initializer_list<u32> markers) {
-        for (u32 marker : markers) {
-            WaitForSceneMarker(marker);
-        }
+    // The script holds every answer one after another: an answer's part is reached by running
+    // silently from the start to its first marker, then played on from there.
+    auto from = [sprites](u32 first, u32 then) {
+        RunCommandAnimationUntil(sprites, first);
+        WaitForSceneMarker(then);
     };
+    auto at = [](u32 marker) { WaitForSceneMarker(marker); };
     auto say = [](u32 side, u32 officer, u32 message, std::initializer_list<u32> officers) {
         EventSayAt(side, officer, message, CommandText(message, officers).c_str());
     };
@@ -568,24 +586,26 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     if (!formulaAccepts && RollChance(20)) {
         const u32 hotHead = FindHotHeadedOfficer(GetForceRulerCity(addressed));
         if (hotHead != NO_OFFICER) {
-            at({30, 31});
+            from(30, 31);
             say(ADDRESSED_SIDE, hotHead, HOT_HEAD_LINE, {hotHead, ruler});
             ChaseEnvoyAway();
             return finish(AUDIENCE_REFUSED);
         }
     }
-    at({1});
+    at(1);
     say(ADDRESSED_SIDE, ruler, texts.audience[LINE_GREETING], {ruler, envoy, proposerRuler});
-    at({11});
+    at(11);
     say(ENVOY_SIDE, envoy, texts.audience[LINE_PROPOSAL], {envoy, ruler, proposerRuler});
 
     auto advise = [&]() {
         const u32 message = blockMessage != 0 ? blockMessage
                             : formulaAccepts  ? texts.audience[LINE_ADVISE_FOR]
                                               : texts.audience[LINE_ADVISE_AGAINST];
-        at({4, 13});
+        from(4, 13);
         say(ADDRESSED_SIDE, advisor, message, {advisor, ruler, envoy});
-        at({14, 11});
+        at(14);
+        // Back where the answers begin, for the next one.
+        RunCommandAnimationUntil(sprites, 11);
     };
     u32 answer;
     if (person) {
@@ -612,17 +632,17 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
         // His record stays readable after his death for his last words.
         const u32 result = OrderEnvoyBeheaded();
         const bool killed = result == AUDIENCE_ENVOY_KILLED;
-        at(killed ? std::initializer_list<u32>{25, 26} : std::initializer_list<u32>{7, 8});
+        killed ? from(25, 26) : from(7, 8);
         say(ADDRESSED_SIDE, ruler, texts.audience[LINE_BEHEAD], {ruler, envoy});
-        at({killed ? 27u : 21u});
+        at(killed ? 27 : 21);
         say(ENVOY_SIDE, envoy, texts.audience[killed ? LINE_ENVOY_KILLED : LINE_ENVOY_ESCAPED],
             {envoy, proposerRuler, ruler});
         return finish(result);
     }
     const bool accepted = answer == AUDIENCE_ACCEPTED;
-    at(accepted ? std::initializer_list<u32>{5, 6} : std::initializer_list<u32>{9, 10});
+    accepted ? from(5, 6) : from(9, 10);
     say(ADDRESSED_SIDE, ruler, texts.audience[accepted ? LINE_ACCEPT : LINE_REFUSE], {ruler, envoy, proposerRuler});
-    at({accepted ? 20u : 22u});
+    at(accepted ? 20 : 22);
     say(ENVOY_SIDE, envoy, texts.audience[accepted ? LINE_ENVOY_ACCEPTED : LINE_ENVOY_REFUSED],
         {envoy, ruler, proposerRuler});
     return finish(answer);

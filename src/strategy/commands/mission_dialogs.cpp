@@ -14,7 +14,9 @@
 #include "strategy/commands.h"
 #include "strategy/commands/command_dialogs.h"
 #include "strategy/commands/missions.h"
+#include "platform/text_layout.h"
 #include "toolkit/number_input.h"
+#include "toolkit/popup_menu.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -355,7 +357,14 @@ u32 RunMarketCommand()
     if (ListTraders(cities, false, nullptr) == 0) {
         return RefuseCommand(22079);
     }
-    const bool selling = Menu({"卖  粮"_gbk, "买  粮"_gbk}) == 0;
+    // Sell or buy, beside where the form will open; cancelling ends the command.
+    const char* const trades[2] = {"卖  粮"_gbk, "买  粮"_gbk};
+    const u32 trade = ShowMenuAt(static_cast<u32>(g_gameAreaRect.pos.x + 336),
+                                 static_cast<u32>(g_gameAreaRect.pos.y + 200), 2, trades, 1, 2, 0);
+    if (trade >= 2) {
+        return 0;
+    }
+    const bool selling = trade == 0;
     if (const u32 refusal = selling ? CheckSellFood(force) : CheckBuyFood(force)) {
         return RefuseCommand(refusal);
     }
