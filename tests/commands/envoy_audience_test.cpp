@@ -83,6 +83,18 @@ TEST_F(EnvoyAudience, AHotHeadChasingTheEnvoyAwayPlaysOnlyHisOwnPart)
     EXPECT_LT(chasedFrames, refusedFrames);
 }
 
+TEST_F(EnvoyAudience, TheProposalStaysOverTheSceneInAPanelAsWideAsItsText)
+{
+    RefusedDemand(1);
+    const i32 x = g_gameAreaRect.pos.x + 112, y = g_gameAreaRect.pos.y + 24;
+    const i32 width = 11 * 8 + 16;  // "内容 : 劝降": 11 bytes
+    bool shown = false;
+    for (const headless::PresentRecord& p : headless::Presents()) {
+        shown = shown || (p.x == x && p.y == y && p.w == width && p.h == 32);
+    }
+    EXPECT_TRUE(shown);
+}
+
 // Notes where each pop-up menu opened, looking on every millisecond of the virtual clock as
 // the watch that answers them does.
 class MenuCorners {

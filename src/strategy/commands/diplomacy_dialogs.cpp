@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "flow/event_presentation.h"
@@ -11,6 +12,7 @@
 #include "flow/monthly_events.h"
 #include "platform/gbk.h"
 #include "screens/command_scenes.h"
+#include "screens/faces.h"
 #include "strategy/city_list.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands.h"
@@ -32,6 +34,9 @@ namespace {
 constexpr u32 AUDIENCE_MUSIC = 14;
 constexpr u32 AUDIENCE_SCENE = 50;
 constexpr u32 ADVISOR_SPRITE = 2;
+constexpr i32 HEADER_X = 112, HEADER_Y = 24, HEADER_HEIGHT = 32;
+constexpr u32 HEADER_FRAME_STYLE = 6;
+constexpr u32 HEADER_TEXT_COLOUR = 15;
 constexpr u32 AID_SOUND = 6;
 constexpr u32 RULER_COLUMNS = 0x1DE;  // location, fame, gold, food, hostility, alliance, border
 constexpr u32 PARTNER_COLUMNS = 0x1E;  // location, fame, gold, food
@@ -559,7 +564,11 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
         EventNoticeWithOk(TOLD_OF_ENVOY, CommandText(TOLD_OF_ENVOY, {ruler, proposerRuler}).c_str());
     }
     EventMusic(AUDIENCE_MUSIC, true);
-    EventNotice(EVENT_NO_MESSAGE, headerText);
+    // What is proposed stays over the scene for the whole audience.
+    PanelWindow header;
+    OpenPanelWindow(&header, g_gameAreaRect.pos.x + HEADER_X, g_gameAreaRect.pos.y + HEADER_Y,
+                    static_cast<i32>(std::strlen(headerText)) * 8 + 16, HEADER_HEIGHT, 1, HEADER_FRAME_STYLE);
+    PrintPanelText(&header, 8, 8, HEADER_TEXT_COLOUR, headerText);
     const u32 advisor = GetForceAdvisor(addressed);
     const bool advisorShown = advisor != NO_OFFICER && GetOfficerCity(advisor) == GetForceRulerCity(addressed);
     SceneSprite* sprites = OpenCommandScene(AUDIENCE_SCENE, 0, {ruler, envoy, advisorShown ? advisor : NO_OFFICER});
@@ -576,9 +585,10 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     auto say = [](u32 side, u32 officer, u32 message, std::initializer_list<u32> officers) {
         EventSayAt(side, officer, message, CommandText(message, officers).c_str());
     };
-    auto finish = [](u32 result) {
+    auto finish = [&header](u32 result) {
         FinishSceneSilently();
         EventEndConversation();
+        header.Close();
         PlaySeasonMusic();
         return result;
     };
