@@ -338,4 +338,23 @@ TEST(AiItems, SignatureOwnersFirstThenOfficersWithoutAnItemTheRulerKeepingOne)
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
+TEST(RateAgent, WarOverDistanceButNeverKinsmenOrTheTooAble)
+{
+    CityWorld w;
+    constexpr u32 FAR_CITY = 40;
+    const u32 steps = GetCityDistance(CITY, FAR_CITY, DISTANCE_ALL_CITIES);
+    ASSERT_GT(steps, 2u);
+    ASSERT_NE(steps, DISTANCE_UNREACHABLE);
+    SetOfficerKinGroup(GetForceRuler(w.force), 7);
+
+    const u32 plain = w.Officer(60, 50, 50, 50);
+    SetOfficerFame(plain, 1000);
+    EXPECT_EQ(RateAgent(plain, FAR_CITY), (60u - 10) * (steps - 1) / 10);
+    const u32 kinsman = w.Officer(60, 50, 50, 50);
+    SetOfficerKinGroup(kinsman, 7);
+    EXPECT_EQ(RateAgent(kinsman, FAR_CITY), 0u);
+    EXPECT_EQ(RateAgent(w.Officer(60, 90, 50, 50), FAR_CITY), 0u);
+    EXPECT_EQ(RateAgent(plain, CITY), 0u);  // no distance, no worth
+}
+
 }  // namespace

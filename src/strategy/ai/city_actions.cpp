@@ -9,7 +9,9 @@
 #include "strategy/command_helpers.h"
 #include "strategy/commands/military.h"
 #include "strategy/commands/development.h"
+#include "strategy/commands/missions.h"
 #include "strategy/commands/officer_affairs.h"
+#include "strategy/commands/plots.h"
 #include "strategy/commands/talent.h"
 #include "strategy/commands/transfer.h"
 #include "world/cities.h"
@@ -37,6 +39,9 @@ constexpr u32 STAMINA_RECRUIT = 30;
 constexpr u32 PAID_RECRUIT_GOLD = 2000;
 constexpr u32 PAID_RECRUIT_MIN_SOLDIERS = 3000;
 constexpr u32 RICH_GOLD = 7999;
+constexpr u32 STAMINA_PLOT = 40;
+constexpr u32 AGENT_MAX_TARGET_OFFICERS = 10;
+constexpr u32 AGENT_TOO_ABLE = 90;
 constexpr u32 DEVELOP_GOLD_PER_OFFICER = 100;
 constexpr u32 STAMINA_CALM = 30;
 constexpr u32 CALM_FOOD_COST = 2500;
@@ -542,6 +547,72 @@ bool RewardGroup(u32 force, u32 mask, OfficerValue value, bool* finished)
 }
 
 }  // namespace
+
+u32 RateAgent(u32 officer, u32 target)
+{
+    if (AreKinsmen(officer, GetOfficerRuler(officer)) || GetOfficerBestAbilityWithItems(officer) >= AGENT_TOO_ABLE) {
+        return 0;
+    }
+    const u32 fame = GetOfficerFame(officer) / 100;
+    const u32 war = GetOfficerWar(officer);
+    const u32 steps = GetCityDistance(GetOfficerCity(officer), target, DISTANCE_ALL_CITIES);
+    const u32 far = steps == DISTANCE_UNREACHABLE ? 0 : (steps > 1 ? steps - 1 : 0);
+    return (war > fame ? war - fame : 0) * far / 10;
+}
+
+u32 AiSendAgent(u32 force, u32 target)
+{
+    if (!HasCommandPoints(force) || target == NO_CITY ||
+        ListCityOfficers(QUERY_SERVING, target, nullptr) >= AGENT_MAX_TARGET_OFFICERS) {
+        return 0;
+    }
+    u32 cities[MAX_CITIES + 1];
+    if (ListAgentCities(force, false, cities) == 0) {
+        return 0;
+    }
+    u32 candidates[MAX_OFFICERS + 1];
+    const u32 count = ListAgentCandidates(target, cities, false, candidates);
+    std::array<u32, MAX_OFFICERS + 1> keys{};
+    for (u32 i = 0; i < count; ++i) {
+        keys[i] = RateAgent(candidates[i], target);
+    }
+    SortByKeyDescending(candidates, count, keys);
+    for (u32 i = 0; i < count; ++i) {
+        if (RateAgent(candidates[i], target) == 0) {
+            return 0;
+        }
+        if (AgentChance(candidates[i])) {
+            DoPlantAgent(GetOfficerCity(candidates[i]), target, candidates[i]);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+u32 AiPlotTarget(u32 force, u32 city, u32 target)
+{
+    u32 plotters[MAX_OFFICERS + 1];
+    if (!HasCommandPoints(force) || target == NO_CITY ||
+        ListCityCommandOfficers(city, STAMINA_PLOT, MANAGER_PLOT, plotters) == 0) {
+        return 0;
+    }
+    for (u32 i = 0; plotters[i] != NO_OFFICER; ++i) {
+        const u32 p = plotters[i];
+        if (GetCityRevoltMonths(target) == 0 && RevoltChance(p, target)) {
+            DoRevolt(p, target);
+            return 0;
+        }
+        OfficerIdList officers;
+        ListCityOfficers(QUERY_SERVING, target, officers);
+        for (u32 f : officers) {
+            if (!IsOfficerSecretlySworn(f) && SwayChance(p, f)) {
+                DoSway(p, f);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
 
 bool IsSignatureItem(u32 officer, u32 item)
 {

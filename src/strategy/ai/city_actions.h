@@ -38,6 +38,14 @@ u32 AiDevelop(u32 force, u32 city);
 u32 AiTrain(u32 force, u32 city);
 u32 AiCalmPeople(u32 force, u32 city);
 
+// How well the officer would serve as an agent in the target city: 0 for a kinsman of his ruler
+// or an officer too able to pass unnoticed, else his war over the distance.
+u32 RateAgent(u32 officer, u32 target);
+// The best-rated agent candidate who is not noticed is planted in the target city.
+u32 AiSendAgent(u32 force, u32 target);
+// While the army rests: a revolt stirred up in the target city, or one of its officers swayed.
+u32 AiPlotTarget(u32 force, u32 city, u32 target);
+
 // Items the person is known by: the computer gives them to him first and never takes them away.
 bool IsSignatureItem(u32 officer, u32 item);
 
