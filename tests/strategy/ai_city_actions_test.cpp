@@ -357,4 +357,33 @@ TEST(RateAgent, WarOverDistanceButNeverKinsmenOrTheTooAble)
     EXPECT_EQ(RateAgent(plain, CITY), 0u);  // no distance, no worth
 }
 
+TEST(AiPlotForeign, OnlyHatedComputerNeighboursAreWorthARumour)
+{
+    CityWorld w;
+    const u32 neighbour = GetCityInfo(CITY)->neighbours[0];
+    const u32 other = w.world.AddForce(neighbour);
+    for (u32 i = 0; i < 3; ++i) {
+        w.world.AddOfficer(other, neighbour);
+    }
+    const u32 plotter = w.Officer(50, 95, 80, 50);
+    SetOfficerManagerDuties(plotter, MANAGER_PLOT);
+    g_gameState.elapsedMonths = 12;
+    SetForceCommandPoints(w.force, 100);
+
+    auto plotsIn = [&](u32 tries) {
+        u32 done = 0;
+        for (u32 i = 0; i < tries; ++i) {
+            SetOfficerStamina(plotter, 100);
+            ClearOfficerActed(plotter);
+            done += AiPlotForeign(w.force, CITY);
+        }
+        return done;
+    };
+    SetForceHostility(w.force, other, 0);
+    EXPECT_EQ(plotsIn(40), 0u);
+    SetForceHostility(w.force, other, 100);
+    EXPECT_GT(plotsIn(40), 0u);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
 }  // namespace

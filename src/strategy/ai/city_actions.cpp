@@ -614,6 +614,51 @@ u32 AiPlotTarget(u32 force, u32 city, u32 target)
     return 0;
 }
 
+namespace {
+
+// The first plot of p against q that the computer dares and that would work.
+bool TryForeignPlot(u32 force, u32 p, u32 q)
+{
+    const u32 owner = GetCityOwner(q);
+    const u32 hostility = GetForceHostility(force, owner);
+    if (IsPlayerForce(owner) && InciteChance(p, q) && AiRollAgainstOwner(q)) {
+        DoIncite(p, q);
+        return true;
+    }
+    if (hostility > 79 && SabotageResult(p, q) != 0 && AiRollAgainstOwner(q) && DoesForceBorderCity(force, q) &&
+        RollChance((hostility > 90 ? hostility - 90 : 0) / 10)) {
+        DoSabotage(p, q);
+        return true;
+    }
+    if (RumourStrength(p, q) != 0 && AiRollAgainstOwner(q) && RollChance(hostility > 50 ? hostility - 50 : 0)) {
+        DoRumour(p, q, nullptr);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+u32 AiPlotForeign(u32 force, u32 city)
+{
+    u32 plotters[MAX_OFFICERS + 1];
+    if (!HasCommandPoints(force) || (GetDifficulty() <= 1 && GetElapsedMonths() < 1) ||
+        ListCityCommandOfficers(city, STAMINA_PLOT, MANAGER_PLOT, plotters) == 0) {
+        return 0;
+    }
+    u32 cities[MAX_CITIES + 1];
+    const u32 count = ListCitiesAroundCity(CITY_QUERY_OTHER_OWNER, city, cities);
+    ShuffleIdsFixed(cities, count);
+    for (u32 i = 0; plotters[i] != NO_OFFICER; ++i) {
+        for (u32 j = 0; j < count; ++j) {
+            if (TryForeignPlot(force, plotters[i], cities[j])) {
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
 bool IsSignatureItem(u32 officer, u32 item)
 {
     const u32 person = GetOfficerPersonId(officer);

@@ -46,6 +46,10 @@ u32 AiSendAgent(u32 force, u32 target);
 // While the army rests: a revolt stirred up in the target city, or one of its officers swayed.
 u32 AiPlotTarget(u32 force, u32 city, u32 target);
 
+// One plot against a city of another force: incitement against a person's city, sabotage
+// against a hated neighbour, or a rumour.
+u32 AiPlotForeign(u32 force, u32 city);
+
 // Items the person is known by: the computer gives them to him first and never takes them away.
 bool IsSignatureItem(u32 officer, u32 item);
 
