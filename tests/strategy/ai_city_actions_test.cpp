@@ -7,6 +7,7 @@
 #include "strategy/ai/assessment.h"
 #include "strategy/ai/city_actions.h"
 #include "strategy/commands/development.h"
+#include "strategy/commands/talent.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -383,6 +384,31 @@ TEST(AiPlotForeign, OnlyHatedComputerNeighboursAreWorthARumour)
     EXPECT_EQ(plotsIn(40), 0u);
     SetForceHostility(w.force, other, 100);
     EXPECT_GT(plotsIn(40), 0u);
+    EXPECT_TRUE(WorldInvariantsHold());
+}
+
+TEST(AiRecruitOfficers, AFreeOfficerWhoWouldJoinIsTakenUnlessOnlyPersonsAreSought)
+{
+    CityWorld w;
+    g_gameState.elapsedMonths = 12;
+    const u32 recruiter = w.Officer(50, 50, 50, 100);
+    SetOfficerManagerDuties(recruiter, MANAGER_PERSONNEL);
+    u32 candidate = NO_OFFICER;
+    for (u32 i = 0; i < 20 && candidate == NO_OFFICER; ++i) {
+        OfficerSpec spec;
+        spec.war = 80;
+        spec.compatibility = GetOfficerCompatibility(GetForceRuler(w.force));
+        const u32 m = w.world.AddFreeOfficer(CITY, spec);
+        if (WillFreeOfficerJoin(recruiter, m)) {
+            candidate = m;
+        }
+    }
+    ASSERT_NE(candidate, NO_OFFICER);
+    const u32 serving = ListForceOfficers(QUERY_SERVING, w.force, nullptr);
+    AiRecruitOfficers(w.force, CITY, true);
+    EXPECT_EQ(ListForceOfficers(QUERY_SERVING, w.force, nullptr), serving);
+    AiRecruitOfficers(w.force, CITY, false);
+    EXPECT_EQ(ListForceOfficers(QUERY_SERVING, w.force, nullptr), serving + 1);
     EXPECT_TRUE(WorldInvariantsHold());
 }
 

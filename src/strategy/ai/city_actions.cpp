@@ -40,6 +40,9 @@ constexpr u32 PAID_RECRUIT_GOLD = 2000;
 constexpr u32 PAID_RECRUIT_MIN_SOLDIERS = 3000;
 constexpr u32 RICH_GOLD = 7999;
 constexpr u32 STAMINA_PLOT = 40;
+constexpr u32 LURE_MIN_VALUE = 120;
+constexpr u32 LURE_MIN_AGE_FIRST_MONTH = 20;
+constexpr u32 RECRUIT_MIN_MONTHS = 2;
 constexpr u32 AGENT_MAX_TARGET_OFFICERS = 10;
 constexpr u32 AGENT_TOO_ABLE = 90;
 constexpr u32 DEVELOP_GOLD_PER_OFFICER = 100;
@@ -655,6 +658,107 @@ u32 AiPlotForeign(u32 force, u32 city)
                 return 1;
             }
         }
+    }
+    return 0;
+}
+
+namespace {
+
+u32 RecruitValue(u32 officer)
+{
+    return GetOfficerAbilityAverageWithItems(officer) + GetOfficerBestAbilityWithItems(officer);
+}
+
+struct RecruitPick {
+    u32 recruiter = NO_OFFICER;
+    u32 officer = NO_OFFICER;
+    u32 value = 0;
+    u32 offer = 0;
+};
+
+void ConsiderFreeOfficers(u32 recruiter, const u32* cities, RecruitPick& pick)
+{
+    for (u32 i = 0; cities[i] != NO_CITY; ++i) {
+        OfficerIdList free;
+        ListCityOfficers(QUERY_FREE, cities[i], free);
+        for (u32 m : free) {
+            const u32 value = RecruitValue(m);
+            if (WillFreeOfficerJoin(recruiter, m) && value > pick.value) {
+                pick = {recruiter, m, value, 0};
+            }
+        }
+    }
+}
+
+void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const u32* cities, bool personsOnly, RecruitPick& pick)
+{
+    const u32 reserve = static_cast<u32>(std::max(GetAiGoldReserve(), 0));
+    const u32 gold = GetForceGold(force);
+    for (u32 i = 0; cities[i] != NO_CITY; ++i) {
+        const bool persons = IsPlayerForce(GetCityOwner(cities[i]));
+        if (personsOnly && !persons) {
+            continue;
+        }
+        OfficerIdList serving;
+        ListCityOfficers(QUERY_SERVING, cities[i], serving);
+        for (u32 m : serving) {
+            if (IsOfficerRuler(m) || (GetMonth() == 1 && GetOfficerAge(m) <= LURE_MIN_AGE_FIRST_MONTH)) {
+                continue;
+            }
+            const u32 u = RecruitValue(m);
+            if (u < LURE_MIN_VALUE) {
+                continue;
+            }
+            u32 offer = std::min(persons ? u / 2 * 10 : u / 2, gold > reserve ? gold - reserve : 0);
+            bool willWork = WillLureSucceed(recruiter, m, offer);
+            if (!willWork) {
+                // Now and then a person's officer is tried for nothing even so.
+                if (!persons || RollChance(98)) {
+                    continue;
+                }
+                offer = 0;
+            }
+            if (!persons && gold < reserve + offer) {
+                continue;
+            }
+            if (AiRollAgainstOwner(cities[i]) && PredictSuccess(advisor, recruiter + m, willWork ? 1 : 0) != 0 &&
+                u > pick.value) {
+                pick = {recruiter, m, u, offer};
+            }
+        }
+    }
+}
+
+}  // namespace
+
+u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
+{
+    u32 recruiters[MAX_OFFICERS + 1];
+    if (!HasCommandPoints(force) || GetElapsedMonths() < RECRUIT_MIN_MONTHS ||
+        ListCityCommandOfficers(city, STAMINA_RECRUIT, MANAGER_PERSONNEL, recruiters) == 0) {
+        return 0;
+    }
+    u32 own[MAX_CITIES + 1];
+    ListCitiesAroundCity(CONNECTED_OWN_CITIES, city, own);
+    u32 foreign[MAX_CITIES + 1];
+    ListCitiesAroundCity(CITY_QUERY_OTHER_OWNER | CITY_QUERY_ENEMY_REACHABLE, city, foreign);
+    const u32 advisor = GetForceAdvisor(force);
+    RecruitPick pick;
+    for (u32 i = 0; recruiters[i] != NO_OFFICER; ++i) {
+        if (!personsOnly) {
+            ConsiderFreeOfficers(recruiters[i], own, pick);
+        }
+        if (advisor != NO_OFFICER) {
+            ConsiderLures(force, recruiters[i], advisor, foreign, personsOnly, pick);
+        }
+    }
+    if (pick.officer == NO_OFFICER) {
+        return 0;
+    }
+    if (IsOfficerFree(pick.officer)) {
+        DoRecruitFreeOfficer(pick.recruiter, pick.officer);
+    } else {
+        DoLure(pick.recruiter, pick.officer, pick.offer);
     }
     return 0;
 }

@@ -50,6 +50,11 @@ u32 AiPlotTarget(u32 force, u32 city, u32 target);
 // against a hated neighbour, or a rumour.
 u32 AiPlotForeign(u32 force, u32 city);
 
+// The most able officer within reach that a personnel manager can win: a free officer who would
+// join (unless personsOnly), or another force's officer lured with gold (with personsOnly, only
+// a person's). Returns 0 whatever happened, as nobody relies on it.
+u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly);
+
 // Items the person is known by: the computer gives them to him first and never takes them away.
 bool IsSignatureItem(u32 officer, u32 item);
 
