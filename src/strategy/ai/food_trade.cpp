@@ -47,6 +47,23 @@ void SetFoodShortage(i32 value)
     }
 }
 
+using TradeLimits = void (*)(u32 force, u32* outMax, u32* outMin);
+using Trade = void (*)(u32 force, u32 officer, u32 food, bool reward);
+
+// Trades up to `wanted` food, within the market's limits; false when nobody can trade.
+bool TradeFood(u32 force, u32 wanted, TradeLimits limits, Trade trade)
+{
+    u32 most = 0;
+    u32 least = 0;
+    limits(force, &most, &least);
+    const u32 trader = ChooseTrader(force);
+    if (trader == NO_OFFICER) {
+        return false;
+    }
+    trade(force, trader, std::min(most, wanted), true);
+    return true;
+}
+
 }  // namespace
 
 u32 AiSellFood(u32 force)
@@ -56,15 +73,7 @@ u32 AiSellFood(u32 force)
         food <= FoodReserve() + SELL_MARGIN) {
         return 0;
     }
-    u32 most = 0;
-    u32 least = 0;
-    GetSellLimits(force, &most, &least);
-    const u32 trader = ChooseTrader(force);
-    if (trader == NO_OFFICER) {
-        return 0;
-    }
-    DoSellFood(force, trader, std::min(most, food - FoodReserve()), true);
-    return 1;
+    return TradeFood(force, food - FoodReserve(), GetSellLimits, DoSellFood) ? 1 : 0;
 }
 
 u32 AiBuyFood(u32 force)
@@ -87,14 +96,9 @@ u32 AiBuyFood(u32 force)
         }
         wanted = SHORTAGE_PURCHASE;
     }
-    u32 most = 0;
-    u32 least = 0;
-    GetBuyLimits(force, &most, &least);
-    const u32 trader = ChooseTrader(force);
-    if (trader == NO_OFFICER) {
+    if (!TradeFood(force, wanted, GetBuyLimits, DoBuyFood)) {
         return 0;
     }
-    DoBuyFood(force, trader, std::min(most, wanted), true);
     SetFoodShortage(0);
     return 1;
 }
