@@ -353,17 +353,32 @@ u32 DevelopmentCommand() { return RunDiplomacyCommand(DIPLOMACY_JOINT_DEVELOPMEN
 
 using FormMenus = EnvoyAudience;
 
-TEST_F(FormMenus, CancellingTheMarketsTradeEndsTheCommandForFree)
+TEST_F(FormMenus, ACancelledTradeOrGiftKindEndsTheCommandForFree)
 {
     SetOfficerManagerDuties(world->AddOfficer(us, OUR_CITY), MANAGER_SPECIAL);
-    SetForceFood(us, 1000);
-    AnswerMenus({NO_EVENT_ID});
-    const MenuCorners menus;
-    EXPECT_EQ(Run(MarketCommand), 0u);
-    ASSERT_EQ(menus.Corners().size(), 1u);
-    EXPECT_TRUE(AtFormMenuPlace(menus.Corners()[0]));
-    EXPECT_EQ(GetForceCommandPoints(us), 5u);
-    EXPECT_EQ(GetForceFood(us), 1000u);
+    SetOfficerManagerDuties(envoy, MANAGER_DIPLOMACY);
+    SetForceGold(us, 3000);
+    SetForceFood(us, 3000);
+    struct Case {
+        const char* name;
+        u32 (*command)();
+        bool choosesFirst;  // the ruler and the envoy come before the menu
+    };
+    for (const Case& c : {Case{"market", MarketCommand, false}, Case{"gift", GiftCommand, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.choosesFirst) {
+            PickRuler(them);
+            PickOfficer(envoy);
+        }
+        AnswerMenus({NO_EVENT_ID});
+        const MenuCorners menus;
+        EXPECT_EQ(Run(c.command), 0u);
+        ASSERT_EQ(menus.Corners().size(), 1u);
+        EXPECT_TRUE(AtFormMenuPlace(menus.Corners()[0]));
+        EXPECT_EQ(GetForceCommandPoints(us), 5u);
+        EXPECT_EQ(GetForceGold(us), 3000u);
+        EXPECT_EQ(GetForceFood(us), 3000u);
+    }
 }
 
 TEST_F(FormMenus, ACancelledTechnologyGoesBackToThePartner)
@@ -382,22 +397,6 @@ TEST_F(FormMenus, ACancelledTechnologyGoesBackToThePartner)
     ASSERT_EQ(menus.Corners().size(), 2u);
     EXPECT_TRUE(AtFormMenuPlace(menus.Corners()[1]));
     EXPECT_EQ(g_diplomacyProposal.technology, TECH_CHARIOTS + 1) << "the second row";
-}
-
-TEST_F(FormMenus, ACancelledGiftKindCancelsTheGiftButAnotherKindMayBeChosenFirst)
-{
-    SetOfficerManagerDuties(envoy, MANAGER_DIPLOMACY);
-    SetForceGold(us, 3000);
-    SetForceFood(us, 3000);
-    PickRuler(them);
-    PickOfficer(envoy);
-    AnswerMenus({NO_EVENT_ID});
-    const MenuCorners menus;
-    EXPECT_EQ(Run(GiftCommand), 0u);
-    ASSERT_EQ(menus.Corners().size(), 1u);
-    EXPECT_TRUE(AtFormMenuPlace(menus.Corners()[0]));
-    EXPECT_EQ(GetForceCommandPoints(us), 5u);
-    EXPECT_EQ(GetForceFood(us), 3000u);
 }
 
 }  // namespace
