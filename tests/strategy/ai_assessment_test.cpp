@@ -239,4 +239,23 @@ TEST(AiHelpers, LoyaltyTargetAndEliteLeadership)
     EXPECT_FALSE(HasEliteLeadership(NO_FORCE));
 }
 
+TEST(AiTension, WarRaisesItToTheCeilingPeaceLowersItByLevelAndForces)
+{
+    BorderWorld w;  // two living forces
+    struct Case {
+        u32 difficulty;
+        i32 before;
+        bool war;
+        i32 after;
+    };
+    for (const Case& c : {Case{0, 2500, false, 2440}, Case{2, 2500, false, 2480}, Case{0, 30, false, 0},
+                          Case{1, 1200, true, 2200}, Case{1, 2000, true, 2500}}) {
+        SetDifficulty(c.difficulty);
+        g_aiTension = c.before;
+        UpdateAiTension(c.war);
+        EXPECT_EQ(g_aiTension, c.after) << c.difficulty << " " << c.before << " " << c.war;
+    }
+    g_aiTension = AI_TENSION_START;
+}
+
 }  // namespace

@@ -221,6 +221,20 @@ void AssessMilitarySituation()
     AssessReserves(force);
 }
 
+void UpdateAiTension(bool startedWar)
+{
+    if (startedWar) {
+        g_aiTension = std::min(g_aiTension + 1000, AI_TENSION_START);
+        return;
+    }
+    u32 living = 0;
+    for (u32 f = 1; f <= MAX_FORCES; ++f) {
+        living += IsForceSlotEmpty(f) ? 0 : 1;
+    }
+    const u32 fall = (180 - 60 * GetDifficulty()) / (living + 1);
+    g_aiTension = std::max(0, g_aiTension - static_cast<i32>(fall));
+}
+
 void FreeAiWorkspace()
 {
     delete g_aiWorkspace;

@@ -37,6 +37,9 @@ extern AiWorkspace* g_aiWorkspace;
 // The score a war target must reach; shared by every computer force, not saved.
 extern i32 g_aiTension;
 inline constexpr i32 AI_TENSION_START = 2500;
+// After a computer strategy phase: a war started raises the tension, a peaceful phase lowers it
+// the faster the easier the level and the fewer the forces.
+void UpdateAiTension(bool startedWar);
 
 void AssessMilitarySituation();  // for g_currentForce
 void FreeAiWorkspace();
