@@ -17,6 +17,7 @@
 #include "host/glyphs.h"
 #include "platform/archive.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
 #include "host/headless/media_fake.h"
@@ -43,6 +44,8 @@
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/officers.h"
+#include "world/personnel.h"
+#include "world/yearly_goals.h"
 
 namespace {
 
@@ -168,6 +171,59 @@ TEST_F(TitleTest, ANewGameFromTheTitleReachesAPersonsTurnOnTheMainMap)
     const std::vector<std::string> lines = dialogs->Utf8Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "timed   开始新游戏"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ask 休息吗？"), lines.end());
+}
+
+TEST_F(TitleTest, TheCouncilQuestionAfterATravellersReturnIsOnTheScreen)
+{
+    StartUp();
+    // Title: new game; scenario 1. The watch answers until the month's first notice.
+    dialogs.emplace(std::vector<int>{}, std::vector<u32>{TITLE_NEW_GAME, 0});
+    const Point first = GetRulerButtonPosition(0);
+    ClickUnder(HELP_CHOOSE_RULERS, OnGameArea(first.x + 30, first.y + 14));
+    headless::When([] { return g_playerRulerCount == 1; });
+    ClickUnder(HELP_CHOOSE_RULERS, OnGameArea(RULER_SCREEN_W - 96 + 20, 4 + 10));
+    ClickUnder(HELP_NEW_GAME_SETTINGS, OnGameArea(168 + 208 + 20, (400 - SETTINGS_HEIGHT_AT_START) / 2 + 16 + 10));
+    headless::When([] { return IsMessageBoxOpen() && g_messageBox.mode == MESSAGE_BOX_TIMED; });
+    headless::Do([this] { dialogs.reset(); });
+    // The council's question waits for the player: a while after it opens, what the player
+    // sees there is what was drawn there. A right click then declines the council.
+    static uint32_t asked = 0;
+    static bool questionChecked = false;
+    questionChecked = false;
+    headless::When([] { return IsMessageBoxOpen() && g_messageBox.mode == MESSAGE_BOX_YES_NO; });
+    headless::Do([] { asked = headless::Now(); });
+    headless::When([] { return headless::Now() > asked + 2000; });
+    headless::Do([] {
+        questionChecked = true;
+        EXPECT_EQ(std::string(g_messageBox.text), std::string("岑远舟大人，召开会议吗？"_gbk));
+        const Rect box = g_messageBox.GetScreenRect();
+        const IndexedImage shown = HeadlessHarness::CaptureScreen(), drawn = HeadlessHarness::CaptureSurface();
+        EXPECT_EQ(HeadlessHarness::RegionHash(shown, box.pos.x, box.pos.y, box.size.x, box.size.y),
+                  HeadlessHarness::RegionHash(drawn, box.pos.x, box.pos.y, box.size.x, box.size.y))
+            << "the question is drawn but not shown";
+        EXPECT_EQ(g_windowManager.front, &g_messageBox) << "the question is behind another window";
+        ScriptHeldClick(box.pos.x + 2, box.pos.y + 2, 3, HOST_BUTTON_RIGHT);
+    });
+
+    u32 traveller = NO_OFFICER;
+    RunUntil([&](const TurnStepInfo& s) {
+        if (s.step == TURN_STEP_MONTH_START && traveller == NO_OFFICER) {
+            // One of the person's officers comes home from his journey this month.
+            const u32 force = 1, ruler = GetForceRuler(force);
+            for (u32 o = 0; o < MAX_OFFICERS && traveller == NO_OFFICER; ++o)
+                if (o != ruler && GetOfficerForce(o) == force && GetOfficerStatus(o) == OFFICER_STATUS_ORDINARY)
+                    traveller = o;
+            if (traveller != NO_OFFICER) {
+                SendOfficerTravelling(traveller, GetOfficerCity(traveller));
+                SetOfficerTravelMonths(traveller, 1);
+            }
+        }
+        return s.step == TURN_STEP_HISTORICAL_EVENTS;
+    });
+    ASSERT_NE(traveller, NO_OFFICER);
+    EXPECT_TRUE(questionChecked);
+    EXPECT_FALSE(IsOfficerTravelling(traveller));
+    EXPECT_EQ(GetForceYearlyGoal(1).kind, GOAL_NONE) << "the council was declined";
 }
 
 TEST_F(TitleTest, ALoadFromTheTitleResumesTheSavedMonth)
