@@ -210,7 +210,7 @@ TEST_F(TitleTest, TheCouncilQuestionAfterATravellersReturnIsOnTheScreen)
         if (s.step == TURN_STEP_MONTH_START && traveller == NO_OFFICER) {
             // One of the person's officers comes home from his journey this month.
             const u32 force = 1, ruler = GetForceRuler(force);
-            for (u32 o = 0; o < MAX_OFFICERS && traveller == NO_OFFICER; ++o)
+            for (u32 o = 1; o <= MAX_OFFICERS && traveller == NO_OFFICER; ++o)
                 if (o != ruler && GetOfficerForce(o) == force && GetOfficerStatus(o) == OFFICER_STATUS_ORDINARY)
                     traveller = o;
             if (traveller != NO_OFFICER) {
