@@ -347,8 +347,7 @@ u32 RunJointOperationCommand()
     auto pickCity = [&]() {
         u32 cities[MAX_CITIES + 1];
         ListHostileCitiesWithAllyHelp(force, cities);
-        const std::string title = CommandText(17009);
-        d.targetCity = SelectOneCity(cities, CITY_COMMAND_COLUMNS, 0, title.c_str());
+        d.targetCity = ChooseCommandCity(cities, 17009);
         if (d.targetCity == NO_CITY) {
             return false;
         }

@@ -269,8 +269,7 @@ u32 RunAgentCommand()
         FORM_CITY_AND_OFFICER, advisor,
         [&](u32 step) {
             if (step == 0) {
-                const std::string title = CommandText(22056);
-                target = SelectOneCity(targets, CITY_COMMAND_COLUMNS, 0, title.c_str());
+                target = ChooseCommandCity(targets, 22056);
                 return target != NO_CITY;
             }
             u32 candidates[MAX_OFFICERS + 1];
@@ -417,8 +416,7 @@ u32 RunInspectionCommand()
         FORM_CITY_AND_OFFICER, advisor,
         [&](u32 step) {
             if (step == 0) {
-                const std::string title = CommandText(22075);
-                city = SelectOneCity(cities, CITY_COMMAND_COLUMNS, 0, title.c_str());
+                city = ChooseCommandCity(cities, 22075);
                 return city != NO_CITY;
             }
             u32 inspectors[MAX_OFFICERS + 1];
