@@ -1,10 +1,12 @@
 #include "war/battle_presenter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/duel.h"
+#include "world/messages.h"
 #include "world/officers.h"
 
 namespace {
@@ -111,5 +113,87 @@ void BattleStatusBar()
 {
     if (Shown()) {
         g_presenter->StatusBar();
+    }
+}
+
+// ---- tactics --------------------------------------------------------------------------------
+
+bool BattlePresenter::PickCell(u32, u32, const char*, u32* x, u32* y)
+{
+    for (u32 i = 0; i < BATTLE_CELLS; ++i) {
+        if (g_cellFlags[i] & (CELL_ATTACK_RANGE | CELL_TACTIC_AREA)) {
+            *x = i % BATTLE_COLUMNS;
+            *y = i / BATTLE_COLUMNS;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The message's text used as a format with only the typed arguments given.
+const char* FormatTwice(char* out, std::size_t capacity, u32 message, std::initializer_list<u32> values,
+                        std::initializer_list<FormatArg> args)
+{
+    std::vector<u32> officers(values);
+    char format[MESSAGE_TEXT_SIZE];
+    FormatStringBounded(format, sizeof(format), "%s", FormatMessageOfficers(message, officers));
+    const std::vector<FormatArg> list(args);
+    FormatStringBounded(out, capacity, format, FormatArgList(list));
+    return out;
+}
+
+}  // namespace
+
+void BattleSayFormatted(u32 speaker, u32 message, std::initializer_list<u32> values,
+                        std::initializer_list<FormatArg> args)
+{
+    if (Shown()) {
+        char text[MESSAGE_TEXT_SIZE];
+        g_presenter->Say(speaker, message, values, FormatTwice(text, sizeof(text), message, values, args));
+    }
+}
+
+void BattleNoticeFormatted(u32 message, std::initializer_list<u32> values, std::initializer_list<FormatArg> args)
+{
+    if (Shown()) {
+        char text[MESSAGE_TEXT_SIZE];
+        g_presenter->Notice(message, values, FormatTwice(text, sizeof(text), message, values, args));
+    }
+}
+
+void BattleEffectAtCell(u32 effect, u32 officer, u32 x, u32 y)
+{
+    if (Shown() && IsOnGrid(x, y)) {
+        g_presenter->EffectAtCell(effect, officer, x, y);
+    }
+}
+
+bool BattlePickCell(u32 officer, u32 message, const char* text, u32* x, u32* y)
+{
+    return g_presenter->PickCell(officer, message, text, x, y);
+}
+
+u32 BattlePickListItem(u32 officer, const char* const* items, u32 count)
+{
+    if (count == 0) {
+        return NO_CHOICE;
+    }
+    u32 choice = g_presenter->PickListItem(officer, items, count);
+    return choice < count ? choice : NO_CHOICE;
+}
+
+void BattleShowArea(bool on)
+{
+    if (Shown()) {
+        g_presenter->ShowArea(on);
+    }
+}
+
+void BattleDimPalette(bool on)
+{
+    if (Shown()) {
+        g_presenter->DimPalette(on);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "platform/format.h"
 #include "platform/support.h"
 
 inline constexpr u32 BATTLE_OWN_TEXT = 0;  // a text of the program's own, not of the message file
@@ -24,6 +25,25 @@ enum BattleEffect : u32 {
     EFFECT_HEALING,
     EFFECT_LEAVE,  // the unit leaves the map
     EFFECT_HIT,  // the unit took losses
+    // Tactics: casting effects at the actor, list effects at each unit they reach.
+    EFFECT_FIRE_CAST,  // toward a cell
+    EFFECT_PLOT_CAST,
+    EFFECT_COUNTER_PLOT,
+    EFFECT_AMBUSH,
+    EFFECT_ILLUSION_CAST,
+    EFFECT_SORCERY_CAST,
+    EFFECT_CURSE,
+    EFFECT_WATER_ROSETTE,  // around the actor's cell
+    EFFECT_FLOOD,
+    EFFECT_WATER_GOD,
+    EFFECT_SANDFALL,
+    EFFECT_ROCKFALL,
+    EFFECT_VOLLEY,
+    EFFECT_FIRE_VOLLEY,
+    EFFECT_SERPENT_ROSETTE,  // around the actor's cell
+    EFFECT_METEOR,  // around a cell
+    EFFECT_LIGHTNING,
+    EFFECT_DIVINATION_CAST,
 };
 
 class BattlePresenter {
@@ -50,7 +70,23 @@ public:
     virtual u32 PickCity(u32 officer, const u32* cities, u32 message) = 0;
     // The duel of an accepted challenge: the winner, or NO_OFFICER for a draw or an escape.
     virtual u32 FightDuel(u32 challenger, u32 acceptor) = 0;
+
+    // ---- tactics ----
+    // An effect aimed at a cell (a fire plot's target, a meteor's centre).
+    virtual void EffectAtCell(u32, u32, u32, u32) {}
+    // A cell for the tactic: true with the cell, false when cancelled. By default the first
+    // cell in row order that carries a target or area mark, none when no cell does.
+    virtual bool PickCell(u32 officer, u32 message, const char* text, u32* x, u32* y);
+    // One of `count` names (the battle's list menu), NO_CHOICE when cancelled; by default the
+    // first.
+    virtual u32 PickListItem(u32, const char* const*, u32) { return 0; }
+    // The tactic area display: while on, the cells without the area mark are dimmed.
+    virtual void ShowArea(bool) {}
+    // The battle palette at half intensity (the illusion, sorcery, lightning) or back.
+    virtual void DimPalette(bool) {}
 };
+
+inline constexpr u32 NO_CHOICE = 0xFFFF;
 
 // nullptr: the quiet presenter.
 void SetBattlePresenter(BattlePresenter* presenter);
@@ -73,3 +109,16 @@ void BattleSound(u32 sound, u32 tenths);
 void BattlePause(u32 tenths);
 void BattleWaitFrames(u32 frames);
 void BattleStatusBar();
+
+// ---- tactics ----
+// Formats the message with `values` (officers), then uses that text as a format with the typed
+// `args` alone, and passes the finished text on with the message's number (a presenter shows a
+// text when it is given one); a stray conversion in the message file finds no argument.
+void BattleSayFormatted(u32 speaker, u32 message, std::initializer_list<u32> values,
+                        std::initializer_list<FormatArg> args);
+void BattleNoticeFormatted(u32 message, std::initializer_list<u32> values, std::initializer_list<FormatArg> args);
+void BattleEffectAtCell(u32 effect, u32 officer, u32 x, u32 y);
+bool BattlePickCell(u32 officer, u32 message, const char* text, u32* x, u32* y);
+u32 BattlePickListItem(u32 officer, const char* const* items, u32 count);
+void BattleShowArea(bool on);
+void BattleDimPalette(bool on);
