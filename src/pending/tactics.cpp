@@ -3,31 +3,8 @@
 
 #include "pending/stand_ins.h"
 
-#include "war/tactics_offensive.h"
 #include "war/tactics_special.h"
 #include "war/tactics_support.h"
-
-// ---- offensive tactics ----
-STAND_IN bool CanUseFirePlot(u32) { return false; }
-STAND_IN bool CommandFirePlot(u32) { return false; }
-STAND_IN bool CanUseConfusion(u32) { return false; }
-STAND_IN bool CommandConfusion(u32) { return false; }
-STAND_IN bool CanUseInfighting(u32) { return false; }
-STAND_IN bool CommandInfighting(u32) { return false; }
-STAND_IN bool CanUseFallingRocks(u32) { return false; }
-STAND_IN bool CommandFallingRocks(u32) { return false; }
-STAND_IN bool CanUseAmbush(u32) { return false; }
-STAND_IN bool CommandAmbush(u32) { return false; }
-STAND_IN bool CanUseIllusion(u32) { return false; }
-STAND_IN bool CommandIllusion(u32) { return false; }
-STAND_IN bool CanUseSorcery(u32) { return false; }
-STAND_IN bool CommandSorcery(u32) { return false; }
-STAND_IN bool CanUseWaterPlot(u32) { return false; }
-STAND_IN bool CommandWaterPlot(u32) { return false; }
-STAND_IN bool CanUseSandfall(u32) { return false; }
-STAND_IN bool CommandSandfall(u32) { return false; }
-STAND_IN bool CanUseVolley(u32) { return false; }
-STAND_IN bool CommandVolley(u32) { return false; }
 
 // ---- special tactics and divination ----
 STAND_IN bool CanUseSpecialTactic(u32) { return false; }

@@ -111,6 +111,31 @@ u32 RecordingPresenter::FightDuel(u32, u32)
     return w;
 }
 
+bool RecordingPresenter::PickCell(u32 officer, u32 message, const char* text, u32* x, u32* y)
+{
+    if (cellPicks.empty()) {
+        return BattlePresenter::PickCell(officer, message, text, x, y);
+    }
+    Point p = cellPicks.front();
+    cellPicks.pop_front();
+    if (static_cast<u32>(p.x) == NO_CELL) {
+        return false;
+    }
+    *x = static_cast<u32>(p.x);
+    *y = static_cast<u32>(p.y);
+    return true;
+}
+
+u32 RecordingPresenter::PickListItem(u32, const char* const*, u32)
+{
+    if (listPicks.empty()) {
+        return 0;
+    }
+    u32 i = listPicks.front();
+    listPicks.pop_front();
+    return i;
+}
+
 bool RecordingPresenter::Said(u32 message) const
 {
     for (u32 m : messages) {

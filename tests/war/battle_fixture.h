@@ -32,6 +32,10 @@ public:
     u32 PickAttackKind(u32, u32, const u32* kinds, u32 count) override;
     u32 PickCity(u32, const u32* cities, u32) override;
     u32 FightDuel(u32 challenger, u32 acceptor) override;
+    bool PickCell(u32 officer, u32 message, const char* text, u32* x, u32* y) override;
+    u32 PickListItem(u32, const char* const*, u32) override;
+    void ShowArea(bool on) override { areaShown = on; }
+    void DimPalette(bool on) override { paletteDimmed = on; }
 
     bool Said(u32 message) const;  // a line or a notice
     std::vector<u32> messages;  // lines and notices in order
@@ -44,6 +48,10 @@ public:
     std::deque<u32> cityPicks;
     std::deque<u32> duelWinners;
     u32 duelPartner = 0xFFFF;  // stepped in for the acceptor in the next duel
+    std::deque<Point> cellPicks;  // x NO_CELL: cancelled; when they run out, the base's choice
+    std::deque<u32> listPicks;
+    bool areaShown = false;
+    bool paletteDimmed = false;
 };
 
 struct UnitSpec {
