@@ -5,6 +5,7 @@
 #include "pending/stand_ins.h"
 
 #include "war/battle_ai.h"
+#include "war/battle_loop.h"
 #include "war/entry_points.h"
 #include "war/startup_calls.h"
 #include "war/war_aftermath.h"
@@ -19,6 +20,9 @@ STAND_IN u32 ScriptWarStrength(u32) { return 0; }
 
 // The computer's battle planning: no plan yet, so a computer unit makes no attack after a move.
 STAND_IN bool TakeUnitAttackPlan(u32, u32*, u32*) { return false; }
+STAND_IN u32 GetAiTarget() { return NO_OFFICER; }
+// The day routines' fire phase: the fires stay.
+STAND_IN void RainPutsOutFires() { LogPendingCall("RainPutsOutFires"); }
 // The war aftermath's escape cities: none yet, so an officer of the battle city cannot escape.
 STAND_IN u32 ListEscapeCities(u32, u32* out)
 {

@@ -6,3 +6,6 @@
 // it, side 3 with no unit on the map or side 1 with no unit at all is annihilated (the
 // defenders are looked at second), and the attackers win when every castle cell is taken.
 bool CheckBattleEnd();
+
+// Rain puts out each burning cell with 70 percent, a storm every one; each is redrawn.
+void RainPutsOutFires();

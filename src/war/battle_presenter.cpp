@@ -36,6 +36,22 @@ bool Shown() { return !IsBattleUnseen(); }
 
 }  // namespace
 
+void BattlePresenter::EffectOnUnits(u32 effect, u32, const u32* units)
+{
+    for (; *units != NO_OFFICER; ++units) {
+        Effect(effect, *units);
+    }
+}
+
+void BattlePresenter::DrawMap()
+{
+    for (u32 y = 0; y < BATTLE_ROWS; ++y) {
+        for (u32 x = 0; x < BATTLE_COLUMNS; ++x) {
+            DrawCell(x, y);
+        }
+    }
+}
+
 void SetBattlePresenter(BattlePresenter* presenter)
 {
     g_presenter = presenter != nullptr ? presenter : &g_quietPresenter;
@@ -195,5 +211,28 @@ void BattleDimPalette(bool on)
 {
     if (Shown()) {
         g_presenter->DimPalette(on);
+    }
+}
+
+// ---- supporting and weather tactics ---------------------------------------------------------
+
+void BattleEffectOnUnits(u32 effect, u32 officer, const u32* units)
+{
+    if (Shown() && units[0] != NO_OFFICER) {
+        g_presenter->EffectOnUnits(effect, officer, units);
+    }
+}
+
+void BattleFlashPalette(u32 level)
+{
+    if (Shown()) {
+        g_presenter->FlashPalette(level);
+    }
+}
+
+void BattleDrawMap()
+{
+    if (Shown()) {
+        g_presenter->DrawMap();
     }
 }

@@ -44,7 +44,18 @@ enum BattleEffect : u32 {
     EFFECT_METEOR,  // around a cell
     EFFECT_LIGHTNING,
     EFFECT_DIVINATION_CAST,
+    // Supporting and weather tactics.
+    EFFECT_CHEER,  // over a list of units
+    EFFECT_BLESSING,  // over a list of units
+    EFFECT_INSPIRE_CAST,
+    EFFECT_RAIN_PRAYER_CAST,
+    EFFECT_WEATHER_CAST,
+    EFFECT_MAGIC_CIRCLE,  // around the unit's cell, then the whole map redrawn
+    EFFECT_ROUSE,  // between the unit and each of the listed enemies
 };
+
+// FlashPalette's level that puts the battle palette back.
+inline constexpr u32 BATTLE_PALETTE_NORMAL = 0xFFFF;
 
 class BattlePresenter {
 public:
@@ -84,6 +95,16 @@ public:
     virtual void ShowArea(bool) {}
     // The battle palette at half intensity (the illusion, sorcery, lightning) or back.
     virtual void DimPalette(bool) {}
+
+    // ---- supporting and weather tactics ----
+    // An effect over the NO_OFFICER-terminated units, played on all at once; `officer` is the
+    // one it starts from. Unless a presenter plays it its own way, it plays at each unit in turn.
+    virtual void EffectOnUnits(u32 effect, u32 officer, const u32* units);
+    // The first 16 colours full red and green with blue at `level` (0..15), or the battle
+    // palette back (BATTLE_PALETTE_NORMAL).
+    virtual void FlashPalette(u32) {}
+    // The whole map redrawn (after the weather changed).
+    virtual void DrawMap();
 };
 
 inline constexpr u32 NO_CHOICE = 0xFFFF;
@@ -122,3 +143,8 @@ bool BattlePickCell(u32 officer, u32 message, const char* text, u32* x, u32* y);
 u32 BattlePickListItem(u32 officer, const char* const* items, u32 count);
 void BattleShowArea(bool on);
 void BattleDimPalette(bool on);
+
+// ---- supporting and weather tactics ----
+void BattleEffectOnUnits(u32 effect, u32 officer, const u32* units);
+void BattleFlashPalette(u32 level);
+void BattleDrawMap();

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "war/battle_combat.h"
+#include "war/battle_fixture.h"
+#include "war/battle_movement.h"
+#include "war/battle_state.h"
+#include "war/battle_units.h"
+#include "war/tactic_ai.h"
+#include "war/tactics_support.h"
+#include "world/officers.h"
+
+namespace {
+
+// A seed on which the next RollChance(percent) succeeds.
+void SeedToSucceed(u32 percent)
+{
+    for (i32 seed = 1;; ++seed) {
+        SeedRandom(seed);
+        if (RollChance(percent)) {
+            SeedRandom(seed);
+            return;
+        }
+    }
+}
+
+class TacticAiTest : public BattleTest {
+protected:
+    u32 Tactician(std::initializer_list<u32> skills, u32 x = 5, u32 y = 5, const UnitSpec& spec = {})
+    {
+        u32 o = AddUnit(1, x, y, spec);
+        for (u32 s : skills) {
+            GiveOfficerSkill(o, s);
+        }
+        SetUnitStamina(o, 100);
+        return o;
+    }
+    void Burn(u32 x, u32 y) { SetCellFlag(x, y, CELL_FIRE, true); }
+};
+
+// ---- estimates --------------------------------------------------------------------------------
+
+TEST_F(TacticAiTest, HealingIsWorthItAboveAThirdOfWounded)
+{
+    struct Case {
+        u32 soldiers;
+        u32 wounded;
+        bool needed;
+    } cases[] = {
+        {0, 0, true},  // nothing to weigh counts as half wounded
+        {1000, 0, false},    {1000, 300, false},  // 30 of 130
+        {1000, 450, true},  // 45 of 145
+        {10000, 5000, true},  // 500 of 1500
+    };
+    for (const Case& c : cases) {
+        StartBattle();
+        u32 a = AddUnit(1, 5, 5, {.soldiers = c.soldiers, .wounded = c.wounded});
+        const u32 list[] = {a, NO_OFFICER};
+        EXPECT_EQ(NeedsHealing(list), c.needed) << c.soldiers << " soldiers, " << c.wounded << " wounded";
+    }
+}
+
+TEST_F(TacticAiTest, FireThreatensTheCampOrACrowdOfFlames)
+{
+    u32 o = Tactician({}, 5, 5);
+    EXPECT_FALSE(IsThreatenedByFire(o));
+    AddUnit(1, 4, 4);
+    Burn(4, 4);
+    EXPECT_TRUE(IsThreatenedByFire(o)) << "an ally in the flames";
+    StartBattle();
+    o = Tactician({}, 5, 5);
+    AddUnit(3, 6, 6);
+    for (Point p : {Point{4, 4}, Point{5, 4}, Point{6, 4}, Point{4, 5}, Point{6, 6}}) {
+        Burn(p.x, p.y);
+    }
+    EXPECT_FALSE(IsThreatenedByFire(o)) << "four empty cells burn, the fifth holds an enemy";
+    Burn(4, 6);
+    EXPECT_TRUE(IsThreatenedByFire(o));
+}
+
+TEST_F(TacticAiTest, RousingIsWorthNothingWithoutSoldiers)
+{
+    u32 o = Tactician({SKILL_VIGOUR}, 5, 5, {.soldiers = 0});
+    u32 a = AddUnit(3, 5, 4, {.soldiers = 2000});
+    u32 b = AddUnit(3, 5, 6, {.soldiers = 2000});
+    const u32 enemies[] = {a, b, NO_OFFICER};
+    EXPECT_EQ(RouseAdvantage(o, enemies), 0u);
+}
+
+TEST_F(TacticAiTest, RousingWeighsTheBlowsAgainstTheStrikesBack)
+{
+    u32 o = Tactician({SKILL_VIGOUR}, 5, 5, {.war = 90, .soldiers = 8000, .training = 90, .morale = 90});
+    u32 e = AddUnit(3, 5, 4, {.war = 30, .soldiers = 3000});
+    const u32 one[] = {e, NO_OFFICER};
+    u32 s = CalcDamage(o, e, 8000, 3000, 8, 0, true, false);
+    u32 d = CalcDamage(e, o, 3000 - s, 8000, 8, 0, true, false);
+    EXPECT_EQ(RouseAdvantage(o, one), s * 100 / (s + d)) << "the enemy strikes back with what is left";
+    EXPECT_GT(RouseAdvantage(o, one), 50u);
+
+    u32 strong = AddUnit(3, 6, 5, {.war = 100, .soldiers = 30000, .training = 100, .morale = 100});
+    const u32 two[] = {strong, e, NO_OFFICER};
+    EXPECT_LT(RouseAdvantage(o, two), RouseAdvantage(o, one));
+}
+
+TEST_F(TacticAiTest, AVolleyWantsTwoEnemiesInItsPath)
+{
+    u32 o = Tactician({SKILL_VOLLEY}, 5, 5, {.soldiers = 10000});
+    u32 a = AddUnit(3, 5, 3, {.soldiers = 5000});
+    u32 rattan = AddUnit(3, 6, 4, {.soldiers = 5000});
+    GiveOfficerSkill(rattan, SKILL_RATTAN_ARMOUR);
+    const u32 withRattan[] = {a, rattan, NO_OFFICER};
+    EXPECT_EQ(VolleyAdvantage(o, withRattan), 0u) << "rattan armour does not count";
+    u32 b = AddUnit(3, 4, 4, {.soldiers = 5000});
+    const u32 enemies[] = {a, b, NO_OFFICER};
+    EXPECT_EQ(VolleyAdvantage(o, enemies), 100u) << "no friend in the way";
+    u32 friendUnit = AddUnit(1, 5, 4, {.soldiers = 5000, .training = 0});
+    const u32 mixed[] = {a, b, friendUnit, NO_OFFICER};
+    u32 share = VolleyAdvantage(o, mixed);
+    EXPECT_LE(share, 100u);
+    EXPECT_GT(share, 0u);
+}
+
+// ---- decisions --------------------------------------------------------------------------------
+
+TEST_F(TacticAiTest, FireTacticsOnlyWhenFireIsNear)
+{
+    u32 o = Tactician({SKILL_FIRE_FIGHTING, SKILL_RAIN_PRAYER, SKILL_WEATHER_CHANGE});
+    EXPECT_FALSE(AiFireTactics(o)) << "no fire at all";
+    Burn(4, 4);
+    EXPECT_FALSE(AiFireTactics(o)) << "one fire beside him, nobody of his in it";
+    EXPECT_EQ(GetUnitStamina(o), 100u);
+    Burn(5, 5);
+    EXPECT_TRUE(AiFireTactics(o));
+    EXPECT_FALSE(TestCellFlag(5, 5, CELL_FIRE)) << "extinguishing comes first";
+    EXPECT_FALSE(TestCellFlag(4, 4, CELL_FIRE));
+    EXPECT_EQ(g_battleWeather, WEATHER_CLEAR);
+}
+
+TEST_F(TacticAiTest, AnAllyInFlamesFarAwayBringsRainOrAStorm)
+{
+    u32 o = Tactician({SKILL_RAIN_PRAYER, SKILL_WEATHER_CHANGE});
+    AddUnit(1, 15, 15);
+    Burn(15, 15);
+    EXPECT_FALSE(AiExtinguish(o));
+    EXPECT_TRUE(AiPrayForRain(o));
+    EXPECT_EQ(GetUnitStamina(o), 80u);
+    g_battleWeather = WEATHER_RAIN;
+    EXPECT_FALSE(AiPrayForRain(o)) << "not in rain";
+    SeedToSucceed(90);
+    EXPECT_TRUE(AiWeatherChange(o));
+    EXPECT_EQ(g_battleWeather, WEATHER_STORM);
+}
+
+TEST_F(TacticAiTest, SupportTacticsInTheirOrder)
+{
+    u32 o = Tactician({SKILL_HEALING, SKILL_AWAKENING}, 5, 5, {.soldiers = 1000, .wounded = 600});
+    u32 ally = AddUnit(1, 5, 4);
+    SetUnitConfused(ally);
+    EXPECT_TRUE(AiSupportTactics(o));
+    EXPECT_LT(GetUnitWounded(o), 600u) << "healing first";
+    EXPECT_TRUE(IsUnitConfused(ally));
+    EXPECT_TRUE(AiSupportTactics(o));
+    EXPECT_FALSE(IsUnitConfused(ally)) << "then calming";
+    EXPECT_FALSE(AiSupportTactics(o)) << "nothing left to do";
+    Check("support tactics");
+}
+
+TEST_F(TacticAiTest, InspiringHighSpiritsOnlyForTheConfused)
+{
+    u32 o = Tactician({SKILL_ENCOURAGEMENT}, 5, 5, {.morale = 60});
+    u32 ally = AddUnit(1, 4, 5, {.morale = 40});
+    EXPECT_FALSE(AiInspire(o)) << "the best of them has 60";
+    SetUnitConfused(ally);
+    EXPECT_TRUE(AiInspire(o));
+    EXPECT_EQ(GetOfficerMorale(ally), 55u);
+    StartBattle();
+    o = Tactician({SKILL_ENCOURAGEMENT}, 5, 5, {.morale = 45});
+    AddUnit(1, 4, 5, {.morale = 30});
+    EXPECT_TRUE(AiInspire(o)) << "low spirits everywhere";
+}
+
+TEST_F(TacticAiTest, EncouragingHighSpiritsOnlyWhenSomeoneIsConfused)
+{
+    u32 o = Tactician({SKILL_RALLY}, 5, 5, {.morale = 100});
+    u32 far = AddUnit(1, 20, 20, {.morale = 70});
+    EXPECT_FALSE(AiEncourage(o));
+    SetUnitConfused(far);
+    EXPECT_TRUE(AiEncourage(o));
+    EXPECT_EQ(GetOfficerMorale(far), 90u);
+}
+
+TEST_F(TacticAiTest, TheImmortalArtWhenTheCampNeedsIt)
+{
+    u32 o = Tactician({SKILL_IMMORTAL_ARTS}, 5, 5, {.intelligence = 100});
+    AddUnit(1, 9, 9, {.soldiers = 5000});
+    EXPECT_FALSE(AiImmortalArt(o)) << "a healthy camp with nothing to restore";
+    AddUnit(1, 12, 12, {.soldiers = 5000, .wounded = 5000});
+    EXPECT_TRUE(AiImmortalArt(o)) << "the camp counts wounded over the whole field";
+    EXPECT_EQ(GetUnitStamina(o), 50u);
+}
+
+TEST_F(TacticAiTest, RousingWantsTwoEnemiesAndTheUpperHand)
+{
+    u32 o = Tactician({SKILL_VIGOUR}, 5, 5, {.war = 100, .soldiers = 15000, .training = 100, .morale = 100});
+    AddUnit(3, 5, 4, {.war = 10, .soldiers = 500, .training = 10, .morale = 10});
+    EXPECT_FALSE(AiRouse(o)) << "one enemy is a plain attack";
+    AddUnit(3, 5, 6, {.war = 10, .soldiers = 500, .training = 10, .morale = 10});
+    u32 enemies[UNIT_LIST_SIZE];
+    ListRouseTargets(o, enemies);
+    u32 a = RouseAdvantage(o, enemies);
+    ASSERT_GT(a, 95u);
+    SeedToSucceed(a);
+    EXPECT_TRUE(AiAttackTactics(o));
+    EXPECT_EQ(GetUnitStamina(o), 70u) << "he roused";
+    Check("a computer's rousing");
+}
+
+}  // namespace
