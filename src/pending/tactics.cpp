@@ -5,8 +5,6 @@
 
 #include "war/tactics_special.h"
 
-// ---- special tactics and divination ----
-STAND_IN bool CanUseSpecialTactic(u32) { return false; }
-STAND_IN bool CommandSpecialTactic(u32) { return false; }
+// ---- divination ----
 STAND_IN bool CanUseDivination(u32) { return false; }
 STAND_IN bool CommandDivination(u32) { return false; }
