@@ -36,7 +36,7 @@ bool MayMarch(u32 mask, u32 officer, u32 target)
         soldiers < (IsOfficerRuler(officer) ? STRONG_RULER_SOLDIERS : STRONG_SOLDIERS)) {
         return false;
     }
-    if (GetMarchDays(officer, target) >= MARCH_MAX_DAYS) {
+    if (GetMarchDays(officer, target) > MAX_MARCH_DAYS) {
         ClearOfficerExtraFlags(officer, EXTRA_FLAG_LIST_UNAVAILABLE);
         return false;
     }

@@ -1,0 +1,318 @@
+// Opening a war between computer rulers on a small map of its own: who may march, the armies'
+// food, the units of all four sides, the envoy's return and the arrival days.
+
+#include "war/start_war.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "flow/month.h"
+#include "strategy/command_helpers.h"
+#include "support/world_fixture.h"
+#include "war/battle_state.h"
+#include "war/battle_units.h"
+#include "war/march.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/officers.h"
+#include "world/queries.h"
+
+namespace {
+
+std::vector<u32> SideUnits(u32 side)
+{
+    std::vector<u32> units;
+    ForEachSideUnit(side, [&](u32 o) { units.push_back(o); });
+    return units;
+}
+
+std::vector<u32> Serving(u32 city)
+{
+    OfficerIdList list;
+    ListCityOfficers(QUERY_SERVING, city, list);
+    std::vector<u32> officers;
+    for (u32 o : list) {
+        officers.push_back(o);
+    }
+    return officers;
+}
+
+// 1 - 2 - 3 - 4        A (attacker) owns 1 and 2, D (defender) 3 and 4, L (D's ally) 5,
+//         |            P (A's partner) 6, next to the attacker's city 2. The other cities have
+//     6   5            no neighbour.
+class WarWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            Link(city, {});
+        }
+        Link(1, {2});
+        Link(2, {1, 3, 6});
+        Link(3, {2, 4, 5});
+        Link(4, {3});
+        Link(5, {3});
+        Link(6, {2});
+        ResetBattle();
+        a = world.AddForce(2, {.soldiers = 12000});
+        world.GiveCity(a, 1);
+        d = world.AddForce(3, {.soldiers = 3000});
+        world.GiveCity(d, 4);
+        l = world.AddForce(5, {.soldiers = 3000});
+        p = world.AddForce(6, {.soldiers = 3000});
+        world.Ally(d, l);
+        for (u32 type : {DISTANCE_ALL_CITIES, DISTANCE_OWN_CITIES, DISTANCE_OWN_AND_ALLIED}) {
+            BuildCityDistanceMatrix(type);
+        }
+        g_currentForce = a;
+        for (u32 o = 1; o <= 4; ++o) {
+            SetOfficerStamina(o, 100);
+        }
+    }
+    void TearDown() override
+    {
+        SetWarPresenter(nullptr);
+        g_currentForce = NO_FORCE;
+        ResetBattle();
+    }
+    static void Link(u32 city, std::initializer_list<u32> neighbours)
+    {
+        u8* slots = GetCityInfo(city)->neighbours;
+        std::fill(slots, slots + CITY_NEIGHBOUR_SLOTS, NO_CITY);
+        u32 i = 0;
+        for (u32 n : neighbours) {
+            slots[i++] = static_cast<u8>(n);
+        }
+    }
+    u32 Officer(u32 force, u32 city, u32 soldiers, u32 stamina = 100)
+    {
+        const u32 o = world.AddOfficer(force, city, {.soldiers = soldiers});
+        SetOfficerStamina(o, stamina);
+        return o;
+    }
+    ArmyOrder Order(std::initializer_list<u32> officers, u32 food = 0) const
+    {
+        ArmyOrder order;
+        order.force = a;
+        order.targetCity = 3;
+        order.side = SIDE_ATTACKER;
+        order.camp = CAMP_ATTACKER;
+        for (u32 o : officers) {
+            order.officers[order.officerCount++] = o;
+        }
+        order.officers[order.officerCount] = NO_OFFICER;
+        order.food = food;
+        return order;
+    }
+    void JointOperationWith(u32 partner) const
+    {
+        SetJointOperationPartner(a, partner);
+        SetJointOperationTargetCity(a, 3);
+        SetJointOperationTargetForce(a, d);
+        SetAllianceMonths(a, partner, 12);
+    }
+    static void ExpectBattleSound()
+    {
+        BattleProblem problem;
+        EXPECT_TRUE(CheckBattle(&problem)) << problem.what << " " << problem.id;
+    }
+    WorldFixture world;
+    u32 a = NO_FORCE, d = NO_FORCE, l = NO_FORCE, p = NO_FORCE;
+};
+
+TEST_F(WarWorld, MarchableOfficersByMask)
+{
+    const u32 tired = Officer(a, 2, 3000, 39);
+    const u32 acted = Officer(a, 2, 3000);
+    SetOfficerActed(acted);
+    const u32 weak = Officer(a, 2, 1999);
+    const u32 none = Officer(a, 2, 0);
+    const u32 far = Officer(a, 10, 3000);  // a city with no road to the target
+    const u32 cities[] = {1, 2, 10, NO_CITY};
+    const u32 ruler = GetForceRuler(a);  // governor of 2, 12000 soldiers
+    struct Case {
+        u32 mask;
+        std::vector<u32> expected;
+        std::vector<u32> unavailable;
+    } cases[] = {
+        {0, {ruler, tired, acted, weak}, {}},
+        {MARCH_READY, {ruler, weak}, {}},
+        {MARCH_READY | MARCH_SHOW_TIRED, {ruler, tired, weak}, {tired}},
+        {MARCH_NO_GOVERNORS, {tired, acted, weak}, {}},
+        {MARCH_STRONG_ONLY, {ruler, tired, acted}, {}},
+    };
+    for (const Case& c : cases) {
+        u32 out[MAX_OFFICERS + 1];
+        const u32 n = CollectMarchableOfficers(c.mask, 3, cities, out);
+        std::vector<u32> got(out, out + n);
+        EXPECT_EQ(got, c.expected) << "mask " << c.mask;
+        EXPECT_EQ(out[n], NO_OFFICER);
+        for (u32 o : {tired, acted, weak, none, far}) {
+            const bool marked = TestOfficerExtraFlags(o, EXTRA_FLAG_LIST_UNAVAILABLE);
+            const bool expected = std::find(c.unavailable.begin(), c.unavailable.end(), o) != c.unavailable.end();
+            EXPECT_EQ(marked, expected) << "mask " << c.mask << " officer " << o;
+        }
+    }
+    // A ruler with fewer than 10000 soldiers is too weak for the strong-only list.
+    SetOfficerSoldiers(ruler, 9999);
+    EXPECT_EQ(CollectMarchableOfficers(MARCH_STRONG_ONLY, 3, cities, nullptr), 2u);
+}
+
+TEST(ArmyFood, ThirtyDaysOfFoodUpToTheCap)
+{
+    WorldFixture world;
+    const u32 force = world.AddForce(1);
+    ArmyOrder order;
+    for (u32 i = 0; i < MAX_ARMY_OFFICERS; ++i) {
+        order.officers[i] = world.AddOfficer(force, 1, {});
+    }
+    order.officers[MAX_ARMY_OFFICERS] = NO_OFFICER;
+    order.officerCount = MAX_ARMY_OFFICERS;
+    struct Case {
+        u32 soldiers, food;  // spread over the ten officers; whole hundred-and-fifties only
+    } cases[] = {{0, 30}, {149, 30}, {10000, 2010}, {249750, 49980}, {249899, 49980}, {249900, 50000}, {600000, 50000}};
+    for (const Case& c : cases) {
+        for (u32 i = 0; i < MAX_ARMY_OFFICERS; ++i) {
+            SetOfficerSoldiers(order.officers[i], c.soldiers / MAX_ARMY_OFFICERS + (i == 0 ? c.soldiers % 10 : 0));
+        }
+        EXPECT_EQ(ComputeArmyFoodNeed(order), c.food) << c.soldiers;
+    }
+}
+
+TEST_F(WarWorld, ComputerWarSendsBothArmies)
+{
+    const u32 second = Officer(a, 1, 4000);  // one step farther than the first
+    const u32 attacker = Officer(a, 2, 5000);
+    const u32 defender = GetForceRuler(d);
+    const u32 neighbour = Officer(d, 4, 2000);
+    SetForceFood(a, 9000);
+    SetForceFood(d, 70000);
+    SetForceHostility(d, a, 70);
+    const u32 points = GetForceCommandPoints(a);
+
+    ASSERT_TRUE(StartWar(Order({second, attacker}, 5000)));
+
+    EXPECT_EQ(g_targetCity, 3u);
+    EXPECT_EQ(g_defendingForce, d);
+    EXPECT_EQ(g_attackingForce, a);
+    EXPECT_EQ(GetBattleWinner(), UNDECIDED);
+    EXPECT_TRUE(TestStateFlag(GAME_STATE_BATTLE_PENDING));
+    EXPECT_EQ(GetForceCommandPoints(a), points - 1);
+    EXPECT_EQ(GetForceHostility(d, a), 100u);  // +50, at most 100
+    // Highest city number first; a ruler leads his side.
+    EXPECT_EQ(SideUnits(SIDE_ATTACKER), (std::vector<u32>{attacker, second}));
+    EXPECT_EQ(SideUnits(SIDE_DEFENDER), (std::vector<u32>{defender, neighbour}));
+    EXPECT_TRUE(SideUnits(SIDE_DEFENDER_ALLY).empty());  // L has no officer but its governor
+    EXPECT_TRUE(SideUnits(SIDE_ATTACKER_PARTNER).empty());
+    EXPECT_EQ(GetSideProvisions(SIDE_ATTACKER), 5000u);
+    EXPECT_EQ(GetForceFood(a), 4000u);
+    EXPECT_EQ(GetSideProvisions(SIDE_DEFENDER), ARMY_FOOD_CAP);
+    EXPECT_EQ(GetForceFood(d), 20000u);
+    EXPECT_EQ(GetSideCamp(SIDE_ATTACKER), CAMP_ATTACKER);
+    EXPECT_EQ(GetSideCamp(SIDE_DEFENDER), CAMP_DEFENDER);
+
+    // Every officer left his city; a governor keeps his mark for his return.
+    EXPECT_EQ(Serving(2), (std::vector<u32>{GetForceRuler(a)}));
+    EXPECT_TRUE(Serving(3).empty());
+    EXPECT_TRUE(IsOfficerGovernor(defender));
+    for (u32 o : {attacker, second, defender, neighbour}) {
+        EXPECT_TRUE(TestOfficerExtraFlags(o, EXTRA_FLAG_MARCHED)) << o;
+        EXPECT_FALSE(IsUnitOnMap(o)) << o;
+        EXPECT_EQ(GetUnitMovePoints(o), 10u) << o;
+        EXPECT_TRUE(IsUnitDelegated(o)) << o;
+    }
+    EXPECT_TRUE(HasOfficerActed(attacker));  // the marching attacker carried a command out
+    EXPECT_EQ(GetOfficerExperience(defender), 100u);
+
+    // Aligned on the nearest attacker: the ruler from 2 arrives at once, the officer from 1 in
+    // 5 days; the defenders are already there.
+    EXPECT_EQ(GetUnitArrivalDelay(attacker), 0u);
+    EXPECT_EQ(GetUnitArrivalDelay(second), 5u);
+    EXPECT_EQ(GetUnitArrivalDelay(defender), 0u);
+    EXPECT_EQ(GetUnitZone(defender), APPROACH_IN_CITY);
+    ExpectBattleSound();
+}
+
+TEST_F(WarWorld, ArrivalsAlignOnTheNearestAttacker)
+{
+    const u32 far = Officer(a, 1, 4000);
+    const u32 neighbour = Officer(d, 4, 2000);
+    ASSERT_TRUE(StartWar(Order({far})));
+    // 5 days from 1; the defenders' own delays cannot fall below none.
+    EXPECT_EQ(g_battleDay, 5u);
+    EXPECT_EQ(GetUnitArrivalDelay(far), 0u);
+    EXPECT_EQ(GetUnitArrivalDelay(neighbour), 0u);
+    ExpectBattleSound();
+}
+
+TEST_F(WarWorld, EnvoyComesBackWithTheAllysNearestOfficer)
+{
+    const u32 first = Officer(d, 3, 5000);
+    const u32 envoy = Officer(d, 3, 4000);  // second most soldiers after the first
+    const u32 helper = Officer(l, 5, 2500);
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(SideUnits(SIDE_DEFENDER_ALLY), (std::vector<u32>{helper}));
+    EXPECT_EQ(GetSideForce(SIDE_DEFENDER_ALLY), l);
+    EXPECT_EQ(GetSideProvisions(SIDE_DEFENDER_ALLY), 0u);
+    EXPECT_TRUE(HasBattleUnit(first));
+    EXPECT_EQ(GetUnitArrivalDelay(envoy), GetUnitArrivalDelay(helper));
+    EXPECT_EQ(GetUnitZone(envoy), GetUnitZone(helper));
+    EXPECT_NE(GetUnitArrivalDelay(envoy), 0u);
+    ExpectBattleSound();
+}
+
+TEST_F(WarWorld, EnvoyComesBackLateWhenTheAllyRefuses)
+{
+    Officer(d, 3, 5000);
+    const u32 envoy = Officer(d, 3, 4000);
+    // L has nobody to send but its governor, and refuses.
+    const u32 fame = GetForceStoredFame(l);
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_TRUE(SideUnits(SIDE_DEFENDER_ALLY).empty());
+    EXPECT_EQ(GetForceStoredFame(l), fame - 15);
+    EXPECT_EQ(GetUnitArrivalDelay(envoy), 5u);
+    ExpectBattleSound();
+}
+
+TEST_F(WarWorld, PartnerJoinsTheAttack)
+{
+    const u32 helper = Officer(p, 6, 2500);
+    JointOperationWith(p);
+    const u32 fame = GetForceStoredFame(p);
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(SideUnits(SIDE_ATTACKER_PARTNER), (std::vector<u32>{helper}));
+    EXPECT_EQ(GetSideCamp(SIDE_ATTACKER_PARTNER), CAMP_ATTACKER);
+    EXPECT_EQ(GetSideProvisions(SIDE_ATTACKER_PARTNER), 0u);
+    EXPECT_EQ(GetForceStoredFame(p), fame);
+    ExpectBattleSound();
+}
+
+TEST_F(WarWorld, PartnerAlliedWithTheDefenderDeclines)
+{
+    Officer(p, 6, 2500);
+    JointOperationWith(p);
+    world.Ally(p, d);
+    const u32 fame = GetForceStoredFame(p);
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_TRUE(SideUnits(SIDE_ATTACKER_PARTNER).empty());
+    EXPECT_EQ(GetForceStoredFame(p), fame - 30);
+}
+
+TEST_F(WarWorld, OrdersThatCannotOpenAWarAreRefused)
+{
+    const u32 ruler = GetForceRuler(a);
+    ArmyOrder empty = Order({});
+    ArmyOrder own = Order({ruler});
+    own.targetCity = 1;
+    ArmyOrder unowned = Order({ruler});
+    unowned.targetCity = 7;
+    for (const ArmyOrder& order : {empty, own, unowned}) {
+        EXPECT_FALSE(StartWar(order)) << order.targetCity;
+        EXPECT_FALSE(TestStateFlag(GAME_STATE_BATTLE_PENDING));
+        EXPECT_FALSE(HasBattleUnit(ruler));
+    }
+}
+
+}  // namespace
