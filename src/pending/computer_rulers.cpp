@@ -1,9 +1,8 @@
-// Stand-ins of the computer rulers' strategy and city actions: they do nothing in their turns.
-// Delete each when its real routine lands.
+// Stand-in of the computer rulers' strategy: it does nothing in their turns. Delete it when the
+// real routine lands.
 
 #include "pending/stand_ins.h"
 
 #include "strategy/entry_points.h"
 
 STAND_IN void RunAiStrategyPhase() {}
-STAND_IN void RunAiCityActions() {}

@@ -8,6 +8,7 @@
 #include "strategy/ai/city_actions.h"
 #include "strategy/commands/development.h"
 #include "strategy/commands/talent.h"
+#include "strategy/entry_points.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
@@ -413,3 +414,74 @@ TEST(AiRecruitOfficers, AFreeOfficerWhoWouldJoinIsTakenUnlessOnlyPersonsAreSough
 }
 
 }  // namespace
+
+namespace {
+
+constexpr u32 FULL_CITY = 9;
+
+// Two cities of one force with reserves: the officers of CITY have room, those of FULL_CITY none.
+struct TwoReserves : CityWorld {
+    u32 roomy = NO_OFFICER;
+    u32 full = NO_OFFICER;
+    TwoReserves()
+    {
+        roomy = Officer(60, 50, 50, 50);
+        full = world.AddOfficer(force, FULL_CITY);
+        const u32 ruler = GetForceRuler(force);
+        SetOfficerSoldiers(ruler, GetOfficerMaxSoldiers(ruler));
+        SetOfficerSoldiers(full, GetOfficerMaxSoldiers(full));
+        SetCityReserveSoldiers(CITY, 700);
+        SetCityReserveSoldiers(FULL_CITY, 900);
+        AssessMilitarySituation();
+    }
+};
+
+}  // namespace
+
+TEST(RunAiCityActions, EachCitysOwnRoomGatesItsSoldiersEvenWhenNothingWasRaised)
+{
+    for (const u32 difficulty : {0u, 2u}) {
+        SCOPED_TRACE(difficulty);
+        TwoReserves w;
+        SetDifficulty(difficulty);
+        SetForceCommandPoints(w.force, 0);  // nothing is raised, so no room is written by the first pass
+        RunAiCityActions();
+        EXPECT_EQ(GetOfficerSoldiers(w.roomy), 700u);
+        EXPECT_EQ(GetCityReserveSoldiers(CITY), 0u);
+        EXPECT_EQ(GetCityReserveSoldiers(FULL_CITY), 900u);
+        EXPECT_TRUE(WorldInvariantsHold());
+    }
+}
+
+TEST(RunAiCityActions, APersonsForceIsLeftAlone)
+{
+    TwoReserves w;
+    SetForcePlayerControlled(w.force);
+    RunAiCityActions();
+    EXPECT_EQ(GetCityReserveSoldiers(CITY), 700u);
+    EXPECT_EQ(Duties(w.roomy), 0u);
+}
+
+TEST(RunAiCityActions, AtTheEasiestLevelTheFirstPassRunsInAboutAThirdOfTheTurns)
+{
+    const u32 turns = 200;
+    for (const u32 difficulty : {0u, 1u}) {
+        SCOPED_TRACE(difficulty);
+        CityWorld w;
+        SetDifficulty(difficulty);
+        g_worldHeader.month = 1;
+        const u32 o = w.Officer(95, 10, 10, 10);
+        u32 firstPasses = 0;
+        for (u32 turn = 0; turn < turns; ++turn) {
+            SetOfficerManagerDuties(o, 0);
+            RunAiCityActions();
+            firstPasses += Duties(o) != 0 ? 1 : 0;  // duties are given only in the first pass
+        }
+        if (difficulty == 0) {
+            EXPECT_GT(firstPasses, turns / 5);
+            EXPECT_LT(firstPasses, turns * 2 / 5);
+        } else {
+            EXPECT_EQ(firstPasses, turns);
+        }
+    }
+}

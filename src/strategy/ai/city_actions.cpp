@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
+#include "flow/month.h"
+#include "strategy/ai/ai_sort.h"
 #include "strategy/ai/assessment.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands/military.h"
@@ -14,10 +17,14 @@
 #include "strategy/commands/plots.h"
 #include "strategy/commands/talent.h"
 #include "strategy/commands/transfer.h"
+#include "strategy/entry_points.h"
+#include "strategy/map_drawing.h"
+#include "toolkit/message_box.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/items.h"
+#include "world/messages.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
 #include "world/personnel.h"
@@ -49,6 +56,22 @@ constexpr u32 DEVELOP_GOLD_PER_OFFICER = 100;
 constexpr u32 STAMINA_CALM = 30;
 constexpr u32 CALM_FOOD_COST = 2500;
 constexpr u32 RULER_SHARE_KEY = 1000;
+constexpr u32 FIRST_PASS_CHANCE_EASIEST = 30;
+constexpr u32 ROOM_NOT_MEASURED = 0xFFFFFFFF;
+
+// What a person is told of the computer's moves against him (and a few it makes in the open).
+constexpr u32 MESSAGE_OFFICER_LEFT_PERSON = 34018;
+constexpr u32 MESSAGE_SCHEME_AGAINST_PERSON = 34019;
+constexpr u32 MESSAGE_OFFICER_CHANGED_SIDES = 34020;
+constexpr u32 MESSAGE_LURER_WON_OVER = 34021;
+constexpr u32 MESSAGE_SABOTAGED = 34024;
+constexpr u32 MESSAGE_RUMOURED = 34025;
+constexpr u32 MESSAGE_CONSCRIPTED = 34027;
+constexpr u32 SCHEME_SOUND = 9;
+constexpr u32 NOTICE_TIME = 3;
+constexpr u32 CONSCRIPTION_NOTICE_TIME = 2;
+constexpr u32 CONSCRIPTION_NOTICE_CHANCE = 5;
+constexpr u32 FIRE_EFFECT = 1;
 
 constexpr u8 DUTY_BY_INDEX[6] = {MANAGER_MILITARY,  MANAGER_PERSONNEL, MANAGER_PLOT,
                                  MANAGER_DIPLOMACY, MANAGER_DOMESTIC,  MANAGER_SPECIAL};
@@ -66,20 +89,16 @@ constexpr SignatureItems SIGNATURE_ITEMS[] = {
 
 bool HasCommandPoints(u32 force) { return GetForceCommandPoints(force) > 0; }
 
-// A stable sort, largest key first, like the sorts of the lists shown to a player.
-template <std::size_t N>
-void SortByKeyDescending(u32* ids, u32 count, const std::array<u32, N>& keys)
+// Message `number` with the officers and the city (NO_CITY: none), timed or closed by its button.
+void ShowAiMessage(u32 number, std::span<const u32> officers, u32 city, u32 sound, u32 time, bool confirm = false)
 {
-    std::array<u32, N> order{};
-    for (u32 i = 0; i < count; ++i) {
-        order[i] = i;
+    const u32 cities[] = {city};
+    const char* text = FormatMessageOfficersCities(number, officers, city == NO_CITY ? std::span<const u32>{} : cities);
+    if (confirm) {
+        ShowMessageWithOk(text, sound, MESSAGE_BOX_CENTRED);
+    } else {
+        ShowMessageTimed(text, sound, time, MESSAGE_BOX_CENTRED);
     }
-    std::stable_sort(order.begin(), order.begin() + count, [&](u32 a, u32 b) { return keys[a] > keys[b]; });
-    std::array<u32, N> sorted{};
-    for (u32 i = 0; i < count; ++i) {
-        sorted[i] = ids[order[i]];
-    }
-    std::copy(sorted.begin(), sorted.begin() + count, ids);
 }
 
 // How much more a city is threatened than it can answer, in hundreds.
@@ -104,14 +123,7 @@ u32 ListMovers(u32 city, u32* out) { return ListCityCommandOfficers(city, STAMIN
 
 void SortByHalvedStrength(u32* officers, u32 count, bool largestFirst)
 {
-    std::array<u32, MAX_OFFICERS + 1> keys{};
-    for (u32 i = 0; i < count; ++i) {
-        keys[i] = RateOfficerStrengthHalved(officers[i]);
-        if (!largestFirst) {
-            keys[i] = ~keys[i];
-        }
-    }
-    SortByKeyDescending(officers, count, keys);
+    SortIdsBy(officers, count, RateOfficerStrengthHalved, largestFirst);
 }
 
 void MoveOfficer(u32 officer, u32 destination)
@@ -263,6 +275,10 @@ u32 RaiseByConscription(u32 force, u32 city, const u32* recruiters)
         return 0;
     }
     DoConscription(force, city, g_queryPicks.officerMax, most);
+    if (RollChance(CONSCRIPTION_NOTICE_CHANCE)) {
+        const u32 ruler[] = {GetForceRuler(force)};
+        ShowAiMessage(MESSAGE_CONSCRIPTED, ruler, NO_CITY, MESSAGE_BOX_NO_SOUND, CONSCRIPTION_NOTICE_TIME);
+    }
     return 1;
 }
 
@@ -488,15 +504,6 @@ u32 AiCalmPeople(u32 force, u32 city)
 
 namespace {
 
-void SortOfficersBy(u32* officers, u32 count, OfficerValue value)
-{
-    std::array<u32, MAX_OFFICERS + 1> keys{};
-    for (u32 i = 0; i < count; ++i) {
-        keys[i] = value(officers[i]);
-    }
-    SortByKeyDescending(officers, count, keys);
-}
-
 bool HoldsNoItem(u32 officer) { return ListOfficerItems(officer, nullptr, false) == 0; }
 
 void HandOutRulerItems(u32 force, u32* officers, u32 count)
@@ -521,7 +528,7 @@ void HandOutRulerItems(u32 force, u32* officers, u32 count)
         return;
     }
     ShuffleIdsFixed(items, n);
-    SortOfficersBy(officers, count, GetOfficerWar);
+    SortIdsBy(officers, count, GetOfficerWar);
     // The ruler keeps one item for himself.
     for (u32 i = 1; i < n; ++i) {
         if (IsSignatureItem(ruler, items[i])) {
@@ -544,7 +551,7 @@ bool RewardGroup(u32 force, u32 mask, OfficerValue value, bool* finished)
     if (count == 0) {
         return false;
     }
-    SortOfficersBy(group, count, value);
+    SortIdsBy(group, count, value);
     *finished = AiRewardOfficers(group) != 0;
     return true;
 }
@@ -609,7 +616,12 @@ u32 AiPlotTarget(u32 force, u32 city, u32 target)
         ListCityOfficers(QUERY_SERVING, target, officers);
         for (u32 f : officers) {
             if (!IsOfficerSecretlySworn(f) && SwayChance(p, f)) {
+                const u32 owner = GetCityOwner(target);
                 DoSway(p, f);
+                if (IsPlayerForce(owner)) {
+                    const u32 told[] = {f, GetForceRuler(owner)};
+                    ShowAiMessage(MESSAGE_SCHEME_AGAINST_PERSON, told, target, SCHEME_SOUND, NOTICE_TIME);
+                }
                 return 1;
             }
         }
@@ -623,18 +635,30 @@ namespace {
 bool TryForeignPlot(u32 force, u32 p, u32 q)
 {
     const u32 owner = GetCityOwner(q);
+    const u32 ownerRuler = GetForceRuler(owner);
     const u32 hostility = GetForceHostility(force, owner);
-    if (IsPlayerForce(owner) && InciteChance(p, q) && AiRollAgainstOwner(q)) {
+    const bool person = IsPlayerForce(owner);
+    if (person && InciteChance(p, q) && AiRollAgainstOwner(q)) {
+        const u32 told[] = {GetCityGovernor(q), ownerRuler};
         DoIncite(p, q);
+        ShowAiMessage(MESSAGE_SCHEME_AGAINST_PERSON, told, q, SCHEME_SOUND, NOTICE_TIME);
         return true;
     }
+    const u32 rulers[] = {ownerRuler, ownerRuler};
     if (hostility > 79 && SabotageResult(p, q) != 0 && AiRollAgainstOwner(q) && DoesForceBorderCity(force, q) &&
         RollChance((hostility > 90 ? hostility - 90 : 0) / 10)) {
         DoSabotage(p, q);
+        if (person) {
+            ShowAiMessage(MESSAGE_SABOTAGED, rulers, q, SCHEME_SOUND, NOTICE_TIME);
+        }
+        PlayCityEffect(q, FIRE_EFFECT);
         return true;
     }
     if (RumourStrength(p, q) != 0 && AiRollAgainstOwner(q) && RollChance(hostility > 50 ? hostility - 50 : 0)) {
         DoRumour(p, q, nullptr);
+        if (person) {
+            ShowAiMessage(MESSAGE_RUMOURED, rulers, q, SCHEME_SOUND, NOTICE_TIME);
+        }
         return true;
     }
     return false;
@@ -757,8 +781,38 @@ u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
     }
     if (IsOfficerFree(pick.officer)) {
         DoRecruitFreeOfficer(pick.recruiter, pick.officer);
-    } else {
-        DoLure(pick.recruiter, pick.officer, pick.offer);
+        return 0;
+    }
+    const u32 r = pick.recruiter;
+    const u32 m = pick.officer;
+    const u32 rRuler = GetOfficerRuler(r);
+    const u32 mRuler = GetOfficerRuler(m);
+    const u32 mCity = GetOfficerCity(m);
+    const bool person = IsPlayerForce(GetOfficerForce(m));
+    const u32 told[] = {m, mRuler, rRuler};
+    if (person) {
+        ShowAiMessage(MESSAGE_SCHEME_AGAINST_PERSON, told, mCity, SCHEME_SOUND, NOTICE_TIME);
+    }
+    u32 leftCity = NO_CITY;
+    const u32 outcome = DoLure(r, m, pick.offer, &leftCity);
+    // A governor who left his city for ours leaves it to be governed by someone else.
+    if (leftCity != NO_CITY) {
+        ChooseCityGovernor(leftCity);
+    }
+    if (outcome <= LURE_OFFICER_JOINED) {
+        if (person) {
+            ShowAiMessage(MESSAGE_OFFICER_LEFT_PERSON, told, mCity, FAILURE_SOUND, 0, true);
+        } else {
+            ShowAiMessage(MESSAGE_OFFICER_CHANGED_SIDES, told, mCity, MESSAGE_BOX_NO_SOUND, NOTICE_TIME);
+        }
+    } else if (outcome == LURE_RECRUITER_TURNED) {
+        if (person) {
+            const u32 lurer[] = {r};
+            ShowAiMessage(MESSAGE_LURER_WON_OVER, lurer, NO_CITY, SUCCESS_SOUND, 0, true);
+        } else {
+            const u32 turned[] = {r, rRuler, mRuler};
+            ShowAiMessage(MESSAGE_OFFICER_CHANGED_SIDES, turned, city, MESSAGE_BOX_NO_SOUND, NOTICE_TIME);
+        }
     }
     return 0;
 }
@@ -809,4 +863,60 @@ u32 AiRewardOfficers(const u32* officers)
         }
     }
     return 1;
+}
+
+void RunAiCityActions()
+{
+    const u32 force = g_currentForce;
+    u32 cities[MAX_CITIES + 1];
+    const u32 count = AiSortCitiesByThreat(force, cities);
+    if (IsPlayerForce(force) || !g_aiWorkspace) {
+        return;
+    }
+    // A city lost or given away in the middle of the turn is no longer the force's to work.
+    auto owned = [force](u32 city) { return GetCityOwner(city) == force; };
+    const u32 target = GetAiTargetCity();
+    if (g_aiWorkspace->slots[AI_ARMY_TIRED] != 0 && target != NO_CITY) {
+        for (u32 i = 0; i < count; ++i) {
+            if (owned(cities[i])) {
+                AiPlotTarget(force, cities[i], target);
+            }
+        }
+        AiSendAgent(force, target);
+    }
+    // Each city's own room gates its soldiers' distribution; a city the first pass did not
+    // measure is measured when its turn comes.
+    std::array<u32, MAX_CITIES + 1> room{};
+    room.fill(ROOM_NOT_MEASURED);
+    if (GetDifficulty() >= 1 || RollChance(FIRST_PASS_CHANCE_EASIEST)) {
+        for (u32 i = 0; i < count; ++i) {
+            const u32 c = cities[i];
+            if (!owned(c)) {
+                continue;
+            }
+            DrawTurnBannerCity(c);
+            AiCityPersonnel(force, c);
+            AiMoveOfficers(force, c);
+            AiRaiseSoldiers(force, c, &room[c]);
+            AiRecruitOfficers(force, c, true);
+        }
+    }
+    for (u32 i = 0; i < count; ++i) {
+        const u32 c = cities[i];
+        if (!owned(c)) {
+            continue;
+        }
+        DrawTurnBannerCity(c);
+        AiRecruitOfficers(force, c, false);
+        if (room[c] == ROOM_NOT_MEASURED) {
+            GetRecruitLimits(c, true, nullptr, &room[c]);
+        }
+        AiDistributeSoldiers(c, room[c]);
+        AiSearch(force, c);
+        AiTrain(force, c);
+        AiDevelop(force, c);
+        AiPlotForeign(force, c);
+        AiCalmPeople(force, c);
+    }
+    AiManageItemsAndRewards(force);
 }
