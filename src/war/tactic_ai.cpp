@@ -5,9 +5,12 @@
 
 #include "war/battle_ai.h"
 #include "war/battle_combat.h"
+#include "war/battle_commands.h"
 #include "war/battle_movement.h"
+#include "war/battle_presenter.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
+#include "war/tactics_offensive.h"
 #include "war/tactics_support.h"
 #include "world/game_state.h"
 #include "world/ids.h"
@@ -26,6 +29,23 @@ constexpr u32 TARGET_NEARBY = 5;  // no time for speeches with the main target t
 constexpr u32 HIGH_MORALE = 50;
 constexpr u32 ROUSE_LEAST_ADVANTAGE = 50;
 constexpr u32 MORE_THAN_FOUR_FIRES = 4;
+constexpr u32 VOLLEY_LEAST_ADVANTAGE = 80;
+constexpr u32 CONFUSION_GAIN_CAP_FROM = 12000;  // soldiers from which confusion counts 1500
+constexpr u32 CONFUSION_GAIN_CAP = 1500;
+constexpr u32 AREA_PLOT_GAIN = 2000;  // what a flood or sandfall on one unit is worth
+constexpr u32 AREA_PLOT_GAIN_SUITED = 1000;  // on a formation made for that ground
+constexpr u32 FORMATION_TERRAIN_MOUNTAIN = 1;
+constexpr u32 FORMATION_TERRAIN_WATER = 2;
+constexpr u32 VOLLEY_STAMINA = 50;
+
+// Lines the computer's officers say before their area tactics and volleys, as a person's do.
+constexpr u32 ILLUSION_LINE = 35038;
+constexpr u32 SORCERY_LINE = 35039;
+constexpr u32 WATER_PLOT_LINE = 35042;
+constexpr u32 SANDFALL_LINE = 40020;
+constexpr u32 VOLLEY_LINE = 35047;
+constexpr u32 CURSE_RADIUS = 1;
+constexpr u32 FLOOD_RADIUS = 4;
 
 u32 Healthy(u32 o) { return GetUnitHealthySoldiers(o); }
 
@@ -48,6 +68,58 @@ bool MainTargetNearby(u32 unit)
 }
 
 bool CampUnitInFire(u32 unit) { return QueryUnitsOf(unit, QUERY_SAME_CAMP | QUERY_ON_MAP, IsUnitInFire, nullptr) > 0; }
+
+// The target's cell can burn and is not burning yet.
+bool CellCanCatch(u32 o) { return IsUnitCellFlammable(o) && !IsUnitInFire(o); }
+
+u32 FirePlotChance(u32 unit, u32 target) { return CalcFirePlotChance(unit, target, GetUnitCellFireValue(target)); }
+
+u32 WaterPlotChance(u32, u32 target)
+{
+    return GetUnitHealthySoldiers(target) > 0 && !OfficerHasEffectiveSkill(target, SKILL_RIVER_GOD) ? 100 : 0;
+}
+
+u32 SandfallChance(u32 unit, u32 target)
+{
+    return GetUnitHealthySoldiers(target) > 0 ? CalcSandfallChance(unit, target) : 0;
+}
+
+// A tactic on one target from the list: the likeliest victim, tried when the computer's own roll
+// agrees and the tactic does more than a plain attack would.
+bool TryPlot(u32 unit, u32* list, TacticChance chance, bool checkCounter, u32 (*gain)(u32 unit, u32 target),
+             bool (*apply)(u32 unit, u32 target))
+{
+    u32 t = ChooseTacticTarget(unit, list, chance, checkCounter);
+    if (t == NO_OFFICER || !RollAiChance(chance(unit, t), unit, t) || IsPlainAttackBetter(unit, t, gain(unit, t))) {
+        return false;
+    }
+    return apply(unit, t);
+}
+
+// A tactic on every target at once: worth it on two likely victims, or on one when a plain attack
+// would do less than `single`.
+bool WorthOverArea(u32 unit, const u32* list, TacticChance chance, u32 single)
+{
+    u32 n = CountLikelySuccesses(unit, list, chance);
+    return n > 1 || (n == 1 && !IsPlainAttackBetter(unit, list[0], single));
+}
+
+// The person's steps over the area without the question.
+bool ApplyOverArea(u32 unit, u32 radius, u32 line, const u32* targets, bool (*apply)(u32, const u32*))
+{
+    ClearAreaMarks();
+    MarkTacticArea(unit, radius);
+    ShowAreaMarks(false);
+    BattleSay(unit, line, {unit});
+    apply(unit, targets);
+    ClearAreaMarks();
+    return true;
+}
+
+u32 SuitedGain(u32 target, u32 suitedTerrain)
+{
+    return GetOfficerFormationTerrain(target) == suitedTerrain ? AREA_PLOT_GAIN_SUITED : AREA_PLOT_GAIN;
+}
 
 using Decision = bool (*)(u32 unit);
 
@@ -226,7 +298,148 @@ u32 VolleyAdvantage(u32 unit, const u32* targets)
     return static_cast<u32>(u64{enemy} * 100 / (u64{enemy} + friendly));
 }
 
+u32 ChooseTacticTarget(u32 unit, u32* list, TacticChance chance, bool checkCounter)
+{
+    u32 n = 0;
+    while (list[n] != NO_OFFICER) {
+        ++n;
+    }
+    std::stable_sort(list, list + n, [](u32 a, u32 b) { return Healthy(a) > Healthy(b); });
+    bool fair = GetDifficulty() == 0;
+    for (u32 i = 0; i < n; ++i) {
+        u32 t = list[i];
+        u32 c = chance(unit, t);
+        bool works = fair ? RollChance(c) || RollBattleChance(c, unit, t)
+                          : RollBattleChance(c, unit, t) && !(checkCounter && CounterPlotSucceeds(t));
+        if (works) {
+            return t;
+        }
+    }
+    return NO_OFFICER;
+}
+
 // ---- decisions --------------------------------------------------------------------------------
+
+bool AiFirePlot(u32 unit)
+{
+    if (!CanUseFirePlot(unit)) {
+        return false;
+    }
+    u32 targets[UNIT_LIST_SIZE];
+    QueryAdjacentUnits(unit, QUERY_OTHER_CAMP, CellCanCatch, targets);
+    return TryPlot(
+        unit, targets, FirePlotChance, true, [](u32, u32 t) { return CalcBurnWounds(t); },
+        [](u32 u, u32 t) { return ApplyFirePlot(u, GetUnitColumn(t), GetUnitRow(t)); });
+}
+
+bool AiConfusion(u32 unit)
+{
+    if (!CanUseConfusion(unit)) {
+        return false;
+    }
+    u32 targets[UNIT_LIST_SIZE];
+    ListConfusionTargets(unit, targets);
+    return TryPlot(
+        unit, targets, CalcConfusionChance, true,
+        [](u32, u32 t) { return Healthy(t) >= CONFUSION_GAIN_CAP_FROM ? CONFUSION_GAIN_CAP : Healthy(t) / 8; },
+        ApplyConfusion);
+}
+
+bool AiInfighting(u32 unit)
+{
+    if (!CanUseInfighting(unit)) {
+        return false;
+    }
+    u32 targets[UNIT_LIST_SIZE];
+    ListInfightingTargets(unit, targets);
+    return TryPlot(
+        unit, targets, CalcInfightingChance, true, [](u32, u32 t) { return Healthy(t) * 4 / 5; }, ApplyInfighting);
+}
+
+bool AiAmbush(u32 unit)
+{
+    if (!CanUseAmbush(unit)) {
+        return false;
+    }
+    u32 targets[UNIT_LIST_SIZE];
+    ListAmbushTargets(unit, targets);
+    return TryPlot(unit, targets, CalcAmbushChance, false, CalcAmbushDamage, ApplyAmbush);
+}
+
+bool AiFallingRocks(u32 unit)
+{
+    if (!CanUseFallingRocks(unit)) {
+        return false;
+    }
+    u32 targets[UNIT_LIST_SIZE];
+    ListFallingRocksTargets(unit, targets);
+    u32 best = NO_OFFICER;
+    for (const u32* t = targets; *t != NO_OFFICER; ++t) {
+        if (Healthy(*t) > 0 && (best == NO_OFFICER || Healthy(*t) > Healthy(best))) {
+            best = *t;
+        }
+    }
+    if (best == NO_OFFICER || IsPlainAttackBetter(unit, best, CalcFallingRocksDamage(unit, best))) {
+        return false;
+    }
+    return ApplyFallingRocks(unit, best);
+}
+
+bool AiIllusion(u32 unit)
+{
+    u32 targets[UNIT_LIST_SIZE];
+    if (!CanUseIllusion(unit) || ListIllusionTargets(unit, targets) == 0 ||
+        !WorthOverArea(unit, targets, CalcIllusionChance, AREA_PLOT_GAIN)) {
+        return false;
+    }
+    return ApplyOverArea(unit, CURSE_RADIUS, ILLUSION_LINE, targets, ApplyIllusion);
+}
+
+bool AiSorcery(u32 unit)
+{
+    u32 targets[UNIT_LIST_SIZE];
+    if (!CanUseSorcery(unit) || ListSorceryTargets(unit, targets) == 0 ||
+        !WorthOverArea(unit, targets, CalcSorceryChance, AREA_PLOT_GAIN)) {
+        return false;
+    }
+    return ApplyOverArea(unit, CURSE_RADIUS, SORCERY_LINE, targets, ApplySorcery);
+}
+
+bool AiWaterPlot(u32 unit)
+{
+    u32 targets[UNIT_LIST_SIZE];
+    if (!CanUseWaterPlot(unit) || ListWaterPlotTargets(unit, targets) == 0 ||
+        !WorthOverArea(unit, targets, WaterPlotChance, SuitedGain(targets[0], FORMATION_TERRAIN_WATER))) {
+        return false;
+    }
+    return ApplyOverArea(unit, FLOOD_RADIUS, WATER_PLOT_LINE, targets, ApplyWaterPlot);
+}
+
+bool AiSandfall(u32 unit)
+{
+    u32 targets[UNIT_LIST_SIZE];
+    if (!CanUseSandfall(unit) || ListSandfallTargets(unit, targets) == 0 ||
+        !WorthOverArea(unit, targets, SandfallChance, SuitedGain(targets[0], FORMATION_TERRAIN_MOUNTAIN))) {
+        return false;
+    }
+    return ApplyOverArea(unit, FLOOD_RADIUS, SANDFALL_LINE, targets, ApplySandfall);
+}
+
+bool AiVolley(u32 unit)
+{
+    if (!CanUseVolley(unit)) {
+        return false;
+    }
+    u32 targets[UNIT_LIST_SIZE];
+    ListVolleyTargets(unit, targets);
+    u32 a = VolleyAdvantage(unit, targets);
+    if (a < VOLLEY_LEAST_ADVANTAGE || !RollChance(a)) {
+        return false;
+    }
+    BattleSay(unit, VOLLEY_LINE, {unit});
+    SpendUnitStamina(unit, VOLLEY_STAMINA);
+    return ApplyVolley(unit, targets);
+}
 
 bool AiCalm(u32 unit)
 {
@@ -332,12 +545,13 @@ bool AiSupportTactics(u32 unit)
 
 bool AiAttackTactics(u32 unit)
 {
-    static constexpr Decision ORDER[] = {AiRouse};
+    static constexpr Decision ORDER[] = {AiIllusion,  AiSorcery, AiWaterPlot, AiFallingRocks, AiSandfall, AiInfighting,
+                                         AiConfusion, AiAmbush,  AiFirePlot,  AiRouse,        AiVolley};
     return TryInOrder(unit, ORDER);
 }
 
 bool AiFallbackTactics(u32 unit)
 {
-    static constexpr Decision ORDER[] = {AiImmortalArt, AiEncourage, AiInspire};
+    static constexpr Decision ORDER[] = {AiImmortalArt, AiEncourage, AiInspire, AiVolley, AiAmbush};
     return TryInOrder(unit, ORDER);
 }

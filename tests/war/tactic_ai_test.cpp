@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "war/battle_combat.h"
+#include "war/battle_commands.h"
 #include "war/battle_fixture.h"
 #include "war/battle_movement.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/tactic_ai.h"
+#include "war/tactics_offensive.h"
 #include "war/tactics_support.h"
+#include "world/game_state.h"
 #include "world/officers.h"
 
 namespace {
@@ -212,6 +215,152 @@ TEST_F(TacticAiTest, RousingWantsTwoEnemiesAndTheUpperHand)
     EXPECT_TRUE(AiAttackTactics(o));
     EXPECT_EQ(GetUnitStamina(o), 70u) << "he roused";
     Check("a computer's rousing");
+}
+
+// ---- plots ------------------------------------------------------------------------------------
+
+// A clever plotter with a small, poor army beside a large, fierce one: a plain attack would
+// hardly scratch it, and the plots' chances are near one half.
+constexpr UnitSpec WEAK_PLOTTER = {.war = 1, .intelligence = 80, .soldiers = 100, .training = 1, .morale = 1};
+constexpr UnitSpec STRONG_TARGET = {.war = 100, .intelligence = 60, .soldiers = 10000, .training = 100, .morale = 100};
+
+TEST_F(TacticAiTest, APlainAttackOnlyWhereItReaches)
+{
+    u32 o = Tactician({}, 5, 5, {.soldiers = 5000});
+    u32 near = AddUnit(3, 5, 4, {.soldiers = 5000});
+    u32 far = AddUnit(3, 12, 12, {.soldiers = 5000});
+    EXPECT_TRUE(IsPlainAttackBetter(o, near, 0));
+    EXPECT_FALSE(IsPlainAttackBetter(o, near, 65535));
+    EXPECT_FALSE(IsPlainAttackBetter(o, far, 0)) << "out of reach";
+    SetOfficerFacing(o, FACING_SOUTH);
+    IsPlainAttackBetter(o, near, 0);
+    EXPECT_EQ(GetOfficerFacing(o), FACING_SOUTH) << "the estimate turns him back";
+}
+
+// At difficulty 1 and 2 the computer's roll is the plot's own, so what it tries works; at
+// difficulty 0 it may try and fail. Each day of the battle rolls afresh.
+TEST_F(TacticAiTest, AboveTheLowestDifficultyAPlotTriedAlwaysWorks)
+{
+    for (u32 difficulty : {0u, 1u, 2u}) {
+        SetDifficulty(difficulty);
+        u32 failed = 0;
+        u32 worked = 0;
+        for (u32 day = 0; day < 60; ++day) {
+            StartBattle();
+            g_battleDay = day;
+            u32 o = Tactician({SKILL_CONFUSION}, 5, 5, WEAK_PLOTTER);
+            u32 t = AddUnit(3, 5, 4, STRONG_TARGET);
+            presenter.messages.clear();
+            SeedRandom(static_cast<i32>(day + 1));
+            if (AiConfusion(o)) {
+                (IsUnitConfused(t) ? worked : failed) += 1;
+            }
+        }
+        EXPECT_GT(worked, 0u) << difficulty;
+        if (difficulty == 0) {
+            EXPECT_GT(failed, 0u) << "the computer sometimes misjudges";
+        } else {
+            EXPECT_EQ(failed, 0u) << difficulty;
+        }
+    }
+}
+
+TEST_F(TacticAiTest, NoPlotAgainstACounterThatWouldWork)
+{
+    SetDifficulty(1);
+    u32 tried = 0;
+    for (u32 day = 0; day < 60; ++day) {
+        StartBattle();
+        g_battleDay = day;
+        u32 o = Tactician({SKILL_CONFUSION}, 5, 5, WEAK_PLOTTER);
+        u32 t = AddUnit(3, 5, 4, STRONG_TARGET);
+        GiveOfficerSkill(t, SKILL_COUNTER_PLOT);
+        bool counters = CounterPlotSucceeds(t);
+        if (AiConfusion(o)) {
+            ++tried;
+            EXPECT_FALSE(counters) << day;
+            EXPECT_FALSE(IsUnitConfused(o));
+        }
+    }
+    EXPECT_GT(tried, 0u);
+}
+
+TEST_F(TacticAiTest, TheFirePlotOnlyOnAnEnemyBesideHim)
+{
+    SetDifficulty(1);
+    u32 o = Tactician({SKILL_FIRE_ATTACK}, 5, 5, WEAK_PLOTTER);
+    u32 t = AddUnit(3, 5, 3, STRONG_TARGET);
+    EXPECT_TRUE(CanUseFirePlot(o)) << "a person could burn the empty cells around";
+    for (g_battleDay = 0; g_battleDay < 30; ++g_battleDay) {
+        EXPECT_FALSE(AiFirePlot(o)) << "the computer does not aim at cells or at two steps";
+    }
+    PlaceUnitAt(t, 5, 4, NO_DIRECTION);
+    bool burnt = false;
+    for (g_battleDay = 0; g_battleDay < 30 && !burnt; ++g_battleDay) {
+        burnt = AiFirePlot(o);
+    }
+    ASSERT_TRUE(burnt);
+    EXPECT_TRUE(IsUnitInFire(t));
+    EXPECT_FALSE(TestCellFlag(5, 3, CELL_FIRE));
+    Check("a computer's fire plot");
+}
+
+TEST_F(TacticAiTest, TheTargetWithTheMostSoldiersComesFirst)
+{
+    u32 o = Tactician({});
+    u32 a = AddUnit(3, 5, 4, {.soldiers = 1000});
+    u32 b = AddUnit(3, 6, 5, {.soldiers = 3000});
+    u32 c = AddUnit(3, 5, 6, {.soldiers = 3000});
+    u32 list[] = {a, b, c, NO_OFFICER};
+    EXPECT_EQ(ChooseTacticTarget(
+                  o, list, [](u32, u32) { return 100u; }, false),
+              b);
+    const u32 sorted[] = {b, c, a, NO_OFFICER};
+    EXPECT_TRUE(std::equal(list, list + 4, sorted)) << "ties keep their order";
+    EXPECT_EQ(ChooseTacticTarget(
+                  o, list, [](u32, u32) { return 0u; }, false),
+              NO_OFFICER);
+}
+
+// One likely victim of a flood is worth it only when a plain attack would do less; two always.
+TEST_F(TacticAiTest, AFloodOnOneUnitAgainstAPlainAttack)
+{
+    DrawMap({"~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~~~"});
+    u32 o = Tactician({SKILL_FLOOD_ATTACK}, 5, 4, {.war = 100, .soldiers = 30000, .training = 100, .morale = 100});
+    u32 t = AddUnit(3, 5, 2, {.war = 1, .soldiers = 20000, .training = 1, .morale = 1});
+    ASSERT_TRUE(CanUseWaterPlot(o));
+    bool strong = IsPlainAttackBetter(o, t, 2000);
+    EXPECT_EQ(AiWaterPlot(o), !strong);
+    StartBattle();
+    DrawMap({"~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~~~"});
+    o = Tactician({SKILL_FLOOD_ATTACK}, 5, 4, {.soldiers = 100});
+    t = AddUnit(3, 5, 2, {.soldiers = 20000});
+    ASSERT_FALSE(IsPlainAttackBetter(o, t, 2000));
+    EXPECT_TRUE(AiWaterPlot(o)) << "a weak unit floods its lone enemy";
+    EXPECT_LT(GetUnitHealthySoldiers(t), 20000u);
+    GiveOfficerSkill(t, SKILL_RIVER_GOD);
+    SetUnitStamina(o, 100);
+    EXPECT_FALSE(AiWaterPlot(o)) << "the water god fears no flood";
+}
+
+TEST_F(TacticAiTest, AttackTacticsInTheirOrder)
+{
+    SetDifficulty(1);
+    DrawMap({"", "", "", "", "^^^^^^^^^^"});
+    u32 o = Tactician({SKILL_VIGOUR, SKILL_AMBUSH}, 5, 5, {.war = 100, .soldiers = 15000, .training = 100});
+    u32 a = AddUnit(3, 5, 4, {.war = 10, .intelligence = 10, .soldiers = 500, .training = 10, .morale = 10});
+    AddUnit(3, 6, 5, {.war = 10, .soldiers = 500, .training = 10, .morale = 10});
+    ASSERT_TRUE(CanUseAmbush(o));
+    ASSERT_TRUE(CanUseRouse(o));
+    u32 enemies[UNIT_LIST_SIZE];
+    ListRouseTargets(o, enemies);
+    ASSERT_GT(RouseAdvantage(o, enemies), 50u);
+    for (g_battleDay = 0; !RollBattleChance(CalcAmbushChance(o, a), o, a); ++g_battleDay) {
+        ASSERT_LT(g_battleDay, 100u);
+    }
+    EXPECT_TRUE(AiAttackTactics(o));
+    EXPECT_TRUE(presenter.Said(40016)) << "the ambush comes before the rousing";
+    EXPECT_FALSE(presenter.Said(35046));
 }
 
 }  // namespace
