@@ -4,7 +4,6 @@
 
 #include "pending/stand_ins.h"
 
-#include "war/battle_ai.h"
 #include "war/battle_loop.h"
 #include "war/entry_points.h"
 #include "war/startup_calls.h"
@@ -18,11 +17,10 @@ STAND_IN void RunAutoBattle() {}
 STAND_IN void ResolveWarOutcome() {}
 STAND_IN u32 ScriptWarStrength(u32) { return 0; }
 
-// The computer's battle planning: no plan yet, so a computer unit makes no attack after a move.
-STAND_IN bool TakeUnitAttackPlan(u32, u32*, u32*) { return false; }
-STAND_IN u32 GetAiTarget() { return NO_OFFICER; }
 // The day routines' fire phase: the fires stay.
 STAND_IN void RainPutsOutFires() { LogPendingCall("RainPutsOutFires"); }
+// Inciting the people comes with the player's phase of the battle: nothing happens yet.
+STAND_IN void InciteCityPeople(u32) {}
 // The war aftermath's escape cities: none yet, so an officer of the battle city cannot escape.
 STAND_IN u32 ListEscapeCities(u32, u32* out)
 {

@@ -560,6 +560,17 @@ bool AttackJointly(u32 a, u32 b)
     return true;
 }
 
+bool CanBreakThrough(u32 a, u32 b)
+{
+    if (IsUnitOnCastle(b) || IsUnitOnFort(b) || !CanChargeFormation(a)) {
+        return false;
+    }
+    i64 odds = i64{RollBattleRandom(10)} +
+               (i64{GetOfficerBravery(a)} * GetOfficerWar(a) + GetOfficerMorale(a) + GetOfficerTraining(a)) / 3 + 1 -
+               (i64{GetOfficerBravery(b)} * GetOfficerWar(b) + GetOfficerTraining(b) + GetOfficerMorale(b)) / 6;
+    return RollBattleChance(static_cast<u32>(std::max<i64>(0, odds)));
+}
+
 bool AttackCharge(u32 a, u32 b)
 {
     FaceUnitToward(a, b, true);
@@ -567,7 +578,6 @@ bool AttackCharge(u32 a, u32 b)
     u32 direction = DirectionToUnit(a, b);
     u32 bx = GetUnitColumn(b);
     u32 by = GetUnitRow(b);
-    bool stronghold = IsUnitOnCastle(b) || IsUnitOnFort(b);
     // The charging unit leaves its cell while it charges; it comes back unless it moves on.
     LiftOfficerFromGrid(a);
     for (u32 round = 0; round < r + 3; ++round) {
@@ -589,15 +599,11 @@ bool AttackCharge(u32 a, u32 b)
         if (!Wiped(a) && !IsCellOccupied(bx, by)) {
             PlaceUnitAt(a, bx, by, direction + 1);
         }
-    } else if (!Wiped(a) && !stronghold && CanChargeFormation(a)) {
-        i64 odds = i64{RollBattleRandom(10)} +
-                   (i64{GetOfficerBravery(a)} * GetOfficerWar(a) + GetOfficerMorale(a) + GetOfficerTraining(a)) / 3 +
-                   1 - (i64{GetOfficerBravery(b)} * GetOfficerWar(b) + GetOfficerTraining(b) + GetOfficerMorale(b)) / 6;
+    } else if (!Wiped(a) && CanBreakThrough(a, b)) {
         u32 beyondX = bx;
         u32 beyondY = by;
         // Only onto a ground cell of the grid that is free and does not burn.
-        if (RollBattleChance(static_cast<u32>(std::max<i64>(0, odds))) &&
-            StepCell(beyondX, beyondY, direction + 1) != 0 && !IsCellOccupied(beyondX, beyondY) &&
+        if (StepCell(beyondX, beyondY, direction + 1) != 0 && !IsCellOccupied(beyondX, beyondY) &&
             !TestCellFlag(beyondX, beyondY, CELL_FIRE)) {
             PlaceUnitAt(a, beyondX, beyondY, direction + 1);
         }

@@ -66,6 +66,9 @@ bool PerformAttack(u32 kind, u32 attacker, u32 target);
 bool AttackMelee(u32 a, u32 b);
 bool AttackJointly(u32 a, u32 b);
 bool AttackCharge(u32 a, u32 b);
+// Whether a charge of a would pass through b: never against a castle or fort cell, only in a
+// charging formation, and then the day's chance by the two officers' mettle.
+bool CanBreakThrough(u32 a, u32 b);
 bool AttackArrows(u32 a, u32 b);
 bool AttackFireArrows(u32 a, u32 b);
 bool AttackDuel(u32 a, u32 b);

@@ -263,6 +263,17 @@ u32 Step(u32& x, u32& y, u32 direction, bool anyGround)
 u32 StepCell(u32& x, u32& y, u32 direction) { return Step(x, y, direction, false); }
 u32 StepCellAny(u32& x, u32& y, u32 direction) { return Step(x, y, direction, true); }
 
+u32 GetClassEnterCost(u32 cls, u32 kind)
+{
+    return cls <= TERRAIN_CLASS_WATER && kind < TERRAIN_CELL_KINDS ? ENTER_COSTS[cls][kind] : COST_BLOCKED;
+}
+
+std::array<u32, 4> ShuffleStepDirections()
+{
+    ReshuffleDirections();
+    return g_directionOrder;
+}
+
 u32 GetEnterCost(u32 officer, u32 x, u32 y)
 {
     u32 cls = GetUnitFormationClass(officer);
@@ -273,7 +284,7 @@ u32 GetEnterCost(u32 officer, u32 x, u32 y)
         return NO_FORMATION_COST;
     }
     u32 kind = GetTerrainKind(x, y);
-    u32 cost = ENTER_COSTS[cls][kind];
+    u32 cost = GetClassEnterCost(cls, kind);
     if (cost == COST_BLOCKED) {
         return cost;
     }

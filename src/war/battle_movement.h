@@ -5,6 +5,8 @@
 // disorder on marsh, an attack in reach, the attackers' food store seized). Also the unit
 // queries, neighbour queries, distances and the battle's repeatable random numbers.
 
+#include <array>
+
 #include "platform/support.h"
 
 inline constexpr u32 STEP_DIRECTIONS = 13;
@@ -43,6 +45,10 @@ using UnitFilter = bool (*)(u32 officer);
 // cell unchanged. A direction of 13 or more gives 0 and the cell (NO_CELL, NO_CELL).
 u32 StepCell(u32& x, u32& y, u32 direction);
 u32 StepCellAny(u32& x, u32& y, u32 direction);  // also onto no ground (then 1)
+// The table's cost of a terrain kind for a formation class; COST_BLOCKED where it cannot go.
+u32 GetClassEnterCost(u32 cls, u32 kind);
+// The four step directions in the order a moving unit tries them, reshuffled first.
+std::array<u32, 4> ShuffleStepDirections();
 u32 GetEnterCost(u32 officer, u32 x, u32 y);
 u32 GetSearchCost(u32 x, u32 y, u32 flags, u32 officer);
 // From (x, y); true when the search reached its goal. Costs land in g_moveCostMap.

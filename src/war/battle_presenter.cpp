@@ -236,3 +236,12 @@ void BattleDrawMap()
         g_presenter->DrawMap();
     }
 }
+
+// ---- the computer's turn --------------------------------------------------------------------
+
+void BattleShowComputerTurn(u32 officer, bool open)
+{
+    if (Shown()) {
+        g_presenter->ShowComputerTurn(officer, open);
+    }
+}

@@ -105,6 +105,11 @@ public:
     virtual void FlashPalette(u32) {}
     // The whole map redrawn (after the weather changed).
     virtual void DrawMap();
+
+    // ---- the computer's turn ----
+    // The computer takes up a unit's turn (open: the view scrolls to the unit, flashes it and a
+    // box names it) and has made up its mind (closed).
+    virtual void ShowComputerTurn(u32 /*officer*/, bool /*open*/) {}
 };
 
 inline constexpr u32 NO_CHOICE = 0xFFFF;
@@ -148,3 +153,6 @@ void BattleDimPalette(bool on);
 void BattleEffectOnUnits(u32 effect, u32 officer, const u32* units);
 void BattleFlashPalette(u32 level);
 void BattleDrawMap();
+
+// ---- the computer's turn ----
+void BattleShowComputerTurn(u32 officer, bool open);

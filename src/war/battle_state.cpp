@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "war/battle_ai.h"
 #include "war/battle_units.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -88,7 +89,11 @@ u32& g_targetCity = g_battle.targetCity;
 u32& g_defendingForce = g_battle.defendingForce;
 u32& g_attackingForce = g_battle.attackingForce;
 
-void ResetBattle() { g_battle = g_resetBattle; }
+void ResetBattle()
+{
+    g_battle = g_resetBattle;
+    ResetBattleAi();
+}
 
 void ResetBattleRecords()
 {
@@ -561,6 +566,14 @@ void ComputeCityTactics(u32 city)
 
 bool HasCityTactic(u32 bit) { return (g_battle.tactics & bit) != 0; }
 
+u32 GetClassTerrainValue(u32 cls, u32 kind)
+{
+    if (cls >= TERRAIN_CLASSES || kind >= TERRAIN_CELL_KINDS) {
+        return NO_FORMATION_TERRAIN_VALUE;
+    }
+    return TERRAIN_VALUES[cls][kind];
+}
+
 u32 GetTerrainValue(u32 officer, u32 x, u32 y)
 {
     if (HasNoFormation(officer)) {
@@ -571,7 +584,7 @@ u32 GetTerrainValue(u32 officer, u32 x, u32 y)
         return NO_FORMATION_TERRAIN_VALUE;
     }
     u32 kind = GetTerrainKind(x, y);
-    u32 value = TERRAIN_VALUES[cls][kind];
+    u32 value = GetClassTerrainValue(cls, kind);
     if (kind == TERRAIN_CELL_CASTLE) {
         u32 defence = IsCityIdValid(g_battle.targetCity) ? GetCityDefence(g_battle.targetCity) : 0;
         value = defence / 70 + 11;

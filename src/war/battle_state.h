@@ -165,7 +165,8 @@ extern u32& g_targetCity;
 extern u32& g_defendingForce;
 extern u32& g_attackingForce;
 
-// Everything back to the state before any war: records, grids, globals, no target city.
+// Everything back to the state before any war: records, grids, globals, no target city, no
+// computer's assessment or plan.
 void ResetBattle();
 // When a war starts: units, sides and castle cells.
 void ResetBattleRecords();
@@ -285,6 +286,8 @@ u32 GetBattleMusicFor(u32 rulerPersonId);
 
 void ComputeCityTactics(u32 city);
 bool HasCityTactic(u32 bit);
+// The table's strength of a terrain kind for a formation class (the castle reads 0 there).
+u32 GetClassTerrainValue(u32 cls, u32 kind);
 u32 GetTerrainValue(u32 officer, u32 x, u32 y);
 bool IsHumanCommanded(u32 officer);
 bool IsOfficerOfPlayerSide(u32 officer);

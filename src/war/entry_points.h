@@ -10,3 +10,7 @@
 void RunBattle();
 void RunAutoBattle();
 void ResolveWarOutcome();
+
+// Inciting the battle city's people against its defenders, the battle menu's command, which a
+// computer attacker also gives while the city's revolt countdown runs.
+void InciteCityPeople(u32 officer);
