@@ -1,5 +1,6 @@
 // Opening a war between computer rulers on a small map of its own: who may march, the armies'
-// food, the units of all four sides, the envoy's return and the arrival days.
+// food, the units of all four sides, the envoy's return, the arrival days, a city given up,
+// the army's size as a defender hears it, and a burnt city rebuilt.
 
 #include "war/start_war.h"
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "flow/month.h"
+#include "platform/gbk.h"
 #include "strategy/command_helpers.h"
 #include "support/world_fixture.h"
 #include "war/battle_state.h"
@@ -17,6 +19,7 @@
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/officers.h"
+#include "world/personnel.h"
 #include "world/queries.h"
 
 namespace {
@@ -313,6 +316,119 @@ TEST_F(WarWorld, OrdersThatCannotOpenAWarAreRefused)
         EXPECT_FALSE(TestStateFlag(GAME_STATE_BATTLE_PENDING));
         EXPECT_FALSE(HasBattleUnit(ruler));
     }
+}
+
+TEST(ArmySize, TextByThousandsAndTenThousands)
+{
+    struct Case {
+        u32 soldiers;
+        const char* text;
+    } cases[] = {
+        {0, "千"_gbk},          {999, "千"_gbk},        {1000, "１千"_gbk},
+        {9999, "９千"_gbk},     {10000, "１万"_gbk},    {99999, "９万"_gbk},
+        {100000, "１０万"_gbk}, {123456, "１２万"_gbk}, {655350, "６５万"_gbk},
+    };
+    for (const Case& c : cases) {
+        char text[ARMY_SIZE_TEXT_ROOM];
+        FormatArmySizeText(c.soldiers, text);
+        EXPECT_STREQ(text, c.text) << c.soldiers;
+    }
+}
+
+TEST_F(WarWorld, ComputerGivesUpACityWithoutOfficers)
+{
+    // D's ruler moves to 4: city 3 keeps its people but nobody serves there.
+    MoveOfficerToCity(GetForceRuler(d), 4);
+    SetForceFood(d, 800);
+    const u32 attacker = GetForceRuler(a);
+    ASSERT_TRUE(StartWar(Order({attacker})));
+    EXPECT_EQ(GetBattleWinner(), CAMP_ATTACKER);
+    EXPECT_EQ(GetSideForce(SIDE_DEFENDER), d);
+    EXPECT_TRUE(SideUnits(SIDE_DEFENDER).empty());
+    EXPECT_EQ(GetSideProvisions(SIDE_DEFENDER), 800u);  // the stores go to the settlement
+    EXPECT_EQ(GetSideCaptiveListHead(SIDE_ATTACKER), NO_OFFICER);
+    EXPECT_TRUE(TestStateFlag(GAME_STATE_BATTLE_PENDING));
+    ExpectBattleSound();
+}
+
+TEST_F(WarWorld, ComputerWithoutSoldiersOrRefugeLosesItsOfficers)
+{
+    const u32 ruler = GetForceRuler(d);
+    const u32 other = Officer(d, 3, 0);
+    SetOfficerSoldiers(ruler, 0);
+    SetOfficerTraining(other, 50);
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(GetBattleWinner(), CAMP_ATTACKER);
+    // Nowhere to escape to: everyone of the city is caught.
+    std::vector<u32> captives;
+    for (u32 o = GetSideCaptiveListHead(SIDE_ATTACKER); o != NO_OFFICER; o = NextListedOfficer(o)) {
+        captives.push_back(o);
+    }
+    EXPECT_EQ(captives, (std::vector<u32>{ruler, other}));
+    EXPECT_TRUE(Serving(3).empty());
+    EXPECT_EQ(GetOfficerTraining(other), 35u);  // 30% lost on leaving
+}
+
+TEST_F(WarWorld, BurningAndRebuilding)
+{
+    SetCityPopulation(3, 10000);  // root 100
+    SetCityCommerce(3, 300);
+    SetCityAgriculture(3, 400);
+    SetCityFloodControl(3, 50);
+    SetCityDefence(3, 1000);
+    SetOfficerWar(GetForceRuler(d), 59);  // w = 49
+    g_targetCity = 3;
+    g_defendingForce = d;
+    g_attackingForce = a;
+    SetForceGold(d, 0);
+    SetForceFood(d, 0);
+    SetForceStoredFame(d, 300);
+    BurnCityByDefender(3);
+    EXPECT_EQ(GetForceGold(d), 100u * 300 / 6 * 50 / 100);
+    EXPECT_EQ(GetForceFood(d), 100u * 400 / 4 * 50 / 100);
+    EXPECT_EQ(GetForceStoredFame(d), 300u - (300 / 15 + 10));
+    EXPECT_EQ(GetCityCommerce(3), 60u);
+    EXPECT_EQ(GetCityAgriculture(3), 80u);
+    EXPECT_EQ(GetCityFloodControl(3), 10u);
+    EXPECT_EQ(GetCityDefence(3), 200u);
+    EXPECT_EQ(GetCityPopulation(3), 9000u);
+
+    // 2500 gold: every value rises by 2 x 25 = 50%; 1500 food gains 1 fame.
+    SetForceStoredFame(a, 200);
+    RebuildBurntCity(3, true, 2500, 1500);
+    EXPECT_EQ(GetCityCommerce(3), 90u);
+    EXPECT_EQ(GetCityDefence(3), 300u);
+    EXPECT_EQ(GetForceStoredFame(a), 201u);
+    // Little food given, or nothing: the attacker is blamed like a burner.
+    RebuildBurntCity(3, true, 0, 999);
+    EXPECT_EQ(GetForceStoredFame(a), 201u - (201 / 15 + 10));
+    RebuildBurntCity(3, false, 0, 0);
+    EXPECT_EQ(GetCityCommerce(3), 90u);
+}
+
+TEST_F(WarWorld, ComputerRebuildsForAFamousDefender)
+{
+    g_targetCity = 3;
+    g_defendingForce = d;
+    g_attackingForce = a;
+    ResetBattleRecords();
+    SetCityCommerce(3, 100);
+    SetForceStoredFame(d, 1000);
+    const u32 fame = GetForceFame(d);
+    ASSERT_GE(fame, 300u);
+    SetForceGold(a, 5 * fame);
+    SetForceFood(a, 5 * fame - 100);
+    SetSideProvisions(SIDE_ATTACKER, 100);  // the army's food counts
+    EXPECT_TRUE(OfferComputerRebuild(3));
+    EXPECT_EQ(GetForceGold(a), 0u);
+    EXPECT_EQ(GetForceFood(a), 0u);
+    EXPECT_EQ(GetSideProvisions(SIDE_ATTACKER), 0u);
+    EXPECT_EQ(GetCityCommerce(3), 100u + 100 * (2 * (10 * fame / 100)) / 100);
+    // Short of gold: no rebuilding.
+    SetForceGold(a, 5 * fame - 1);
+    SetForceFood(a, 5 * fame);
+    EXPECT_FALSE(OfferComputerRebuild(3));
+    EXPECT_EQ(GetForceGold(a), 5 * fame - 1);
 }
 
 }  // namespace
