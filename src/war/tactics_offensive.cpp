@@ -105,6 +105,16 @@ void RewardHits(u32 actor, u32 hits)
 // Immunity to mark k counts only when the named bonus is 0.
 bool IsImmuneUnlessBonus(u32 bonus, u32 target, u32 mark) { return bonus == 0 && IsUnitImmuneToTactic(target, mark); }
 
+// The end of a strike on several units: counts shown, the wiped-out beaten, the reward, the cost.
+void EndStrike(u32 plotter, const u32* hit, u32 hits, u32 stamina)
+{
+    ShowCounts(hit);
+    DefeatWiped(hit, plotter);
+    BattleStatusBar();
+    RewardHits(plotter, hits);
+    SpendUnitStamina(plotter, stamina);
+}
+
 u32 FormationBonus(u32 target) { return HasNoFormation(target) ? NO_FORMATION_BONUS : 0; }
 
 bool IsMountainFormation(u32 target) { return GetOfficerFormationTerrain(target) == FORMATION_TERRAIN_MOUNTAIN; }
@@ -593,11 +603,7 @@ bool ApplyCurse(const Curse& curse, u32 plotter, const u32* targets)
         }
     }
     hit[hits] = NO_OFFICER;
-    ShowCounts(hit);
-    DefeatWiped(hit, plotter);
-    BattleStatusBar();
-    RewardHits(plotter, hits);
-    SpendUnitStamina(plotter, CURSE_STAMINA);
+    EndStrike(plotter, hit, hits, CURSE_STAMINA);
     BattleDimPalette(false);
     return true;
 }
@@ -694,14 +700,8 @@ bool ApplyWaterPlot(u32 plotter, const u32* targets)
         BattleSay(spared[0], WATER_GOD_LINE, {spared[0]});
         PlayAt(EFFECT_WATER_GOD, spared);
     }
-    if (hits > 0) {
-        PlayAt(EFFECT_FLOOD, hit);
-        ShowCounts(hit);
-    }
-    DefeatWiped(hit, plotter);
-    BattleStatusBar();
-    RewardHits(plotter, hits);
-    SpendUnitStamina(plotter, WATER_PLOT_STAMINA);
+    PlayAt(EFFECT_FLOOD, hit);
+    EndStrike(plotter, hit, hits, WATER_PLOT_STAMINA);
     return true;
 }
 
@@ -748,11 +748,7 @@ bool ApplySandfall(u32 plotter, const u32* targets)
     }
     hit[hits] = NO_OFFICER;
     PlayAt(EFFECT_SANDFALL, hit);
-    ShowCounts(hit);
-    DefeatWiped(hit, plotter);
-    BattleStatusBar();
-    RewardHits(plotter, hits);
-    SpendUnitStamina(plotter, SANDFALL_STAMINA);
+    EndStrike(plotter, hit, hits, SANDFALL_STAMINA);
     return true;
 }
 
