@@ -3,6 +3,7 @@
 #include "platform/format.h"
 #include "platform/gbk.h"
 #include "war/battle_combat.h"
+#include "war/battle_commands.h"
 #include "war/battle_defeat.h"
 #include "war/battle_loop.h"
 #include "war/battle_movement.h"
@@ -47,7 +48,6 @@ u32 RulerOf(u32 officer) { return GetForceRuler(GetOfficerForce(officer)); }
 
 void Gain(u32 officer, u32 experience) { AddOfficerExperience(officer, experience); }
 
-void CannotDo() { BattleNotice(BATTLE_OWN_TEXT, {}, "不能执行。"_gbk); }
 void Succeeded() { BattleNotice(BATTLE_OWN_TEXT, {}, "成功了。"_gbk); }
 void Failed() { BattleNotice(BATTLE_OWN_TEXT, {}, "失败了。"_gbk); }
 
@@ -110,7 +110,7 @@ bool AskThenApplyOn(u32 officer, TargetList list, u32 question, ApplyOnList appl
 {
     u32 targets[UNIT_LIST_SIZE];
     if (list(officer, targets) == 0) {
-        CannotDo();
+        ShowCannotExecute();
         return false;
     }
     if (!BattleAsk(question, {officer})) {

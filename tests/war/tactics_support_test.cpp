@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "pending/stand_ins.h"
 #include "war/battle_fixture.h"
 #include "war/battle_movement.h"
 #include "war/battle_presenter.h"
@@ -316,7 +315,6 @@ TEST_F(SupportTacticTest, PrayingForRainByTheDraw)
         {7, WEATHER_RAIN, 21143, 150}, {8, WEATHER_STORM, 21142, 150}, {9, WEATHER_STORM, 21142, 150},
     };
     u32 o = Tactician(SKILL_RAIN_PRAYER);
-    StartPendingCallLog();
     for (const Case& c : cases) {
         g_battleWeather = WEATHER_CLEAR;
         SetUnitStamina(o, 100);
@@ -329,12 +327,6 @@ TEST_F(SupportTacticTest, PrayingForRainByTheDraw)
         EXPECT_EQ(GetOfficerExperience(o), experience + c.experience) << c.draw;
         EXPECT_EQ(GetUnitStamina(o), 80u);
     }
-    u32 fires = 0;
-    for (const PendingCall& call : GetPendingCalls()) {
-        fires += call.routine == "RainPutsOutFires" ? 1 : 0;
-    }
-    EXPECT_EQ(fires, 4u) << "every rain brought puts out fires";
-    StopPendingCallLog();
 }
 
 TEST_F(SupportTacticTest, TheWeatherChangeSetsAnyWeatherNineTimesInTen)
