@@ -6,12 +6,19 @@
 
 namespace {
 
+// A camp that gave up keeps a result set before (a ruler who fled); the field decides outright.
 void Decide(u32 winner, u32 result)
 {
     g_battleWinner = winner;
     if (g_battleResult == UNDECIDED) {
         g_battleResult = result;
     }
+}
+
+void DecideOnField(u32 winner, u32 result)
+{
+    g_battleWinner = winner;
+    g_battleResult = result;
 }
 
 }  // namespace
@@ -30,15 +37,15 @@ bool CheckBattleEnd()
         return true;
     }
     if (!AnySideUnit(3, IsUnitOnMap)) {
-        Decide(CAMP_DEFENDER, BATTLE_RESULT_ANNIHILATED);
+        DecideOnField(CAMP_DEFENDER, BATTLE_RESULT_ANNIHILATED);
         return true;
     }
     if (GetSideUnitListHead(1) == NO_OFFICER) {
-        Decide(CAMP_ATTACKER, BATTLE_RESULT_ANNIHILATED);
+        DecideOnField(CAMP_ATTACKER, BATTLE_RESULT_ANNIHILATED);
         return true;
     }
     if (g_battle.castleCellCount > 0 && CountUntakenCastleCells() == 0) {
-        Decide(CAMP_ATTACKER, BATTLE_RESULT_CASTLES_TAKEN);
+        DecideOnField(CAMP_ATTACKER, BATTLE_RESULT_CASTLES_TAKEN);
         return true;
     }
     return false;

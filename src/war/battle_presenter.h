@@ -110,6 +110,21 @@ public:
     // The computer takes up a unit's turn (open: the view scrolls to the unit, flashes it and a
     // box names it) and has made up its mind (closed).
     virtual void ShowComputerTurn(u32 /*officer*/, bool /*open*/) {}
+
+    // ---- the battle's days ----
+    // A person's cell for an arriving unit among the `count` offered (the pick has no cancel);
+    // the rule asks again until an offered cell comes back.
+    virtual Point PickArrivalCell(u32 /*officer*/, u32 /*message*/, std::initializer_list<u32> /*values*/,
+                                  const Point* cells, u32 /*count*/)
+    {
+        return cells[0];
+    }
+    // The panel of a battle resolved unseen, centred on the screen over what it shows. Texts
+    // put since the last refresh replace the panel's text at the refresh.
+    virtual void OpenUnseenPanel(u32 /*width*/, u32 /*height*/) {}
+    virtual void PutUnseenPanelText(u32 /*x*/, u32 /*y*/, u32 /*colour*/, const char* /*text*/) {}
+    virtual void RefreshUnseenPanel() {}
+    virtual void CloseUnseenPanel() {}
 };
 
 inline constexpr u32 NO_CHOICE = 0xFFFF;

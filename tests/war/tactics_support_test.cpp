@@ -320,12 +320,18 @@ TEST_F(SupportTacticTest, PrayingForRainByTheDraw)
         SetUnitStamina(o, 100);
         tactics.messages.clear();
         u32 experience = GetOfficerExperience(o);
+        SetCellFlag(0, 0, CELL_FIRE, true);
         SeedRandom(SeedDrawing(10, c.draw));
         EXPECT_TRUE(ApplyPrayForRain(o));
         EXPECT_EQ(g_battleWeather, c.weather) << c.draw;
         EXPECT_TRUE(tactics.Said(c.line)) << c.draw;
         EXPECT_EQ(GetOfficerExperience(o), experience + c.experience) << c.draw;
         EXPECT_EQ(GetUnitStamina(o), 80u);
+        if (c.weather == WEATHER_STORM) {
+            EXPECT_FALSE(TestCellFlag(0, 0, CELL_FIRE)) << "a storm brought puts out every fire";
+        } else if (c.weather == WEATHER_CLEAR) {
+            EXPECT_TRUE(TestCellFlag(0, 0, CELL_FIRE)) << c.draw;
+        }
     }
 }
 
