@@ -1,6 +1,6 @@
-// Stand-ins of the battles: the battle view, the tactical battle, the battle resolved unseen, the
-// person's battle phase and the war's aftermath (the battle state, its units, its days and the
-// computer's phase are real). Delete each when the battles land.
+// Stand-ins of the battles: the battle view, the tactical battle, the person's battle phase and
+// the war's aftermath (the battle state, its units, its days, the computer's phase and the
+// battle resolved unseen are real). Delete each when the battles land.
 
 #include "pending/stand_ins.h"
 
@@ -13,7 +13,6 @@
 
 STAND_IN void InitBattleViewObjects() {}
 STAND_IN void RunBattle() {}
-STAND_IN void RunAutoBattle() {}
 STAND_IN void ResolveWarOutcome() {}
 STAND_IN u32 ScriptWarStrength(u32) { return 0; }
 

@@ -276,14 +276,21 @@ std::array<u32, 4> ShuffleStepDirections()
 
 u32 GetEnterCost(u32 officer, u32 x, u32 y)
 {
+    if (TestCellFlag(x, y, CELL_FIRE)) {
+        return COST_BLOCKED;
+    }
+    return GetTerrainEnterCost(officer, GetTerrainKind(x, y));
+}
+
+u32 GetTerrainEnterCost(u32 officer, u32 kind)
+{
     u32 cls = GetUnitFormationClass(officer);
-    if (cls > TERRAIN_CLASS_WATER || TestCellFlag(x, y, CELL_FIRE)) {
+    if (cls > TERRAIN_CLASS_WATER) {
         return COST_BLOCKED;
     }
     if (HasNoFormation(officer)) {
         return NO_FORMATION_COST;
     }
-    u32 kind = GetTerrainKind(x, y);
     u32 cost = GetClassEnterCost(cls, kind);
     if (cost == COST_BLOCKED) {
         return cost;

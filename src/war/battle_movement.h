@@ -50,6 +50,8 @@ u32 GetClassEnterCost(u32 cls, u32 kind);
 // The four step directions in the order a moving unit tries them, reshuffled first.
 std::array<u32, 4> ShuffleStepDirections();
 u32 GetEnterCost(u32 officer, u32 x, u32 y);
+// The same for ground of the terrain kind that does not burn.
+u32 GetTerrainEnterCost(u32 officer, u32 kind);
 u32 GetSearchCost(u32 x, u32 y, u32 flags, u32 officer);
 // From (x, y); true when the search reached its goal. Costs land in g_moveCostMap.
 bool FindPath(u32 x, u32 y, u32 flags, u32 limit, u32 officer);

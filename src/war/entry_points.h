@@ -1,7 +1,7 @@
 #pragma once
-// The war routines the turn engine calls. The battle state and its units are real; the tactical
-// battle, the battle resolved unseen and the war aftermath answer through the stand-ins of
-// src/pending/battle.cpp until they are built.
+// The war routines the turn engine calls. The battle state, its units and the battle resolved
+// unseen (war/battle_unseen.cpp) are real; the tactical battle and the war aftermath answer
+// through the stand-ins of src/pending/battle.cpp until they are built.
 
 #include "platform/support.h"
 #include "war/battle_state.h"
