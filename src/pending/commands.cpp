@@ -1,5 +1,5 @@
-// Stand-ins of the commands still to be built: each command group answers as a command that was
-// cancelled; the person's pick of a governor goes through the events' officer chooser. Delete each when its command lands.
+// Stand-ins of the commands still to be built: the person's pick of a governor goes through the
+// events' officer chooser. Delete each when its command lands.
 
 #include "pending/stand_ins.h"
 
@@ -9,19 +9,6 @@
 #include "strategy/entry_points.h"
 #include "strategy/startup_calls.h"
 #include "world/outside_calls.h"
-
-namespace {
-
-// Each group answers as cancelled; the log keeps the item and the help context it ran under.
-u32 Cancelled(const char* routine, u32 item)
-{
-    LogPendingCall(routine, item, static_cast<u32>(GetCurrentHelpContext()));
-    return 0;
-}
-
-}  // namespace
-
-STAND_IN u32 RunMarchCommand() { return Cancelled("RunMarchCommand", 0); }
 
 // The single-choice officer list titled with the city.
 STAND_IN u32 PickCityGovernor(u32 city, u32* officers)

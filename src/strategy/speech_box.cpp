@@ -170,6 +170,10 @@ void DrawFormBodyText(SpeechBoxWindow* box)
 void DrawFormPreviewLine(SpeechBoxWindow* box)
 {
     const CommandForm* form = box->form;
+    if (form != nullptr && form->drawChoices != nullptr) {
+        form->drawChoices(box->canvas, box->top);
+        return;
+    }
     if (form == nullptr || form->choiceText == nullptr) {
         return;
     }

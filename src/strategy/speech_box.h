@@ -31,6 +31,9 @@ struct CommandForm {
     const char* choiceText = nullptr;  // one line per step
     const char* remarkText = nullptr;
     i32 cancellable = 0;
+    // Draws the choices where the form's own layout has them instead of the column of choice
+    // text; top is the body's first line below the speaker.
+    void (*drawChoices)(Canvas& canvas, i32 top) = nullptr;
 };
 
 class SpeechBoxWindow : public PopupWindow {

@@ -59,41 +59,7 @@ constexpr u32 MIN_DEFENDERS_FOR_HELP = 2;
 constexpr u32 OFFICER_ROOM = MAX_OFFICERS + 1;
 constexpr u32 CITY_ROOM = MAX_CITIES + 1;
 
-class QuietWarPresenter : public WarPresenter {
-public:
-    void Notice(u32, std::initializer_list<u32>, std::initializer_list<u32>, u32) override {}
-    void Say(u32, u32, std::initializer_list<u32>, std::initializer_list<u32>) override {}
-    // No to every offer, yes to confirming a refusal: every question loop ends.
-    bool Ask(u32, u32 message, std::initializer_list<u32>, std::initializer_list<u32>, const char*) override
-    {
-        return message == MSG_PARTNER_SURE_TO_DECLINE || message == MSG_GIVE_UP_HELP;
-    }
-    void ShowText(const char*) override {}
-    u32 PickForce(const u32*, u32) override { return NO_FORCE; }
-    u32 PickCity(const u32*, u32) override { return NO_CITY; }
-    u32 PickOfficer(const u32*, u32) override { return NO_OFFICER; }
-    bool ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool, u32) override
-    {
-        u32 n = 0;
-        while (n < max && candidates[n] != NO_OFFICER) {
-            order.officers[n] = candidates[n];
-            ++n;
-        }
-        order.officers[n] = NO_OFFICER;
-        order.officerCount = n;
-        return true;
-    }
-    u32 InputNumber(u32, u32, const char*) override { return 0; }
-    void HideMainMap() override {}
-    void ScrollToCity(u32) override {}
-    void CityEffect(u32, u32) override {}
-    void PlayMusic(u32) override {}
-    void PeopleSay(u32, std::initializer_list<u32>, std::initializer_list<u32>) override {}
-    void RedrawCity(u32) override {}
-};
-
-QuietWarPresenter g_quietWarPresenter;
-WarPresenter* g_warPresenter = &g_quietWarPresenter;
+WarPresenter* g_warPresenter = nullptr;
 
 ArmyOrder NewOrder(u32 force, u32 side, u32 camp)
 {
@@ -348,11 +314,26 @@ bool IsOrderValid(const ArmyOrder& order)
 
 }  // namespace
 
-void SetWarPresenter(WarPresenter* presenter)
+// No to every offer, yes to confirming a refusal: every question loop ends.
+bool QuietWarPresenter::Ask(u32, u32 message, std::initializer_list<u32>, std::initializer_list<u32>, const char*)
 {
-    g_warPresenter = presenter != nullptr ? presenter : &g_quietWarPresenter;
+    return message == MSG_PARTNER_SURE_TO_DECLINE || message == MSG_GIVE_UP_HELP;
 }
-WarPresenter& GetWarPresenter() { return *g_warPresenter; }
+
+bool QuietWarPresenter::ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool, u32)
+{
+    u32 n = 0;
+    while (n < max && candidates[n] != NO_OFFICER) {
+        order.officers[n] = candidates[n];
+        ++n;
+    }
+    order.officers[n] = NO_OFFICER;
+    order.officerCount = n;
+    return true;
+}
+
+void SetWarPresenter(WarPresenter* presenter) { g_warPresenter = presenter; }
+WarPresenter& GetWarPresenter() { return g_warPresenter != nullptr ? *g_warPresenter : GetScreenWarPresenter(); }
 
 u32 ComputeArmyFoodNeed(const ArmyOrder& order)
 {

@@ -6,8 +6,7 @@
 // leaves the battle pending for the month's turn loop to fight and settle.
 //
 // StartWar needs no screen: everything a person must see or decide on the way goes through the
-// installed WarPresenter; with none installed the war opens quietly (nothing shown, every offer
-// declined, every pick cancelled, a person's army taken from the first candidates).
+// installed WarPresenter, by default the game's own windows.
 //
 // A computer ruler's war: fill force, targetCity, side 3, camp 1, the officers (at most 10,
 // NO_OFFICER-terminated, with their formations chosen), officerCount and food, then StartWar.
@@ -83,9 +82,31 @@ public:
     virtual void RedrawCity(u32 city) = 0;
 };
 
-// nullptr: the quiet presenter.
+// Shows nothing: every offer is declined, every pick cancelled, a person's army is the first
+// candidates. For tests of the rules and for wars nobody watches.
+class QuietWarPresenter : public WarPresenter {
+public:
+    void Notice(u32, std::initializer_list<u32>, std::initializer_list<u32>, u32) override {}
+    void Say(u32, u32, std::initializer_list<u32>, std::initializer_list<u32>) override {}
+    bool Ask(u32, u32 message, std::initializer_list<u32>, std::initializer_list<u32>, const char*) override;
+    void ShowText(const char*) override {}
+    u32 PickForce(const u32*, u32) override { return NO_FORCE; }
+    u32 PickCity(const u32*, u32) override { return NO_CITY; }
+    u32 PickOfficer(const u32*, u32) override { return NO_OFFICER; }
+    bool ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool, u32 fixedEnvoy) override;
+    u32 InputNumber(u32, u32, const char*) override { return 0; }
+    void HideMainMap() override {}
+    void ScrollToCity(u32) override {}
+    void CityEffect(u32, u32) override {}
+    void PlayMusic(u32) override {}
+    void PeopleSay(u32, std::initializer_list<u32>, std::initializer_list<u32>) override {}
+    void RedrawCity(u32) override {}
+};
+
+// nullptr: the game's own windows (GetScreenWarPresenter).
 void SetWarPresenter(WarPresenter* presenter);
 WarPresenter& GetWarPresenter();
+WarPresenter& GetScreenWarPresenter();
 
 // Opens the war of the attacker's order (side 3) and sets the battle-pending state bit. An order
 // without officers, for a city that is not another force's, is refused (false) and nothing

@@ -22,7 +22,6 @@ const SpecialTactic g_specialTactics[SPECIAL_TACTIC_KINDS] = {
 
 const u8 g_serpentPath[SERPENT_PATH_STEPS] = {1, 1, 2, 8, 2, 2, 1, 1, 4, 3, 4, 1, 5, 4, 4, 3, 4, 3, 2, 3, 4, 6};
 
-
 namespace {
 
 constexpr u32 SERPENT_STAMINA = 50;

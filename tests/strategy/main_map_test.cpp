@@ -298,8 +298,7 @@ TEST_F(MainMapTest, TheSpeechBoxLaysOutAFormAndAnswersItsButtons)
 // The stand-in each group's codes reach, by group; null for the rest and for the groups whose
 // commands are built (their own tests drive them).
 const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
-    nullptr, "RunMarchCommand", nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr,           nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodesAreRefused)
@@ -312,15 +311,10 @@ TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodes
     };
     const Case cases[] = {
         {0x01, nullptr, 0, 0},  // a group without items takes item 0 only
-        {0x10, "RunMarchCommand", 0, 4280},
         {0x25, nullptr, 0, 0},  // beyond the five items
-        {0x36, nullptr, 0, 0},
-        {0x54, nullptr, 0, 0},
-        {0xA2, nullptr, 0, 0},
-        {0xC1, nullptr, 0, 0},
-        {0xD0, nullptr, 0, 0},  // past the last group
-        {0xFF, nullptr, 0, 0},
-        {0x1000, nullptr, 0, 0},
+        {0x36, nullptr, 0, 0}, {0x54, nullptr, 0, 0},   {0xA2, nullptr, 0, 0},
+        {0xC1, nullptr, 0, 0}, {0xD0, nullptr, 0, 0},  // past the last group
+        {0xFF, nullptr, 0, 0}, {0x1000, nullptr, 0, 0},
     };
     ResetHelpContextStack();
     PushHelpContext(1300);

@@ -59,6 +59,7 @@ protected:
         Link(5, {3});
         Link(6, {2});
         ResetBattle();
+        SetWarPresenter(&quiet);
         a = world.AddForce(2, {.soldiers = 12000});
         world.GiveCity(a, 1);
         d = world.AddForce(3, {.soldiers = 3000});
@@ -122,6 +123,7 @@ protected:
         EXPECT_TRUE(CheckBattle(&problem)) << problem.what << " " << problem.id;
     }
     WorldFixture world;
+    QuietWarPresenter quiet;
     u32 a = NO_FORCE, d = NO_FORCE, l = NO_FORCE, p = NO_FORCE;
 };
 

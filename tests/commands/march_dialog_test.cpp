@@ -1,0 +1,126 @@
+// The person's march through its form: the target, the officers, the food and the
+// confirmation, and a cancel that leaves the world untouched.
+
+#include <gtest/gtest.h>
+
+#include "dialog_fixture.h"
+#include "flow/month.h"
+#include "strategy/commands.h"
+#include "war/battle_state.h"
+#include "war/battle_units.h"
+#include "war/start_war.h"
+#include "world/cities.h"
+#include "world/forces.h"
+#include "world/game_state.h"
+#include "world/officers.h"
+
+namespace {
+
+// The person's force holds 2; the computer's force holds 3 next to it.
+class MarchDialogTest : public CommandDialogTest {
+protected:
+    void SetUp() override
+    {
+        CommandDialogTest::SetUp();
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            Link(city, {});
+        }
+        Link(2, {3});
+        Link(3, {2});
+        person = world->AddForce(2, {.name = "赤王", .soldiers = 12000});
+        enemy = world->AddForce(3, {.name = "青王", .soldiers = 3000});
+        Routes();
+        SetForcePlayerControlled(person);
+        g_currentForce = person;
+        marcher = world->AddOfficer(person, 2, {.name = "甲", .soldiers = 5000});
+        for (u32 o : {GetForceRuler(person), marcher, GetForceRuler(enemy)}) {
+            SetOfficerStamina(o, 100);
+        }
+        SetForceFood(person, 8000);
+        SetForceCommandPoints(person, 3);
+        ResetBattle();
+    }
+    void TearDown() override
+    {
+        g_currentForce = NO_FORCE;
+        ResetBattle();
+        CommandDialogTest::TearDown();
+    }
+    static void Routes()
+    {
+        for (u32 type : {DISTANCE_ALL_CITIES, DISTANCE_OWN_CITIES, DISTANCE_OWN_AND_ALLIED}) {
+            BuildCityDistanceMatrix(type);
+        }
+    }
+    static void Link(u32 city, std::initializer_list<u32> neighbours)
+    {
+        u8* slots = GetCityInfo(city)->neighbours;
+        std::fill(slots, slots + CITY_NEIGHBOUR_SLOTS, NO_CITY);
+        u32 i = 0;
+        for (u32 n : neighbours) {
+            slots[i++] = static_cast<u8>(n);
+        }
+    }
+    u32 person = 0, enemy = 0, marcher = 0;
+};
+
+TEST_F(MarchDialogTest, MarchThroughTheFormOpensTheWar)
+{
+    PickCity(3);
+    MarkOfficers({marcher});
+    EnterNumber(3000);
+    ConfirmForm();
+    EXPECT_EQ(Run(RunMarchCommand), 0u);
+    EXPECT_TRUE(TestStateFlag(GAME_STATE_BATTLE_PENDING));
+    EXPECT_EQ(g_targetCity, 3u);
+    EXPECT_EQ(GetUnitSide(marcher), SIDE_ATTACKER);
+    EXPECT_EQ(GetSideProvisions(SIDE_ATTACKER), 3000u);
+    EXPECT_EQ(GetForceFood(person), 5000u);
+    EXPECT_EQ(g_warStrengths[0], 5000u);
+    EXPECT_EQ(g_warStrengths[1], 3000u);
+    EXPECT_EQ(GetForceCommandPoints(person), 2u);
+}
+
+TEST_F(MarchDialogTest, ACancelAtAnyStepLeavesTheWorldAlone)
+{
+    using Script = void (*)(u32 officer);
+    const Script scripts[] = {
+        [](u32) { CancelCityList(); },
+        [](u32) {
+            PickCity(3);
+            CancelOfficerList();
+        },
+        [](u32 o) {
+            PickCity(3);
+            MarkOfficers({o});
+            CancelNumber();
+        },
+        [](u32 o) {
+            PickCity(3);
+            MarkOfficers({o});
+            EnterNumber(100);
+            CancelForm();
+        },
+    };
+    for (Script script : scripts) {
+        script(marcher);
+        EXPECT_EQ(Run(RunMarchCommand), 0u);
+        EXPECT_FALSE(TestStateFlag(GAME_STATE_BATTLE_PENDING));
+        EXPECT_EQ(g_targetCity, NO_CITY);
+        EXPECT_FALSE(HasBattleUnit(marcher));
+        EXPECT_EQ(GetForceFood(person), 8000u);
+        EXPECT_EQ(GetForceCommandPoints(person), 3u);
+    }
+}
+
+TEST_F(MarchDialogTest, NoHostileCityInReachIsRefused)
+{
+    Link(2, {});
+    Link(3, {});
+    Routes();
+    EXPECT_EQ(Run(RunMarchCommand), 0u);
+    EXPECT_TRUE(texts->Showed(18003));
+    EXPECT_FALSE(TestStateFlag(GAME_STATE_BATTLE_PENDING));
+}
+
+}  // namespace
