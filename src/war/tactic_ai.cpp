@@ -11,6 +11,7 @@
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/tactics_offensive.h"
+#include "war/tactics_special.h"
 #include "war/tactics_support.h"
 #include "world/game_state.h"
 #include "world/ids.h"
@@ -37,6 +38,15 @@ constexpr u32 AREA_PLOT_GAIN_SUITED = 1000;  // on a formation made for that gro
 constexpr u32 FORMATION_TERRAIN_MOUNTAIN = 1;
 constexpr u32 FORMATION_TERRAIN_WATER = 2;
 constexpr u32 VOLLEY_STAMINA = 50;
+constexpr u32 SPECIAL_TACTIC_CHANCE = 90;
+constexpr u32 SERPENT_DIRECTIONS = 4;
+constexpr u32 SERPENT_FALLBACK_CHANCE = 60;
+constexpr u32 FIRE_WALL_FALLBACK_CHANCE = 30;
+constexpr u32 METEOR_FALLBACK_CHANCE = 70;
+constexpr u32 FIRE_WALL_REACH = 9;  // units counted lie closer than this
+constexpr u32 METEOR_REACH = 12;
+constexpr u32 AREA_TARGET_REACH = 8;  // the cells a fire wall or meteor is aimed at
+constexpr u32 METEOR_RADIUS = 3;
 
 // Lines the computer's officers say before their area tactics and volleys, as a person's do.
 constexpr u32 ILLUSION_LINE = 35038;
@@ -119,6 +129,149 @@ bool ApplyOverArea(u32 unit, u32 radius, u32 line, const u32* targets, bool (*ap
 u32 SuitedGain(u32 target, u32 suitedTerrain)
 {
     return GetOfficerFormationTerrain(target) == suitedTerrain ? AREA_PLOT_GAIN_SUITED : AREA_PLOT_GAIN;
+}
+
+// What a special tactic would do over the area-marked cells: the enemies it would likely burn
+// less the own camp's units, their strength, and the first enemy counted.
+struct AreaTally {
+    u32 count = 0;
+    u32 strength = 0;
+    u32 firstEnemy = NO_OFFICER;
+};
+
+// Counts the units on marked cells that would catch fire: a cell that can burn and does not
+// yet, where the plot's roll or else a plain `fallback` chance succeeds. `reach` 0 counts them
+// at any distance, otherwise only closer than `reach`, and then not the acting unit itself.
+AreaTally TallyMarkedArea(u32 unit, u32 reach, u32 fallback)
+{
+    u32 enemies[UNIT_LIST_SIZE];
+    u32 nEnemies = 0;
+    u32 own = 0;
+    for (u32 i = 0; i < BATTLE_CELLS; ++i) {
+        if (!(g_cellFlags[i] & CELL_TACTIC_AREA)) {
+            continue;
+        }
+        u32 x = i % BATTLE_COLUMNS;
+        u32 y = i / BATTLE_COLUMNS;
+        u32 o = GetUnitAt(x, y);
+        if (o == NO_OFFICER || (reach > 0 && (o == unit || UnitDistance(unit, o) >= reach)) || !CellCanCatch(o)) {
+            continue;
+        }
+        if (!RollFirePlotAt(unit, o, x, y) && !RollChance(fallback)) {
+            continue;
+        }
+        if (AreOfficersEnemies(unit, o)) {
+            if (nEnemies < UNIT_LIST_SIZE - 1) {
+                enemies[nEnemies++] = o;
+            }
+        } else if (AreOfficersAllied(unit, o)) {
+            ++own;
+        }
+    }
+    enemies[nEnemies] = NO_OFFICER;
+    AreaTally t;
+    t.count = SubtractClamped(nEnemies, own);
+    t.strength = SumLikelyStrength(unit, enemies, nullptr);
+    t.firstEnemy = enemies[0];
+    return t;
+}
+
+// The choice among tactics, directions and cells alike: a nonzero count at least the best so
+// far with a strength strictly above it.
+bool Beats(const AreaTally& t, const AreaTally& best)
+{
+    return t.count != 0 && t.count >= best.count && t.strength > best.strength;
+}
+
+// A lone victim is not worth it when it is weaker than the unit or could be attacked outright.
+void RefuseLoneWeakVictim(u32 unit, AreaTally& t)
+{
+    if (t.count < 2 && t.firstEnemy != NO_OFFICER &&
+        (Healthy(t.firstEnemy) < Healthy(unit) || UnitDistance(unit, t.firstEnemy) == 1)) {
+        t = AreaTally{};
+    }
+}
+
+void ClearBorrowedMarks()
+{
+    ClearAreaMarks();
+    for (u32 i = 0; i < BATTLE_CELLS; ++i) {
+        SetMoveCost(i, COST_BLOCKED);
+    }
+}
+
+AreaTally EvaluateSerpent(u32 unit, u32* direction)
+{
+    AreaTally best;
+    for (u32 d = 0; d < SERPENT_DIRECTIONS; ++d) {
+        ClearBorrowedMarks();
+        MarkSerpentPath(unit, d);
+        AreaTally t = TallyMarkedArea(unit, 0, SERPENT_FALLBACK_CHANCE);
+        if (Beats(t, best)) {
+            best = t;
+            *direction = d;
+        }
+    }
+    ClearBorrowedMarks();
+    RefuseLoneWeakVictim(unit, best);
+    return best;
+}
+
+// The cells 1..8 from the unit, scanned from a random row and column with wrap-around; `mark`
+// marks what aiming at a cell would burn.
+AreaTally EvaluateAimedArea(u32 unit, void (*mark)(u32 unit, u32 x, u32 y), u32 reach, u32 fallback, Point* cell)
+{
+    AreaTally best;
+    u32 row0 = RandomBelow(BATTLE_ROWS);
+    u32 column0 = RandomBelow(BATTLE_COLUMNS);
+    for (u32 i = 0; i < BATTLE_ROWS; ++i) {
+        u32 y = (row0 + i) % BATTLE_ROWS;
+        for (u32 j = 0; j < BATTLE_COLUMNS; ++j) {
+            u32 x = (column0 + j) % BATTLE_COLUMNS;
+            u32 distance = CellDistance(GetUnitColumn(unit), GetUnitRow(unit), x, y);
+            if (distance < 1 || distance > AREA_TARGET_REACH) {
+                continue;
+            }
+            mark(unit, x, y);
+            AreaTally t = TallyMarkedArea(unit, reach, fallback);
+            if (Beats(t, best)) {
+                best = t;
+                *cell = Point{static_cast<i32>(x), static_cast<i32>(y)};
+            }
+        }
+    }
+    ClearBorrowedMarks();
+    RefuseLoneWeakVictim(unit, best);
+    return best;
+}
+
+void MarkFireWall(u32 unit, u32 x, u32 y) { MarkLineToCell(unit, x, y); }
+
+void MarkMeteor(u32, u32 x, u32 y)
+{
+    ClearAreaMarks();
+    MarkCellsInRing(x, y, 0, METEOR_RADIUS);
+}
+
+u32 LightningChance(u32 unit, u32 target)
+{
+    return SubtractClamped(GetOfficerIntelligence(unit) + 100, GetOfficerIntelligence(target));
+}
+
+AreaTally EvaluateLightning(u32 unit)
+{
+    u32 targets[UNIT_LIST_SIZE];
+    AreaTally t;
+    t.count = ListLightningTargets(unit, targets);
+    t.strength = SumLikelyStrength(unit, targets, LightningChance);
+    t.firstEnemy = targets[0];
+    return t;
+}
+
+bool AnySpecialTacticAllowed()
+{
+    return HasCityTactic(TACTIC_BIT_GREAT_SERPENT) || HasCityTactic(TACTIC_BIT_FIRE_WALL) ||
+           HasCityTactic(TACTIC_BIT_LIGHTNING) || HasCityTactic(TACTIC_BIT_METEOR);
 }
 
 using Decision = bool (*)(u32 unit);
@@ -529,6 +682,52 @@ bool AiRouse(u32 unit)
     return a >= ROUSE_LEAST_ADVANTAGE && RollChance(a) && ApplyRouse(unit);
 }
 
+bool AiSpecialTactics(u32 unit)
+{
+    if (!AnySpecialTacticAllowed()) {
+        return false;
+    }
+    ResetTacticAi();
+    AreaTally tallies[SPECIAL_TACTIC_COUNT];
+    u32 direction = 0;
+    Point wallCell{};
+    Point meteorCell{};
+    if (CanUseGreatSerpent(unit)) {
+        tallies[SPECIAL_GREAT_SERPENT] = EvaluateSerpent(unit, &direction);
+    }
+    if (CanUseFireWall(unit)) {
+        tallies[SPECIAL_FIRE_WALL] =
+            EvaluateAimedArea(unit, MarkFireWall, FIRE_WALL_REACH, FIRE_WALL_FALLBACK_CHANCE, &wallCell);
+    }
+    if (CanUseLightning(unit)) {
+        tallies[SPECIAL_LIGHTNING] = EvaluateLightning(unit);
+    }
+    if (CanUseMeteor(unit)) {
+        tallies[SPECIAL_METEOR] =
+            EvaluateAimedArea(unit, MarkMeteor, METEOR_REACH, METEOR_FALLBACK_CHANCE, &meteorCell);
+    }
+    u32 chosen = SPECIAL_TACTIC_COUNT;
+    AreaTally best;
+    for (u32 k = 0; k < SPECIAL_TACTIC_COUNT; ++k) {
+        g_specialTacticCounts[k] = tallies[k].count;
+        g_specialTacticStrengths[k] = tallies[k].strength;
+        if (Beats(tallies[k], best)) {
+            best = tallies[k];
+            chosen = k;
+        }
+    }
+    if (chosen == SPECIAL_TACTIC_COUNT || !RollChance(SPECIAL_TACTIC_CHANCE)) {
+        return false;
+    }
+    switch (chosen) {
+        case SPECIAL_GREAT_SERPENT: return ApplyGreatSerpent(unit, direction);
+        case SPECIAL_FIRE_WALL:
+            return ApplyFireWall(unit, static_cast<u32>(wallCell.x), static_cast<u32>(wallCell.y), false);
+        case SPECIAL_LIGHTNING: return ApplyLightning(unit, false);
+        default: return ApplyMeteor(unit, static_cast<u32>(meteorCell.x), static_cast<u32>(meteorCell.y), false);
+    }
+}
+
 // ---- groups -----------------------------------------------------------------------------------
 
 bool AiFireTactics(u32 unit)
@@ -539,7 +738,7 @@ bool AiFireTactics(u32 unit)
 
 bool AiSupportTactics(u32 unit)
 {
-    static constexpr Decision ORDER[] = {AiHealing, AiCalm, AiImmortalArt, AiEncourage, AiInspire};
+    static constexpr Decision ORDER[] = {AiHealing, AiCalm, AiSpecialTactics, AiImmortalArt, AiEncourage, AiInspire};
     return TryInOrder(unit, ORDER);
 }
 

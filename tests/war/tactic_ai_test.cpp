@@ -8,6 +8,7 @@
 #include "war/battle_units.h"
 #include "war/tactic_ai.h"
 #include "war/tactics_offensive.h"
+#include "war/tactics_special.h"
 #include "war/tactics_support.h"
 #include "world/game_state.h"
 #include "world/officers.h"
@@ -361,6 +362,111 @@ TEST_F(TacticAiTest, AttackTacticsInTheirOrder)
     EXPECT_TRUE(AiAttackTactics(o));
     EXPECT_TRUE(presenter.Said(40016)) << "the ambush comes before the rousing";
     EXPECT_FALSE(presenter.Said(35046));
+}
+
+// ---- special tactics ------------------------------------------------------------------------
+
+// Enemies without a formation catch fire on every roll, so only the choice rule decides.
+constexpr UnitSpec TINDER = {.intelligence = 1, .soldiers = 5000, .training = 1, .formation = 0};
+
+class SpecialTacticAiTest : public TacticAiTest {
+protected:
+    u32 Caster(u32 allowed, u32 x = 12, u32 y = 12)
+    {
+        g_battle.tactics = allowed;
+        g_terrainGrid[CellIndex(x, y)] = TERRAIN_CELL_CASTLE;
+        u32 o = Tactician({}, x, y, {.intelligence = 100, .soldiers = 3000, .training = 100});
+        SetOfficerCharisma(o, 100);
+        return o;
+    }
+    static u32 AreaMarks()
+    {
+        u32 n = 0;
+        for (u8 f : g_cellFlags) {
+            n += (f & CELL_TACTIC_AREA) ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(SpecialTacticAiTest, NothingWithoutAnAllowedTactic)
+{
+    u32 o = Caster(0);
+    AddUnit(3, 12, 10, TINDER);
+    AddUnit(3, 13, 10, TINDER);
+    EXPECT_FALSE(AiSpecialTactics(o));
+    EXPECT_EQ(GetUnitStamina(o), 100u);
+}
+
+TEST_F(SpecialTacticAiTest, LightningCountsTheEnemiesInReachInTheRain)
+{
+    g_battleWeather = WEATHER_RAIN;
+    u32 o = Caster(TACTIC_BIT_LIGHTNING | TACTIC_BIT_METEOR | TACTIC_BIT_FIRE_WALL);
+    for (Point p : {Point{12, 10}, Point{14, 12}, Point{12, 15}}) {
+        AddUnit(3, p.x, p.y, TINDER);
+    }
+    AddUnit(3, 12, 20, TINDER);  // too far
+    SeedToSucceed(90);
+    EXPECT_TRUE(AiSpecialTactics(o));
+    EXPECT_EQ(g_specialTacticCounts[SPECIAL_LIGHTNING], 3u);
+    EXPECT_EQ(g_specialTacticCounts[SPECIAL_METEOR], 0u) << "the meteor wants fine weather";
+    EXPECT_EQ(GetUnitStamina(o), 20u);
+    Check("a computer's lightning");
+}
+
+TEST_F(SpecialTacticAiTest, TheSerpentTakesTheDirectionWithMostVictims)
+{
+    u32 o = Caster(TACTIC_BIT_GREAT_SERPENT);
+    u32 a = AddUnit(3, 12, 10, TINDER);  // on the path to the north
+    u32 b = AddUnit(3, 14, 8, TINDER);
+    AddUnit(3, 14, 12, TINDER);  // on the path to the east, alone
+    SeedToSucceed(90);
+    EXPECT_TRUE(AiSpecialTactics(o));
+    EXPECT_EQ(g_specialTacticCounts[SPECIAL_GREAT_SERPENT], 2u);
+    EXPECT_GT(GetUnitWounded(a), 0u);
+    EXPECT_GT(GetUnitWounded(b), 0u);
+    EXPECT_EQ(AreaMarks(), 0u);
+    Check("a computer's great serpent");
+}
+
+TEST_F(SpecialTacticAiTest, ALoneVictimWeakerOrBesideHimIsLeftAlone)
+{
+    struct Case {
+        Point at;
+        u32 soldiers;
+        bool used;
+    } cases[] = {
+        {{12, 8}, 5000, true},
+        {{12, 8}, 1000, false},  // fewer soldiers than the caster's 3000
+        {{12, 11}, 5000, false},  // beside him: a plain attack
+    };
+    for (const Case& c : cases) {
+        StartBattle();
+        u32 o = Caster(TACTIC_BIT_FIRE_WALL);
+        UnitSpec spec = TINDER;
+        spec.soldiers = c.soldiers;
+        AddUnit(3, c.at.x, c.at.y, spec);
+        SeedToSucceed(90);
+        EXPECT_EQ(AiSpecialTactics(o), c.used) << c.at.x << "," << c.at.y << " " << c.soldiers;
+        EXPECT_EQ(AreaMarks(), 0u);
+    }
+}
+
+TEST_F(SpecialTacticAiTest, NineTimesInTenTheChoiceIsCarriedOut)
+{
+    u32 o = Caster(TACTIC_BIT_LIGHTNING);
+    g_battleWeather = WEATHER_STORM;
+    AddUnit(3, 12, 10, TINDER);
+    for (i32 seed = 1;; ++seed) {
+        SeedRandom(seed);
+        if (!RollChance(90)) {
+            SeedRandom(seed);
+            break;
+        }
+    }
+    EXPECT_FALSE(AiSpecialTactics(o));
+    EXPECT_EQ(g_specialTacticCounts[SPECIAL_LIGHTNING], 1u) << "evaluated all the same";
+    EXPECT_EQ(GetUnitStamina(o), 100u);
 }
 
 }  // namespace
