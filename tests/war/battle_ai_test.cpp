@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "war/battle_ai.h"
@@ -135,6 +136,51 @@ TEST_F(BattleAiTest, AUnitWhoseFormationAnotherChangedActsAgain)
               RateFormation(ruler, LANCE, PURPOSE_DEFENSIVE, TERRAIN_CELL_FLAT_A));
     EXPECT_TRUE(IsUnitDone(counsellor));
     EXPECT_TRUE(IsUnitDone(ruler));
+}
+
+TEST_F(BattleAiTest, TheFormationsSuitTheGroundAround)
+{
+    struct Case {
+        const char* ground;
+        char cell;
+        u32 terrainGroup;
+        u32 formationClass;
+    } cases[] = {
+        {"open ground", '.', TERRAIN_CELL_FLAT_A, TERRAIN_FLAT},
+        {"hills", 'n', TERRAIN_CELL_HILL_B, TERRAIN_MOUNTAIN},
+        {"water", '~', TERRAIN_CELL_WATER, TERRAIN_WATER},
+    };
+    for (const Case& c : cases) {
+        StartBattle();
+        std::string row(BATTLE_COLUMNS, c.cell);
+        DrawMap({row.c_str(), row.c_str(), row.c_str(), row.c_str(), row.c_str(), row.c_str(), row.c_str()});
+        u32 u = Unit(1, 5, 3, {.formation = LANCE});
+        for (u32 f = 1; f < FORMATION_COUNT; ++f) {
+            TeachOfficerFormation(u, f);
+        }
+        Unit(3, 20, 3);
+        AssessUnit(u);
+        const BattleAiAssessment& a = g_battleAiAssessment;
+        EXPECT_EQ(a.terrainGroup, c.terrainGroup) << c.ground;
+        for (u32 f : {a.defensiveFormation, a.offensiveFormation, a.rangedFormation}) {
+            EXPECT_EQ(GetFormationTerrainType(f), c.formationClass) << c.ground << ": formation " << f;
+        }
+    }
+}
+
+TEST_F(BattleAiTest, AnOutnumberedAttackingRulerRetreatsWithHisLine)
+{
+    u32 ruler = Ruler(3, 12, 20, {.soldiers = 500});
+    for (u32 x : {4u, 8u, 12u, 16u}) {
+        Unit(1, x, 2, {.soldiers = 9000});
+    }
+    AssessUnit(ruler);
+    ASSERT_TRUE(ShouldRetreat(ruler));
+
+    RunAttackerAi(ruler);
+
+    EXPECT_FALSE(IsUnitOnMap(ruler));
+    EXPECT_TRUE(turns.Said(21120));
 }
 
 TEST_F(BattleAiTest, TheCounterBlowOfAnEnemyCutDownToNobodyIsNothing)
