@@ -792,10 +792,7 @@ bool ApproachCastle(u32 o, BattleCell k)
     if (IsOfficerRuler(o) && a.unitStrength < a.enemyStrength) {
         return false;
     }
-    if (k.IsNone()) {
-        return false;
-    }
-    if (InMoveRange(k) && MoveTo(o, k)) {
+    if (!k.IsNone() && InMoveRange(k) && MoveTo(o, k)) {
         return true;
     }
     if (LocalShareAt(o, k, 5) < 60) {

@@ -48,8 +48,8 @@ private:
 
 class ComputerBattleTest : public BattleTest {
 protected:
-    // A small walled field (no ground around it keeps the searches short) with two castle
-    // cells at the defenders' end, hills, a marsh and a fort.
+    // A small field (no ground around it keeps the searches short) with two castle cells at the
+    // defenders' end, hills, a marsh and a fort.
     void DrawField()
     {
         for (u32 i = 0; i < BATTLE_CELLS; ++i) {
@@ -67,6 +67,18 @@ protected:
             }
         }
         ASSERT_TRUE(SetUpCastleCells());
+    }
+
+    // Every other battle is fought on open ground, where no castle cell can be held or taken.
+    void WithoutCastle()
+    {
+        for (u8& kind : g_terrainGrid) {
+            if (kind == TERRAIN_CELL_CASTLE) {
+                kind = TERRAIN_CELL_FLAT_A;
+            }
+        }
+        ASSERT_TRUE(SetUpCastleCells());
+        ASSERT_EQ(g_battle.castleCellCount, 0);
     }
 
     // Soldiers, abilities and formations drawn afresh, every unit placed at random on its half.
@@ -146,6 +158,9 @@ TEST_F(ComputerBattleTest, EveryBattleEndsWithAResultAndKeepsItsInvariants)
         g_battle = *battle;
         SeedRandom(static_cast<i32>(run * 7919 + 1));
         SetDateSeed(run * 104729 + 17);
+        if (run % 2 == 1) {
+            WithoutCastle();
+        }
         Shuffle(units);
         checker.Check();
 
