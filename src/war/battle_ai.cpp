@@ -844,7 +844,8 @@ u32 GetAiTarget() { return g_battleAiAssessment.nearestEnemy; }
 
 namespace {
 
-bool RunByComputer(u32 o) { return IsUnitOnMap(o) && !IsHumanCommanded(o) && !IsUnitDone(o) && !IsUnitConfused(o); }
+// Units of computer forces are delegated from the start; a person's only when he hands them over.
+bool RunByComputer(u32 o) { return IsUnitOnMap(o) && IsUnitDelegated(o) && !IsUnitDone(o) && !IsUnitConfused(o); }
 
 }  // namespace
 

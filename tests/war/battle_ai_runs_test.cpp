@@ -100,6 +100,7 @@ protected:
                 GiveOfficerSkill(o, RandomBelow(32));
             }
             SetOfficerFacing(o, RandomBelow(4));
+            SetUnitDelegated(o);
             u32 x = 0;
             u32 y = 0;
             do {

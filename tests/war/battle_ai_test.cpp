@@ -43,9 +43,10 @@ protected:
     BattleAiTest() { SetBattlePresenter(&turns); }
     ~BattleAiTest() override { SetBattlePresenter(&presenter); }
 
-    // A unit with its full move points, as at the start of a day.
+    // A unit the computer runs, with its full move points as at the start of a day.
     u32 Ready(u32 o)
     {
+        SetUnitDelegated(o);
         SetUnitMovePoints(o, GetUnitFullMovePoints(o));
         return o;
     }
@@ -101,6 +102,7 @@ TEST_F(BattleAiTest, TheSideActsHighestRankFirstAndEachUnitOnce)
     u32 ruler = Ruler(3, 20, 13, {.soldiers = 1000});
     u32 healer = Unit(3, 20, 17, {.soldiers = 8000});
     GiveOfficerSkill(healer, SKILL_IMMORTAL_ARTS);
+    u32 kept = AddUnit(3, 20, 21, {.soldiers = 9000});  // not handed to the computer
     Unit(1, 2, 2, {.soldiers = 3000});
     Ruler(1, 2, 22, {.soldiers = 3000});
     g_battleActingSide = 3;
@@ -111,6 +113,7 @@ TEST_F(BattleAiTest, TheSideActsHighestRankFirstAndEachUnitOnce)
     for (u32 o : {small, big, ruler, healer}) {
         EXPECT_TRUE(IsUnitDone(o)) << o;
     }
+    EXPECT_FALSE(IsUnitDone(kept));
 }
 
 TEST_F(BattleAiTest, AUnitWhoseFormationAnotherChangedActsAgain)
@@ -136,6 +139,38 @@ TEST_F(BattleAiTest, AUnitWhoseFormationAnotherChangedActsAgain)
               RateFormation(ruler, LANCE, PURPOSE_DEFENSIVE, TERRAIN_CELL_FLAT_A));
     EXPECT_TRUE(IsUnitDone(counsellor));
     EXPECT_TRUE(IsUnitDone(ruler));
+}
+
+TEST_F(BattleAiTest, TheAssessmentFindsTheNearestAndTheWeakestEnemyAndTheCastleCellToGoFor)
+{
+    // The first castle cell is the nearer, but an enemy stands on it: the second is the one to go for.
+    std::vector<std::string> rows(BATTLE_ROWS, std::string(BATTLE_COLUMNS, '.'));
+    rows[11][5] = '#';
+    rows[16][5] = '#';
+    DrawMap({rows[0].c_str(), rows[1].c_str(), rows[2].c_str(), rows[3].c_str(), rows[4].c_str(), rows[5].c_str(),
+             rows[6].c_str(), rows[7].c_str(), rows[8].c_str(), rows[9].c_str(), rows[10].c_str(), rows[11].c_str(),
+             rows[12].c_str(), rows[13].c_str(), rows[14].c_str(), rows[15].c_str(), rows[16].c_str()});
+    u32 ruler = Ruler(3, 20, 22, {.soldiers = 2000});
+    u32 u = Unit(3, 5, 12, {.soldiers = 2000});
+    Unit(1, 9, 12, {.soldiers = 3000});
+    u32 healer = Unit(1, 20, 2, {.soldiers = 1500});  // counts as 750
+    GiveOfficerSkill(healer, SKILL_HEALING);
+    Unit(1, 22, 2, {.soldiers = 1000});
+    u32 near = Unit(1, 5, 11, {.soldiers = 5000});  // on the first castle cell
+
+    AssessUnit(u);
+
+    const BattleAiAssessment& a = g_battleAiAssessment;
+    EXPECT_EQ(a.nearestEnemy, near);
+    EXPECT_EQ(a.weakestEnemy, healer);
+    EXPECT_EQ(a.nearestCastleCell, FindCastleCellAt(5, 16));
+    EXPECT_EQ(a.ward, ruler);
+    EXPECT_EQ(a.campUnits, 2u);
+    EXPECT_EQ(a.enemyUnits, 4u);
+    EXPECT_EQ(a.campStrength, 21u + 21u);
+    EXPECT_EQ(a.enemyStrength, 31u + 16u + 11u + 51u);
+    EXPECT_EQ(a.unitShare, 21u * 100 / (21 + 42));  // share against the camp, which counts it too
+    EXPECT_EQ(g_plannedTarget, NO_OFFICER);
 }
 
 TEST_F(BattleAiTest, TheFormationsSuitTheGroundAround)
