@@ -292,6 +292,33 @@ TEST_F(BattleAiTest, ADefenderHoldsItsCastleCellWhereItWouldChargeOnOpenGround)
     }
 }
 
+TEST_F(BattleAiTest, ACraneFormationLeadsAJointAttackWhenComradesStandAlongside)
+{
+    struct Case {
+        const char* what;
+        u32 comrades;
+        u32 kind;
+    } cases[] = {
+        {"alone", 0, ATTACK_MELEE},
+        {"two comrades beside the target", 2, ATTACK_JOINT},
+    };
+    for (const Case& c : cases) {
+        StartBattle();
+        u32 u = Unit(
+            1, 10, 10,
+            {.war = 90, .soldiers = 6000, .training = 90, .morale = 90, .formation = CRANE, .facing = FACING_EAST});
+        u32 t = Unit(3, 11, 10, {.war = 20, .soldiers = 3000, .training = 10, .morale = 10, .facing = FACING_WEST});
+        GiveOfficerSkill(t, SKILL_RATTAN_ARMOUR);  // no arrow kind to weigh
+        const BattleCell beside[] = {Cell(11, 9), Cell(11, 11)};
+        for (u32 i = 0; i < c.comrades; ++i) {
+            Unit(1, beside[i].x, beside[i].y, {.soldiers = 3000});
+        }
+        AssessUnit(u);
+        EXPECT_GT(EvaluateTargetFromHere(u, t), 0u) << c.what;
+        EXPECT_EQ(GetOfficerAttackKind(t), c.kind) << c.what;
+    }
+}
+
 TEST_F(BattleAiTest, TheAttackGoesToTheEnemyItCanWipeOut)
 {
     u32 u = Ruler(1, 10, 10, {.soldiers = 3000});
