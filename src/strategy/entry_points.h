@@ -1,6 +1,6 @@
 #pragma once
 // The main screen and the computer rulers as the turn engine, the ending and the events call
-// them. The computer rulers answer through the stand-ins of src/pending/ until they are built.
+// them.
 
 #include "platform/support.h"
 

@@ -19,6 +19,7 @@
 #include "support/free_messages.h"
 #include "support/free_scenarios.h"
 #include "support/headless_harness.h"
+#include "support/long_run_world.h"
 #include "support/temp_dirs.h"
 #include "support/world_invariants.h"
 #include "world/game_state.h"
@@ -84,16 +85,9 @@ u64 PlayTenYears(u32 scenario)
     HeadlessHarness harness;
     harness.StartGraphics();
     ScopedGameDirs dirs;
-    EXPECT_TRUE(WriteTestFile(dirs.DataPath("TAIKI.HN"), FreeLaterOfficersFile()));
-    ResetTurnEngine();
-    ResetSaves();
-    ResetLaterOfficers();
-    UseFreeSetMessages();
-    EXPECT_TRUE(LoadFreeScenario(scenario));
-    SeedRandom(SEED);
+    EXPECT_TRUE(StartAllComputerGame(dirs, scenario, SEED));
     for (u32 month = 0; month < 12 * YEARS; ++month) {
-        RunMonthStart();
-        RunForceTurns();
+        PlayAllComputerMonth();
         EXPECT_TRUE(WorldInvariantsHold()) << "month " << month + 1;
         if (TestStateFlag(GAME_STATE_UNIFIED)) {
             break;

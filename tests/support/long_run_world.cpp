@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "datakit/later_officers_writer.h"
+#include "flow/later_officers.h"
+#include "flow/month.h"
+#include "strategy/ai/assessment.h"
+#include "support/free_messages.h"
+#include "support/free_scenarios.h"
 #include "support/temp_dirs.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -14,6 +19,7 @@
 #include "world/officers.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/saves.h"
 
 namespace {
 
@@ -176,4 +182,27 @@ void StandInForTheSearchForTalent()
             }
         }
     }
+}
+
+bool StartAllComputerGame(const ScopedGameDirs& dirs, u32 scenario, i32 seed)
+{
+    if (!WriteTestFile(dirs.DataPath("TAIKI.HN"), FreeLaterOfficersFile())) {
+        return false;
+    }
+    ResetTurnEngine();
+    ResetSaves();
+    ResetLaterOfficers();
+    ResetAiRulers();
+    UseFreeSetMessages();
+    if (!LoadFreeScenario(scenario)) {
+        return false;
+    }
+    SeedRandom(seed);
+    return true;
+}
+
+void PlayAllComputerMonth()
+{
+    RunMonthStart();
+    RunForceTurns();
 }

@@ -18,6 +18,17 @@ bool WriteLongRunLaterOfficers(const std::string& path, std::string* error);
 // a force's cities comes forward (the commands are not part of this run).
 void StandInForTheSearchForTalent();
 
+// The long all-computer game: a free scenario played by computer rulers alone.
+inline constexpr u32 ALL_COMPUTER_YEARS = 100;
+inline constexpr u32 ALL_COMPUTER_SCENARIO = 1;
+class ScopedGameDirs;
+// A new game of the free scenario from the seed, every module the month touches started anew
+// (the caller holds the headless harness with its graphics and the game directories). False
+// when the scenario or its later officers cannot be set up.
+bool StartAllComputerGame(const ScopedGameDirs& dirs, u32 scenario, i32 seed);
+// One month of that game: the month start and every force's turn.
+void PlayAllComputerMonth();
+
 // A presenter that shows nothing and answers as a player who says no, takes the first entry and
 // the first officer offered.
 class QuietPresenter : public EventPresenter {

@@ -241,6 +241,12 @@ void FreeAiWorkspace()
     g_aiWorkspace = nullptr;
 }
 
+void ResetAiRulers()
+{
+    FreeAiWorkspace();
+    g_aiTension = AI_TENSION_START;
+}
+
 i32 GetAiForceStrength(u32 force) { return IsForce(force) ? ReadSlot(AI_FORCE_STRENGTH + force) : 0; }
 i32 GetAiCityStrength(u32 city) { return ReadCitySlot(AI_CITY_STRENGTH, city); }
 i32 GetAiCityMargin(u32 city) { return ReadCitySlot(AI_CITY_MARGIN, city); }

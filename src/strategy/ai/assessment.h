@@ -43,6 +43,8 @@ void UpdateAiTension(bool startedWar);
 
 void AssessMilitarySituation();  // for g_currentForce
 void FreeAiWorkspace();
+// As at program start: no workspace, the tension at its start value.
+void ResetAiRulers();
 
 // 0 (or NO_CITY for the cities) when no assessment is held or the id is out of range.
 i32 GetAiForceStrength(u32 force);
