@@ -1,6 +1,7 @@
 #pragma once
-// The war routines the turn engine calls. The battle state, its units and the battle resolved
-// unseen (war/battle_unseen.cpp) are real; the tactical battle and the war aftermath answer
+// The war routines the turn engine calls. The battle state, its units, the battle resolved
+// unseen (war/battle_unseen.cpp) and the war aftermath (war/war_aftermath.h) are real; the
+// tactical battle answers
 // through the stand-ins of src/pending/battle.cpp until they are built.
 
 #include "platform/support.h"
