@@ -355,6 +355,7 @@ TEST_F(WarWorld, ComputerGivesUpACityWithoutOfficers)
 
 TEST_F(WarWorld, ComputerWithoutSoldiersOrRefugeLosesItsOfficers)
 {
+    ChangeCityOwner(4, l);  // d's other city, its refuge, is in its ally's hands
     const u32 ruler = GetForceRuler(d);
     const u32 other = Officer(d, 3, 0);
     SetOfficerSoldiers(ruler, 0);
