@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "war/battle_ai.h"
 #include "war/battle_combat.h"
 #include "war/battle_commands.h"
 #include "war/battle_fixture.h"
@@ -180,6 +181,27 @@ TEST_F(TacticAiTest, InspiringHighSpiritsOnlyForTheConfused)
     o = Tactician({SKILL_ENCOURAGEMENT}, 5, 5, {.morale = 45});
     AddUnit(1, 4, 5, {.morale = 30});
     EXPECT_TRUE(AiInspire(o)) << "low spirits everywhere";
+}
+
+// No time for speeches with the main target close: within 5 cells, not at 6 or off the map.
+TEST_F(TacticAiTest, NoSpeechesWithTheMainTargetNear)
+{
+    struct Case {
+        u32 x;
+        bool speech;
+    } cases[] = {{10, true}, {9, false}, {6, false}};
+    for (const Case& c : cases) {
+        StartBattle();
+        u32 o = Tactician({SKILL_ENCOURAGEMENT, SKILL_RALLY}, 4, 5, {.morale = 30});
+        g_battleAiAssessment.nearestEnemy = AddUnit(3, c.x, 5);
+        EXPECT_EQ(AiInspire(o), c.speech) << c.x;
+        EXPECT_EQ(AiEncourage(o), c.speech) << c.x;
+    }
+    StartBattle();
+    u32 o = Tactician({SKILL_ENCOURAGEMENT}, 4, 5, {.morale = 30});
+    g_battleAiAssessment.nearestEnemy = AddUnit(3, NO_CELL, NO_CELL);
+    EXPECT_TRUE(AiInspire(o)) << "a target still on its way is no threat";
+    g_battleAiAssessment.nearestEnemy = NO_OFFICER;
 }
 
 TEST_F(TacticAiTest, EncouragingHighSpiritsOnlyWhenSomeoneIsConfused)

@@ -335,6 +335,20 @@ TEST_F(SupportTacticTest, PrayingForRainByTheDraw)
     }
 }
 
+TEST_F(SupportTacticTest, AStormPrayedForPutsOutEveryFire)
+{
+    u32 o = Tactician(SKILL_RAIN_PRAYER);
+    for (u32 x = 0; x < BATTLE_COLUMNS; ++x) {
+        Burn(x, 20);
+    }
+    SeedRandom(SeedDrawing(10, 9));
+    ApplyPrayForRain(o);
+    ASSERT_EQ(g_battleWeather, WEATHER_STORM);
+    for (u32 x = 0; x < BATTLE_COLUMNS; ++x) {
+        EXPECT_FALSE(TestCellFlag(x, 20, CELL_FIRE)) << x;
+    }
+}
+
 TEST_F(SupportTacticTest, TheWeatherChangeSetsAnyWeatherNineTimesInTen)
 {
     u32 o = Tactician(SKILL_WEATHER_CHANGE);
