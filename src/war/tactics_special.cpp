@@ -1,6 +1,7 @@
 #include "war/tactics_special.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/gbk.h"
@@ -97,6 +98,23 @@ bool CanUseSpecialTactic(u32 officer)
                        [&](const SpecialTactic& t) { return t.check(officer); });
 }
 
+namespace {
+
+// The list shows GBK text: each name is converted once and kept, not once per opening.
+const char* ShownTacticName(u32 kind)
+{
+    static const auto names = [] {
+        std::array<const char*, SPECIAL_TACTIC_KINDS> converted{};
+        for (u32 i = 0; i < SPECIAL_TACTIC_KINDS; ++i) {
+            converted[i] = InternGbkLiteral(g_specialTactics[i].name, std::strlen(g_specialTactics[i].name));
+        }
+        return converted;
+    }();
+    return names[kind];
+}
+
+}  // namespace
+
 bool CommandSpecialTactic(u32 officer)
 {
     const char* names[SPECIAL_TACTIC_KINDS];
@@ -104,7 +122,7 @@ bool CommandSpecialTactic(u32 officer)
     u32 n = 0;
     for (u32 i = 0; i < SPECIAL_TACTIC_KINDS; ++i) {
         if (g_specialTactics[i].check(officer)) {
-            names[n] = InternGbkLiteral(g_specialTactics[i].name, std::strlen(g_specialTactics[i].name));
+            names[n] = ShownTacticName(i);
             usable[n++] = i;
         }
     }
