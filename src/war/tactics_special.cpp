@@ -6,12 +6,15 @@
 
 #include "platform/gbk.h"
 #include "war/battle_combat.h"
+#include "war/battle_days.h"
 #include "war/battle_defeat.h"
 #include "war/battle_movement.h"
 #include "war/battle_presenter.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/tactics_offensive.h"
+#include "war/tactics_support.h"
+#include "world/forces.h"
 #include "world/officers.h"
 
 const SpecialTactic g_specialTactics[SPECIAL_TACTIC_KINDS] = {
@@ -20,6 +23,8 @@ const SpecialTactic g_specialTactics[SPECIAL_TACTIC_KINDS] = {
     {"雷光", CanUseLightning, CommandLightning},
     {"陨石", CanUseMeteor, CommandMeteor},
 };
+
+const char* const g_windNames[WIND_KINDS] = {"无风", "南", "西南", "西", "西北", "北", "东北", "东", "东南"};
 
 const u8 g_serpentPath[SERPENT_PATH_STEPS] = {1, 1, 2, 8, 2, 2, 1, 1, 4, 3, 4, 1, 5, 4, 4, 3, 4, 3, 2, 3, 4, 6};
 
@@ -37,7 +42,17 @@ constexpr u32 LINE_STEPS = 10;
 constexpr u32 EFFECT_SOUND = 19;
 constexpr u32 REDRAW_HALF = 4;
 
+constexpr u32 DIVINATION_STAMINA = 50;
+constexpr u32 DIVINATION_EXPERIENCE = 300;
+constexpr u32 MAX_LIFESPAN = 7;
+constexpr u32 OMEN_MORALE = 15;
+constexpr u32 OMEN_INJURY_MONTHS = 7;
+constexpr u32 CASTLE_FIRE_MORALE_LOSS = 5;
+
 constexpr u32 FIRE_CELL_PROMPT = 21081;
+constexpr u32 DIVINATION_QUESTION = 21087;
+constexpr u32 DIVINATION_LINE = 35006;
+constexpr u32 FORECAST_LINE = 35008;
 
 // The eight neighbours (1 north, 2 east, 3 south, 4 west, 5..8 the diagonals from north-east).
 struct Offset {
@@ -448,4 +463,288 @@ bool ApplyMeteor(u32 officer, u32 column, u32 row, bool ask)
     PayTacticLifeCost(officer);
     ClearAreaMarks();
     return true;
+}
+
+// ---- divination -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr u32 OMEN_LEAVE = 1;
+constexpr u32 OMEN_MORALE_COIN = 2;
+constexpr u32 OMEN_LIFESPAN_COIN = 3;
+constexpr u32 OMEN_ABILITY = 4;
+constexpr u32 OMEN_FLOOD = 5;
+constexpr u32 OMEN_INJURY = 6;
+constexpr u32 OMEN_ABILITY_2 = 7;
+constexpr u32 OMEN_STAMINA = 8;
+constexpr u32 OMEN_ABILITY_3 = 9;
+constexpr u32 OMEN_CASTLE_FIRE = 10;
+
+struct Attribute {
+    const char* name;
+    u32 limit;  // raised only while the stored value is below it
+    u32 (*get)(u32);
+    void (*set)(u32, u32);
+};
+const Attribute ATTRIBUTES[] = {
+    {"智力", 89, GetOfficerBaseIntelligence, SetOfficerIntelligence},
+    {"政治力", 79, GetOfficerBasePolitics, SetOfficerPolitics},
+    {"武力", 99, GetOfficerBaseWar, SetOfficerWar},
+    {"魅力", 99, GetOfficerBaseCharisma, SetOfficerCharisma},
+};
+constexpr u32 ATTRIBUTE_COUNT = sizeof(ATTRIBUTES) / sizeof(ATTRIBUTES[0]);
+
+const char* Gbk(const char* utf8) { return InternGbkLiteral(utf8, std::strlen(utf8)); }
+
+u32 OwnSideOthers(u32 officer, u32* out)
+{
+    g_filterOrigin = officer;
+    return QueryUnitsOf(
+        officer, QUERY_SAME_SIDE | QUERY_ON_MAP, [](u32 o) { return o != g_filterOrigin; }, out);
+}
+
+u32 PlacedEnemies(u32 officer, UnitFilter filter, u32* out)
+{
+    return QueryUnitsOf(officer, QUERY_OTHER_CAMP | QUERY_ON_MAP, filter, out);
+}
+
+void Forecast(u32 officer)
+{
+    u32* pending = g_battle.pendingWeather;
+    if (pending[0] == UNDECIDED) {
+        pending[0] = NextWeather(GetWeatherRegion(g_targetCity), g_battleWeather, RandomBelow(10));
+    }
+    if (pending[1] == UNDECIDED) {
+        pending[1] = NextWind(g_battleWind, RandomBelow(g_battleWind == 0 ? WIND_KINDS : 10));
+    }
+    const char* wind = pending[1] < WIND_KINDS ? Gbk(g_windNames[pending[1]]) : "";
+    BattleSayFormatted(officer, FORECAST_LINE, {officer}, {GetWeatherName(pending[0]), wind});
+}
+
+bool SendEnemyHome(u32 officer)
+{
+    u32 list[UNIT_LIST_SIZE];
+    u32 n = PlacedEnemies(
+        officer, [](u32 o) { return !IsOfficerRuler(o) && GetOfficerCity(o) != g_targetCity; }, list);
+    if (n < 2) {
+        return false;
+    }
+    u32 chosen = list[RandomBelow(n)];
+    BattleSay(officer, 35010, {officer, chosen});
+    SetUnitDone(officer);
+    SetUnitDone(chosen);
+    BattleNotice(21088, {chosen});
+    LeaveBattleToCity(chosen, GetOfficerCity(chosen));
+    BattleStatusBar();
+    return true;
+}
+
+void TossForMorale(u32 officer)
+{
+    bool heads = RollChance(50);
+    BattleSay(officer, heads ? 35012 : 35014, {officer});
+    ForEachSideUnit(GetUnitSide(officer), [&](u32 o) {
+        if (!IsUnitOnMap(o)) {
+            return;
+        }
+        if (heads) {
+            AddOfficerMorale(o, OMEN_MORALE);
+        } else {
+            SubOfficerMorale(o, OMEN_MORALE);
+        }
+    });
+    u32 ruler = GetForceRuler(GetOfficerForce(officer));
+    BattleNoticeFormatted(21089, {ruler}, {heads ? "上升"_gbk : "下降"_gbk});
+}
+
+bool TossForLifespan(u32 officer)
+{
+    u32 list[UNIT_LIST_SIZE];
+    u32 n = OwnSideOthers(officer, list);
+    if (n == 0) {
+        return false;
+    }
+    u32 unit = list[RandomBelow(n)];
+    if (RollChance(50)) {
+        BattleSay(officer, 35016, {officer, unit});
+        SetOfficerLifespan(unit, std::min(GetOfficerLifespan(unit) + 1, MAX_LIFESPAN));
+    } else {
+        BattleSay(officer, 35019, {officer, unit});
+        SetOfficerLifespan(unit, SubtractClamped(GetOfficerLifespan(unit), 1));
+    }
+    return true;
+}
+
+bool RaiseAbility(u32 officer)
+{
+    u32 list[UNIT_LIST_SIZE];
+    u32 n = OwnSideOthers(officer, list);
+    if (n == 0) {
+        return false;
+    }
+    u32 unit = list[RandomBelow(n)];
+    u32 start = RandomBelow(ATTRIBUTE_COUNT);
+    for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i) {
+        const Attribute& a = ATTRIBUTES[(start + i) % ATTRIBUTE_COUNT];
+        if (a.get(unit) < a.limit) {
+            a.set(unit, a.get(unit) + 1);
+            BattleSay(officer, 35028, {officer, unit});
+            BattleNoticeFormatted(21094, {unit}, {Gbk(a.name)});
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Flood(u32 officer)
+{
+    u32 list[UNIT_LIST_SIZE];
+    if (PlacedEnemies(officer, IsUnitOnWater, list) == 0) {
+        return false;
+    }
+    BattleSay(officer, 35024, {officer});
+    for (const u32* o = list; *o != NO_OFFICER; ++o) {
+        BattleEffectAt(EFFECT_FLOOD, *o);
+    }
+    for (const u32* o = list; *o != NO_OFFICER; ++o) {
+        KillUnitSoldiers(*o, RandomBelow(1400) + 100);
+        BattleEffectAt(EFFECT_HIT, *o);
+    }
+    BattleStatusBar();
+    BattleNotice(21090);
+    for (const u32* o = list; *o != NO_OFFICER; ++o) {
+        DefeatIfWiped(*o, officer);
+    }
+    return true;
+}
+
+bool Injure(u32 officer)
+{
+    u32 list[UNIT_LIST_SIZE];
+    u32 n = PlacedEnemies(officer, nullptr, list);
+    if (n == 0) {
+        return false;
+    }
+    u32 unit = list[RandomBelow(n)];
+    BattleSay(officer, 35026, {officer, unit});
+    SetOfficerInjury(unit, OMEN_INJURY_MONTHS);
+    SetUnitStamina(unit, 0);
+    BattleNotice(21091, {unit});
+    return true;
+}
+
+bool Refresh(u32 officer)
+{
+    u32 list[UNIT_LIST_SIZE];
+    g_filterOrigin = officer;
+    u32 n = QueryUnitsOf(
+        officer, QUERY_SAME_SIDE | QUERY_ON_MAP,
+        [](u32 o) { return o != g_filterOrigin && GetUnitStamina(o) < MAX_UNIT_STAMINA; }, list);
+    if (n < 2) {
+        return false;
+    }
+    u32 unit = list[0];
+    for (const u32* o = list; *o != NO_OFFICER; ++o) {
+        if (GetUnitStamina(*o) < GetUnitStamina(unit)) {
+            unit = *o;
+        }
+    }
+    BattleSay(officer, 35031, {officer, unit});
+    SetUnitStamina(unit, MAX_UNIT_STAMINA);
+    BattleNotice(21092, {unit});
+    if (GetOfficerInjury(unit) > 0) {
+        BattleNotice(21093, {unit});
+        SetOfficerInjury(unit, 0);
+    }
+    return true;
+}
+
+bool BurnCastle(u32 officer)
+{
+    if (!IsFairWeather() || g_battle.castleCellCount == 0) {
+        return false;
+    }
+    BattleSay(officer, 35035, {officer});
+    for (u32 n = 1; n <= g_battle.castleCellCount; ++n) {
+        Point p = GetCastleCellPosition(n);
+        u32 x = static_cast<u32>(p.x);
+        u32 y = static_cast<u32>(p.y);
+        if (n == 1) {
+            BattleNotice(21059);
+        }
+        SetCellFlag(x, y, CELL_FIRE, true);
+        BattleDrawCell(x, y);
+        u32 unit = GetUnitAt(x, y);
+        if (unit == NO_OFFICER) {
+            continue;
+        }
+        u32 healthy = GetUnitHealthySoldiers(unit);
+        u32 damage = std::max<u32>(
+            100, static_cast<u32>(PercentOf(static_cast<i32>(healthy), static_cast<i32>(RandomBelow(11) + 15))));
+        DealDamage(officer, unit, damage, false);
+        SubOfficerMorale(unit, CASTLE_FIRE_MORALE_LOSS);
+        BattleEffectAt(EFFECT_HIT, unit);
+        BattleNotice(21058, {unit});
+        DefeatIfWiped(unit, officer);
+    }
+    return true;
+}
+
+// The omen's own effect; false when it found no subject.
+bool TakeOmen(u32 officer, u32 omen)
+{
+    switch (omen) {
+        case OMEN_LEAVE: return SendEnemyHome(officer);
+        case OMEN_MORALE_COIN: TossForMorale(officer); return true;
+        case OMEN_LIFESPAN_COIN: return TossForLifespan(officer);
+        case OMEN_ABILITY:
+        case OMEN_ABILITY_2:
+        case OMEN_ABILITY_3: return RaiseAbility(officer);
+        case OMEN_FLOOD: return Flood(officer);
+        case OMEN_INJURY: return Injure(officer);
+        case OMEN_STAMINA: return Refresh(officer);
+        case OMEN_CASTLE_FIRE: return BurnCastle(officer);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool CanUseDivination(u32 officer)
+{
+    return OfficerHasEffectiveSkill(officer, SKILL_DIVINATION) && HasStamina(officer, DIVINATION_STAMINA);
+}
+
+bool CommandDivination(u32 officer)
+{
+    if (!BattleAsk(DIVINATION_QUESTION, {officer})) {
+        return false;
+    }
+    ApplyDivination(officer, DrawDivinationOmen(officer));
+    return true;
+}
+
+u32 DrawDivinationOmen(u32 officer)
+{
+    u32 omen = RandomBelow(DIVINATION_OMENS);
+    if (IsHumanCommanded(officer)) {
+        return omen;
+    }
+    while (!IsFairWeather() && (omen == OMEN_ABILITY || omen == OMEN_CASTLE_FIRE)) {
+        omen = RandomBelow(DIVINATION_OMENS);
+    }
+    return omen;
+}
+
+u32 ApplyDivination(u32 officer, u32 omen)
+{
+    BattleSay(officer, DIVINATION_LINE, {officer});
+    BattleEffectAt(EFFECT_DIVINATION_CAST, officer);
+    SpendUnitStamina(officer, DIVINATION_STAMINA);
+    if (omen == OMEN_FORECAST || !TakeOmen(officer, omen)) {
+        omen = OMEN_FORECAST;
+        Forecast(officer);
+    }
+    AddOfficerExperience(officer, DIVINATION_EXPERIENCE);
+    return omen;
 }

@@ -68,5 +68,16 @@ bool CanUseMeteor(u32 officer);
 bool CommandMeteor(u32 officer);
 bool ApplyMeteor(u32 officer, u32 column, u32 row, bool ask);
 
+// ---- divination -----------------------------------------------------------------------------
+
+inline constexpr u32 DIVINATION_OMENS = 11;
+inline constexpr u32 OMEN_FORECAST = 0;
+inline constexpr u32 WIND_KINDS = 9;
+extern const char* const g_windNames[WIND_KINDS];
+
 bool CanUseDivination(u32 officer);
 bool CommandDivination(u32 officer);
+// 0..10. A computer-run unit draws again in rain or a storm rather than take omen 4 or 10.
+u32 DrawDivinationOmen(u32 officer);
+// The omen's effect, or the forecast when it finds no subject; the omen that took effect.
+u32 ApplyDivination(u32 officer, u32 omen);

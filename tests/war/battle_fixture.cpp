@@ -35,15 +35,17 @@ u8 TerrainOf(char c)
 
 }  // namespace
 
-void RecordingPresenter::Say(u32 speaker, u32 message, std::initializer_list<u32>, const char*)
+void RecordingPresenter::Say(u32 speaker, u32 message, std::initializer_list<u32>, const char* text)
 {
     messages.push_back(message);
+    texts.emplace_back(text != nullptr ? text : "");
     speakers.push_back(speaker);
 }
 
-void RecordingPresenter::Notice(u32 message, std::initializer_list<u32>, const char*)
+void RecordingPresenter::Notice(u32 message, std::initializer_list<u32>, const char* text)
 {
     messages.push_back(message);
+    texts.emplace_back(text != nullptr ? text : "");
     speakers.push_back(0xFFFF);
 }
 

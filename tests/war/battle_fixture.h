@@ -40,6 +40,7 @@ public:
     bool Said(u32 message) const;  // a line or a notice
     std::vector<u32> messages;  // lines and notices in order
     std::vector<u32> speakers;  // of the lines (0xFFFF for notices)
+    std::vector<std::string> texts;  // of lines and notices given as finished text, else empty
     std::vector<u32> effects;
     std::deque<bool> answers;
     std::deque<u32> facings;
