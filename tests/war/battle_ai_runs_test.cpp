@@ -1,5 +1,5 @@
-// Computer against computer: seeded battles fought by the side phases alone, the battle's
-// invariants checked before every unit's turn and after every phase.
+// Computer against computer: seeded battles fought day by day, the battle's invariants checked
+// before every unit's turn and after every phase, morning and evening.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "war/battle_ai.h"
+#include "war/battle_days.h"
 #include "war/battle_fixture.h"
 #include "war/battle_loop.h"
 #include "war/battle_movement.h"
@@ -111,28 +112,26 @@ protected:
         }
     }
 
-    // The day loop of a shown battle, reduced to what the side phases need.
+    // The shown battle's days: each morning, the side phases in order, each evening; after the
+    // thirtieth day the defenders have held out.
     void Fight(CheckingPresenter& checker)
     {
         for (g_battleDay = 0; g_battleDay < DAYS; ++g_battleDay) {
-            for (u32 unit = 1; unit <= MAX_BATTLE_UNITS; ++unit) {
-                u32 o = GetUnitOfficer(unit);
-                if (o != NO_OFFICER && IsUnitOnMap(o)) {
-                    SetUnitMovePoints(o, GetUnitFullMovePoints(o));
-                    ClearUnitDone(o);
-                }
-            }
+            StartBattleDay();
+            checker.Check();
             for (u32 side = 1; side <= BATTLE_SIDE_COUNT; ++side) {
                 if (GetSideForce(side) == NO_FORCE) {
                     continue;
                 }
                 g_battleActingSide = side;
-                bool ended = RunComputerSidePhase();
+                bool ended = RunSidePhase(side);
                 checker.Check();
                 if (ended || CheckBattleEnd()) {
                     return;
                 }
             }
+            EndBattleDay();
+            checker.Check();
         }
         SetBattleWinner(CAMP_DEFENDER);
         SetBattleResult(BATTLE_RESULT_HELD_OUT);
