@@ -107,6 +107,9 @@ void WriteBattleMapSeeds()
     Bytes file;
     if (!BuildPackFile(entries, &file)) Fail("battle map seed");
     for (uint8_t map : {0, 46}) Write("battle_map_fuzz", "map" + std::to_string(map), Join({map}, file));
+    // The picture target reads the same layout; the free set's own file, pictures and all.
+    const Bytes maps = BuildBattleMapFile();
+    for (uint8_t map : {0, 46}) Write("battle_picture_fuzz", "map" + std::to_string(map), Join({map}, maps));
 }
 
 // ---- Pictures: 8 bytes of size, place, ring and clip, then the encoded picture.

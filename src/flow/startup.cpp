@@ -32,6 +32,7 @@
 #include "toolkit/number_input.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/view.h"
+#include "war/battle_graphics.h"
 #include "war/startup_calls.h"
 #include "world/cities.h"
 #include "world/game_state.h"
@@ -66,7 +67,7 @@ constexpr u32 ARCHIVE_LEAST_SIZE = 2;
 constexpr u32 OVERVIEW_MAP_FILE_SIZE = 360 * 360 / 2;  // FMAP.HN: 16 colours, 4 bits a pixel
 }  // namespace
 
-const std::array<RequiredDataFile, 26> STARTUP_DATA_FILES = {{
+const std::array<RequiredDataFile, 28> STARTUP_DATA_FILES = {{
     {"A:QUILMOR.HN", SPLASH_FILE_SIZE, DATA_FOR_ALL},
     {"A:BTNGRP.HN", GRAPH_MEM_BTNGRP_SIZE, DATA_FOR_ALL},
     {"A:GRAPH.HN", GRAPH_MEM_GRAPH_SIZE, DATA_FOR_ALL},
@@ -79,11 +80,14 @@ const std::array<RequiredDataFile, 26> STARTUP_DATA_FILES = {{
     {"A:MESSAGE.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK_DECODED},
     {"A:HEXMAP.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK},
     {"A:HEXGRP.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK},
-    {"A:HANIME.HN", 0, DATA_FOR_ALL},
+    {"A:HANIME.HN", ANIMATION_FILE_BYTES, DATA_FOR_ALL},
     {CALC_FILE_NAME, CALC_FILE_SIZE, DATA_FOR_ALL},
     {"A:MAPANM.HN", 0, DATA_FOR_ALL},
-    // Read after start-up: the event and item pictures, the overview map, the scenarios and
-    // the later officers of a new game, the music room, the ending and the closing logo.
+    // Read after start-up: the battle's units and status bar, the event and item pictures, the
+    // overview map, the scenarios and the later officers of a new game, the music room, the
+    // ending and the closing logo.
+    {"A:HUNIT.HN", UNIT_FILE_BYTES, DATA_FOR_ALL},
+    {"A:HENV.HN", ENVIRONMENT_FILE_BYTES, DATA_FOR_ALL},
     {"A:ESTL.HN", PACK_LEAST_SIZE, DATA_FOR_ALL, DATA_PACK_DECODED},
     {"A:ITEM.HN", ITEM_PICTURE_COUNT* ITEM_PICTURE_BYTES, DATA_FOR_ALL},
     {"A:FMAP.HN", OVERVIEW_MAP_FILE_SIZE, DATA_FOR_ALL},

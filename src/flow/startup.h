@@ -116,7 +116,7 @@ struct RequiredDataFile {
     u8 modes;  // DATA_FOR_COMPACT | DATA_FOR_256
     u8 container = DATA_PLAIN;
 };
-extern const std::array<RequiredDataFile, 26> STARTUP_DATA_FILES;
+extern const std::array<RequiredDataFile, 28> STARTUP_DATA_FILES;
 
 // Checks the data directory and every file of STARTUP_DATA_FILES for the current screen mode;
 // the first fault found stops the program (StopOnBadDataFile).

@@ -1,16 +1,14 @@
-// Stand-ins of the battles: the battle view, the tactical battle and the person's battle phase
-// (the battle state, its units, its days, the computer's phase, the battle resolved unseen and
-// the war's aftermath are real). Delete each when the battles land.
+// Stand-ins of the battles: the tactical battle and the person's battle phase (the battle
+// state, its units, its days, the computer's phase, the battle resolved unseen, the war's
+// aftermath and the battle view are real). Delete each when the battles land.
 
 #include "pending/stand_ins.h"
 
 #include "war/entry_points.h"
 #include "war/player_phase.h"
-#include "war/startup_calls.h"
 #include "world/ids.h"
 #include "world/outside_calls.h"
 
-STAND_IN void InitBattleViewObjects() {}
 STAND_IN void RunBattle() {}
 STAND_IN u32 ScriptWarStrength(u32) { return 0; }
 

@@ -1,5 +1,4 @@
-// The battle view as the start-up sequence sets it up; a stand-in of src/pending/battle.cpp
-// until the battle map view and the battle pickers are built.
+// The battle view as the start-up sequence sets it up.
 #pragma once
 
 // The battle view object (origin (0, 0), screen width / 32 by (screen height - 48) / 32 cells)

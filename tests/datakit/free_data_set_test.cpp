@@ -48,7 +48,8 @@ TEST(FreeDataSet, HoldsEveryFileAtTheSizeTheGameReads)
         {"QUILMOR.HN", 307200},     {"BTNGRP.HN", 44864}, {"GRAPH.HN", 19312},    {"MAINWIN.HN", 41344},
         {"CALC.HN", 28096},         {"MAPANM.HN", 22336}, {"FONT.HN", 2944},      {"MAP256.HN", 473600},
         {"MAINMAP.HN", 236800},     {"PAL256.HN", 2556},  {"FMAP.HN", 64800},     {"NBDATA.HN", 6900},
-        {"KAODATA.HN", 783 * 1920}, {"HANIME.HN", 27136}, {"PRE_END.HN", 256000}, {"LOGO.HN", 30356},
+        {"KAODATA.HN", 783 * 1920}, {"HANIME.HN", 124288}, {"PRE_END.HN", 256000}, {"LOGO.HN", 30356},
+        {"HUNIT.HN", 32384},        {"HENV.HN", 30720},
     };
     for (const auto& [name, size] : sizes) EXPECT_EQ(File(name).size(), size) << name;
     // The containers: the scenario and appearing-officer archives, the battle packs.

@@ -16,23 +16,6 @@ size_t Cell(int x, int y) { return static_cast<size_t>(y) * BATTLE_GRID_WIDTH + 
 
 bool InCastle(int x, int y) { return x >= CASTLE_X && x < CASTLE_X + 3 && y >= CASTLE_Y && y < CASTLE_Y + 3; }
 
-// A 16 x 16 terrain quarter tile for kind k (0..8): a ground colour with a texture.
-std::vector<uint8_t> TerrainTile(int kind, int quarter)
-{
-    static const uint8_t GROUND[9] = {0, 12, 4, 2, 7, 9, 5, 6, 8};
-    static const uint8_t DETAIL[9] = {0, 4, 12, 6, 2, 13, 9, 15, 6};
-    Raster r(16, 16, GROUND[kind]);
-    for (int i = 0; i < 10; ++i) {
-        uint32_t h = HashCoords(kind * 4 + quarter, i, 0xBA771E00u);
-        r.Set(static_cast<int>(h % 16), static_cast<int>((h >> 8) % 16), DETAIL[kind]);
-    }
-    if (kind == TERRAIN_CASTLE) {
-        r.FrameRect(0, 0, 16, 16, 8);
-        r.FillRect(0, 7, 16, 1, 8);
-    }
-    return EncodeTilePlanes(r.Pixels());
-}
-
 }  // namespace
 
 namespace {
@@ -111,54 +94,25 @@ std::vector<uint8_t> BuildBattleMapFile()
     std::vector<std::vector<uint8_t>> entries;
     for (int m = 0; m < 47; ++m) {
         std::vector<uint8_t> terrain = BattleFieldTerrain(m);
-        // The picture: base layer quarter (qx, qy) shows tile 4 x kind + quarter; no overlays.
+        // The picture: quarter (qx, qy) of the base layer shows tile 4 x kind + quarter, the first
+        // overlay what stands on hills, castles and forts, the second a tree on some open ground.
         std::vector<uint8_t> picture(BATTLE_MAP_PICTURE_SIZE, 255);
         for (int qy = 0; qy < 2 * BATTLE_GRID_HEIGHT; ++qy)
-            for (int qx = 0; qx < 2 * BATTLE_GRID_WIDTH; ++qx)
-                picture[static_cast<size_t>(qy) * 50 + static_cast<size_t>(qx)] =
-                    static_cast<uint8_t>(4 * terrain[Cell(qx / 2, qy / 2)] + (qy % 2) * 2 + qx % 2);
+            for (int qx = 0; qx < 2 * BATTLE_GRID_WIDTH; ++qx) {
+                const int x = qx / 2, y = qy / 2, quarter = (qy % 2) * 2 + qx % 2;
+                const uint8_t kind = terrain[Cell(x, y)];
+                const size_t at = static_cast<size_t>(qy) * 50 + static_cast<size_t>(qx);
+                picture[at] = static_cast<uint8_t>(4 * kind + quarter);
+                if (kind == TERRAIN_HILL_A || kind == TERRAIN_HILL_B || kind == TERRAIN_CASTLE || kind == TERRAIN_FORT)
+                    picture[2400 + at] = static_cast<uint8_t>(4 * kind + quarter);
+                if (kind == TERRAIN_FLAT_B && HashCoords(x, y, 0x7EE5u + static_cast<uint32_t>(m)) % 3 == 0)
+                    picture[4800 + at] = static_cast<uint8_t>(quarter);
+            }
         entries.push_back(picture);
     }
     for (int m = 0; m < 47; ++m) entries.push_back(BattleFieldZones(m));
     for (int m = 0; m < 47; ++m) entries.push_back(BattleFieldTerrain(m));
     std::vector<uint8_t> out;
     if (!BuildPackFile(entries, &out)) return {};
-    return out;
-}
-
-std::vector<uint8_t> BuildBattleTileFile()
-{
-    std::vector<uint8_t> tiles(BATTLE_TILE_ENTRY_SIZE, 0);  // the overlay layers stay clear
-    for (int kind = 0; kind < 9; ++kind)
-        for (int q = 0; q < 4; ++q) {
-            std::vector<uint8_t> tile = TerrainTile(kind, q);
-            std::copy(tile.begin(), tile.end(), tiles.begin() + (4 * kind + q) * 128);
-        }
-    std::vector<uint8_t> out;
-    if (!BuildPackFile({tiles}, &out)) return {};
-    return out;
-}
-
-std::vector<uint8_t> BuildBattleAnimationFile()
-{
-    // Frames of 64 x 64 (2,048 bytes) as flat rings, then the duel slash frames to the end.
-    std::vector<uint8_t> out;
-    out.reserve(BATTLE_ANIMATION_FILE_SIZE);
-    for (int f = 0; out.size() + 2048 <= 19456; ++f) {
-        Raster r(64, 64);
-        r.FillEllipse(32, 32, 8 + 3 * (f % 8), 8 + 3 * (f % 8), static_cast<uint8_t>(9 + f % 7));
-        r.FillEllipse(32, 32, 4 + 3 * (f % 8), 4 + 3 * (f % 8), 0);
-        std::vector<uint8_t> frame = EncodePlanarImage(r.Pixels(), 64, 64, 4);
-        out.insert(out.end(), frame.begin(), frame.end());
-    }
-    out.resize(19456, 0);
-    for (int f = 0; out.size() < BATTLE_ANIMATION_FILE_SIZE; ++f) {
-        Raster r(32, 48);
-        r.Line(2 + f, 46, 30 - f, 2, 15);
-        r.Line(3 + f, 46, 31 - f, 2, 14);
-        std::vector<uint8_t> frame = EncodePlanarImage(r.Pixels(), 32, 48, 4);
-        out.insert(out.end(), frame.begin(), frame.end());
-    }
-    out.resize(BATTLE_ANIMATION_FILE_SIZE);
     return out;
 }

@@ -93,6 +93,8 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"HEXMAP.HN", BuildBattleMapFile},
         {"HEXGRP.HN", BuildBattleTileFile},
         {"HANIME.HN", BuildBattleAnimationFile},
+        {"HUNIT.HN", BuildBattleUnitFile},
+        {"HENV.HN", BuildBattleEnvironmentFile},
         {"PRE_END.HN", BuildEndingPicture},
         {"LOGO.HN", BuildClosingLogo},
         {"SOUNDGRP.HN", BuildMusicRoomFile},
