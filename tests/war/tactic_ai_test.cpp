@@ -474,6 +474,22 @@ TEST_F(SpecialTacticAiTest, ALoneVictimWeakerOrBesideHimIsLeftAlone)
     }
 }
 
+TEST_F(SpecialTacticAiTest, TheMeteorOnAClusterOfEnemies)
+{
+    u32 o = Caster(TACTIC_BIT_METEOR);
+    u32 a = AddUnit(3, 12, 6, TINDER);
+    u32 b = AddUnit(3, 13, 6, TINDER);
+    u32 c = AddUnit(3, 12, 5, TINDER);
+    SeedToSucceed(90);
+    EXPECT_TRUE(AiSpecialTactics(o));
+    EXPECT_EQ(g_specialTacticCounts[SPECIAL_METEOR], 3u);
+    for (u32 u : {a, b, c}) {
+        EXPECT_GT(GetUnitWounded(u), 0u);
+    }
+    EXPECT_EQ(GetUnitStamina(o), 20u);
+    Check("a computer's meteor");
+}
+
 TEST_F(SpecialTacticAiTest, NineTimesInTenTheChoiceIsCarriedOut)
 {
     u32 o = Caster(TACTIC_BIT_LIGHTNING);
