@@ -494,7 +494,30 @@ const Attribute ATTRIBUTES[] = {
 };
 constexpr u32 ATTRIBUTE_COUNT = sizeof(ATTRIBUTES) / sizeof(ATTRIBUTES[0]);
 
-const char* Gbk(const char* utf8) { return InternGbkLiteral(utf8, std::strlen(utf8)); }
+// The lines show GBK text: each name is converted once and kept, not once per omen.
+const char* ShownWindName(u32 wind)
+{
+    static const auto names = [] {
+        std::array<const char*, WIND_KINDS> converted{};
+        for (u32 i = 0; i < WIND_KINDS; ++i) {
+            converted[i] = InternGbkLiteral(g_windNames[i], std::strlen(g_windNames[i]));
+        }
+        return converted;
+    }();
+    return wind < WIND_KINDS ? names[wind] : "";
+}
+
+const char* ShownAttributeName(u32 n)
+{
+    static const auto names = [] {
+        std::array<const char*, ATTRIBUTE_COUNT> converted{};
+        for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i) {
+            converted[i] = InternGbkLiteral(ATTRIBUTES[i].name, std::strlen(ATTRIBUTES[i].name));
+        }
+        return converted;
+    }();
+    return names[n];
+}
 
 u32 OwnSideOthers(u32 officer, u32* out)
 {
@@ -517,8 +540,7 @@ void Forecast(u32 officer)
     if (pending[1] == UNDECIDED) {
         pending[1] = NextWind(g_battleWind, RandomBelow(g_battleWind == 0 ? WIND_KINDS : 10));
     }
-    const char* wind = pending[1] < WIND_KINDS ? Gbk(g_windNames[pending[1]]) : "";
-    BattleSayFormatted(officer, FORECAST_LINE, {officer}, {GetWeatherName(pending[0]), wind});
+    BattleSayFormatted(officer, FORECAST_LINE, {officer}, {GetWeatherName(pending[0]), ShownWindName(pending[1])});
 }
 
 bool SendEnemyHome(u32 officer)
@@ -585,11 +607,12 @@ bool RaiseAbility(u32 officer)
     u32 unit = list[RandomBelow(n)];
     u32 start = RandomBelow(ATTRIBUTE_COUNT);
     for (u32 i = 0; i < ATTRIBUTE_COUNT; ++i) {
-        const Attribute& a = ATTRIBUTES[(start + i) % ATTRIBUTE_COUNT];
+        u32 n = (start + i) % ATTRIBUTE_COUNT;
+        const Attribute& a = ATTRIBUTES[n];
         if (a.get(unit) < a.limit) {
             a.set(unit, a.get(unit) + 1);
             BattleSay(officer, 35028, {officer, unit});
-            BattleNoticeFormatted(21094, {unit}, {Gbk(a.name)});
+            BattleNoticeFormatted(21094, {unit}, {ShownAttributeName(n)});
             return true;
         }
     }
