@@ -18,23 +18,7 @@
 
 namespace {
 
-// Keeps the program's own texts beside the message numbers.
-class TextPresenter : public RecordingPresenter {
-public:
-    void Notice(u32 message, std::initializer_list<u32> values, const char* text) override
-    {
-        RecordingPresenter::Notice(message, values, text);
-        texts.push_back(text != nullptr ? text : "");
-    }
-    std::vector<std::string> texts;
-};
-
-class BattleDaysTest : public BattleTest {
-protected:
-    BattleDaysTest() { SetBattlePresenter(&texts); }
-    ~BattleDaysTest() override { SetBattlePresenter(&presenter); }
-    TextPresenter texts;
-};
+class BattleDaysTest : public BattleTest {};
 
 TEST(BattleWeather, FollowsTheRegionsTables)
 {
@@ -197,8 +181,8 @@ TEST_F(BattleDaysTest, UnitsDesertWhenMoraleFallsBelowTwenty)
         u32 gone = 1000 - GetOfficerSoldiers(o);
         EXPECT_GE(gone, c.least) << "morale " << c.morale;
         EXPECT_LE(gone, c.most) << "morale " << c.morale;
-        EXPECT_EQ(texts.Said(21022), gone > 0);
-        texts.messages.clear();
+        EXPECT_EQ(presenter.Said(21022), gone > 0);
+        presenter.messages.clear();
     }
 }
 
@@ -229,9 +213,9 @@ TEST_F(BattleDaysTest, AFamousArrivalLiftsTheWelcomingCampsMorale)
         EXPECT_EQ(GetOfficerMorale(o), 50u + 8 + 10) << o;
     }
     EXPECT_EQ(GetOfficerMorale(enemy), 50u);
-    EXPECT_TRUE(texts.Said(21009));
-    EXPECT_TRUE(texts.Said(35067));
-    EXPECT_EQ(texts.texts.back(), std::string("防御方的士气上升了。"_gbk));
+    EXPECT_TRUE(presenter.Said(21009));
+    EXPECT_TRUE(presenter.Said(35067));
+    EXPECT_EQ(presenter.texts.back(), std::string("防御方的士气上升了。"_gbk));
     Check("reinforcements");
 
     // From the twentieth day nobody welcomes, and the lift is gone.
@@ -343,7 +327,7 @@ TEST_F(BattleDaysTest, ConfusionAndDisorderPassWithMoraleAndTraining)
     RecoverUnit(b);
     EXPECT_FALSE(IsUnitConfused(a));
     EXPECT_FALSE(IsUnitDisordered(a)) << "off marsh disorder always passes";
-    EXPECT_TRUE(texts.Said(21023));
+    EXPECT_TRUE(presenter.Said(21023));
     EXPECT_TRUE(IsUnitConfused(b) || GetOfficerMorale(b) == 10);
     if (IsUnitConfused(b)) {
         EXPECT_EQ(GetOfficerMorale(b), 9u);
@@ -419,26 +403,26 @@ TEST_F(BattleDaysTest, TheResultSentenceNamesTheLosingRuler)
         {CAMP_ATTACKER, BATTLE_RESULT_CASTLES_TAKEN, "全部城池都被攻陷。", true},
     };
     for (const Case& c : cases) {
-        texts.texts.clear();
+        presenter.texts.clear();
         SetBattleWinner(c.winner);
         SetBattleResult(c.result);
         ShowBattleResult();
-        ASSERT_EQ(texts.texts.size(), 1u);
+        ASSERT_EQ(presenter.texts.size(), 1u);
         u32 loserForce = GetCampMainForce(c.winner ^ 1);
         std::string expected = c.whole ? "" : GetForceRulerName(loserForce);
         expected += InternGbkLiteral(c.text, std::strlen(c.text));
-        EXPECT_EQ(texts.texts[0], expected);
+        EXPECT_EQ(presenter.texts[0], expected);
     }
     // Held out for thirty days: the computer's defenders get their own message.
     SetBattleWinner(CAMP_DEFENDER);
     SetBattleResult(BATTLE_RESULT_HELD_OUT);
-    texts.messages.clear();
+    presenter.messages.clear();
     ShowBattleResult();
-    EXPECT_EQ(texts.messages, std::vector<u32>{21015});
+    EXPECT_EQ(presenter.messages, std::vector<u32>{21015});
     SetForcePlayerControlled(forces[1]);
-    texts.texts.clear();
+    presenter.texts.clear();
     ShowBattleResult();
-    EXPECT_EQ(texts.texts.back(), std::string("坚守城池。"_gbk));
+    EXPECT_EQ(presenter.texts.back(), std::string("坚守城池。"_gbk));
 }
 
 }  // namespace

@@ -24,11 +24,6 @@ namespace {
 // what the panel and the notices showed.
 class WatchingPresenter : public RecordingPresenter {
 public:
-    void Notice(u32 message, std::initializer_list<u32> values, const char* text) override
-    {
-        RecordingPresenter::Notice(message, values, text);
-        texts.push_back(text != nullptr ? text : "");
-    }
     void OpenUnseenPanel(u32 w, u32 h) override
     {
         width = w;
@@ -52,7 +47,6 @@ public:
             onRefresh();
         }
     }
-    std::vector<std::string> texts;
     std::vector<std::string> panel;
     std::string broken;
     bool burned = false;
@@ -78,6 +72,18 @@ protected:
     u32 Waiting(u32 side, const UnitSpec& spec = {}, bool ruler = false)
     {
         return ruler ? AddRulerUnit(side, NO_CELL, 0, spec) : AddUnit(side, NO_CELL, 0, spec);
+    }
+    // On water, with the best chance a skill can have.
+    u32 SageOnWater(u32 skill)
+    {
+        DrawMap({"~~~~"});
+        UnitSpec sage;
+        sage.intelligence = 100;
+        sage.war = 0;
+        u32 o = AddUnit(1, 0, 0, sage);
+        GiveOfficerSkill(o, skill);
+        SetUnitStamina(o, 100);
+        return o;
     }
     std::string Used(u32 officer, const char* skill)
     {
@@ -270,19 +276,13 @@ TEST_F(UnseenBattleTest, RulersActAfterEveryOtherUnitOfTheirSide)
 
 TEST_F(UnseenBattleTest, TheWaterFormationTakesHalfTheFloodsDamage)
 {
-    DrawMap({"~~~~"});
-    UnitSpec sage;
-    sage.intelligence = 100;
-    sage.war = 0;
+    u32 user = SageOnWater(SKILL_FLOOD_ATTACK);
     UnitSpec target;
     target.soldiers = 5000;
     target.formation = FORMATION_WATER;
     u32 boats = AddUnit(3, 1, 0, target);
     target.formation = 1;
     u32 foot = AddUnit(3, 2, 0, target);
-    u32 user = AddUnit(1, 0, 0, sage);
-    GiveOfficerSkill(user, SKILL_FLOOD_ATTACK);
-    SetUnitStamina(user, 100);
     while (!TryUnseenSkills(user)) {}
     EXPECT_GE(5000 - GetUnitHealthySoldiers(boats), 1000u);
     EXPECT_LE(5000 - GetUnitHealthySoldiers(boats), 1499u);
@@ -294,17 +294,11 @@ TEST_F(UnseenBattleTest, TheWaterFormationTakesHalfTheFloodsDamage)
 
 TEST_F(UnseenBattleTest, SorceryNeitherTiresNorEndsTheActionSoTheNextSkillFollows)
 {
-    DrawMap({"~~~~"});
-    UnitSpec sage;
-    sage.intelligence = 100;
-    sage.war = 0;
+    u32 user = SageOnWater(SKILL_SORCERY);
     UnitSpec target;
     target.soldiers = 20000;
     target.intelligence = 0;
     u32 enemy = AddUnit(3, 1, 0, target);
-    u32 user = AddUnit(1, 0, 0, sage);
-    GiveOfficerSkill(user, SKILL_SORCERY);
-    SetUnitStamina(user, 100);
     // Sorcery alone never counts as used, though it hurts.
     for (u32 i = 0; i < 5; ++i) {
         EXPECT_FALSE(TryUnseenSkills(user));
