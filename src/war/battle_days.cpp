@@ -50,7 +50,6 @@ constexpr u32 CITY_CROWDED_POPULATION = 500;
 constexpr u32 HEAL_BASE = 500;
 constexpr u32 NEAR_FRIEND_DISTANCE = 3;
 constexpr u32 RULER_PULL = 20;
-constexpr u32 MAX_CELL_WEIGHT = 60000;
 
 u32 Percent(u32 n, u32 percent) { return static_cast<u32>(u64{n} * percent / 100); }
 
@@ -483,7 +482,7 @@ void PlaceUnitByComputer(u32 officer, bool arrivalWeighting, Point* anchor)
         if (!IsOfficerDeployCell(x, y, officer, true)) {
             return;
         }
-        u32 w = std::min(CellWeight(officer, x, y, arrivalWeighting, anchor, ruler), MAX_CELL_WEIGHT);
+        u32 w = CellWeight(officer, x, y, arrivalWeighting, anchor, ruler);
         if (w > best) {
             best = w;
             at = Point{static_cast<i32>(x), static_cast<i32>(y)};

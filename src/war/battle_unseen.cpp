@@ -355,9 +355,9 @@ void RunAutoBattle()
 {
     u32 sides = 0;
     ForEachSideWithForce([&sides](u32) { ++sides; });
-    u32 width = std::max<u32>(1, sides) * UNSEEN_COLUMN_WIDTH + 2 * UNSEEN_PANEL_MARGIN;
-    u32 height = LongestUnitList() * UNSEEN_ROW_HEIGHT + 2 * UNSEEN_PANEL_MARGIN;
     g_panelRows = LongestUnitList();
+    u32 width = std::max<u32>(1, sides) * UNSEEN_COLUMN_WIDTH + 2 * UNSEEN_PANEL_MARGIN;
+    u32 height = g_panelRows * UNSEEN_ROW_HEIGHT + 2 * UNSEEN_PANEL_MARGIN;
     BattlePresenter& presenter = GetBattlePresenter();
     presenter.OpenUnseenPanel(width, height);
     SetUpUnseenBattle();

@@ -226,6 +226,32 @@ TEST_F(BattleDaysTest, AFamousArrivalLiftsTheWelcomingCampsMorale)
     EXPECT_EQ(GetOfficerMorale(ruler), 68u);
 }
 
+TEST_F(BattleDaysTest, APersonPlacesHisArrivalsOnAFreeDeployCellOfHisChoice)
+{
+    // Asked again after a cell that was not offered.
+    struct Picker : RecordingPresenter {
+        Point PickArrivalCell(u32, u32, std::initializer_list<u32>, const Point* cells, u32 count) override
+        {
+            offered = count;
+            return asked++ == 0 ? Point{0, 0} : cells[count - 1];
+        }
+        u32 asked = 0;
+        u32 offered = 0;
+    } picker;
+    SetBattlePresenter(&picker);
+    DrawMap({"6666"});
+    SetForcePlayerControlled(forces[1]);
+    AddRulerUnit(1, 0, 0);
+    u32 arrival = AddUnit(1, NO_CELL, 0);
+    SetUnitArrivalDelay(arrival, 1);
+    g_battleDay = 2;
+    RunReinforcements(CAMP_DEFENDER);
+    EXPECT_EQ(picker.offered, 3u);
+    EXPECT_EQ(picker.asked, 2u);
+    EXPECT_EQ(GetUnitPosition(arrival), (Point{3, 0}));
+    SetBattlePresenter(&presenter);
+}
+
 TEST_F(BattleDaysTest, AnArrivalWithNoFreeDeployCellKeepsWaiting)
 {
     DrawMap({"6"});
