@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 
+#include "host/gbk_text.h"
 #include "platform/gbk.h"
 #include "platform/support.h"
 #include "war/battle_days.h"
@@ -436,7 +436,7 @@ TEST_F(BattleDaysTest, TheResultSentenceNamesTheLosingRuler)
         ASSERT_EQ(presenter.texts.size(), 1u);
         u32 loserForce = GetCampMainForce(c.winner ^ 1);
         std::string expected = c.whole ? "" : GetForceRulerName(loserForce);
-        expected += InternGbkLiteral(c.text, std::strlen(c.text));
+        expected += Utf8ToGbk(c.text);
         EXPECT_EQ(presenter.texts[0], expected);
     }
     // Held out for thirty days: the computer's defenders get their own message.

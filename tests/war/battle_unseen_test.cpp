@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "host/gbk_text.h"
 #include "platform/gbk.h"
 #include "war/battle_days.h"
 #include "war/battle_fixture.h"
@@ -87,8 +87,7 @@ protected:
     }
     std::string Used(u32 officer, const char* skill)
     {
-        return std::string(GetOfficerName(officer)) + "使用了"_gbk + InternGbkLiteral(skill, std::strlen(skill)) +
-               "。"_gbk;
+        return std::string(GetOfficerName(officer)) + "使用了"_gbk + Utf8ToGbk(skill) + "。"_gbk;
     }
     WatchingPresenter watch;
 };
