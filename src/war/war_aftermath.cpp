@@ -130,6 +130,17 @@ void AnnounceWarResult()
 
 // ---- going home -----------------------------------------------------------------------------
 
+// He serves in his own city again when his force still holds it; else he goes where he can.
+void GoHome(u32 officer)
+{
+    const u32 city = GetOfficerCity(officer);
+    if (IsCityIdValid(city) && GetCityOwner(city) == GetOfficerForce(officer)) {
+        AddServingOfficer(city, officer);
+    } else {
+        ReturnOfficerHome(officer, true);
+    }
+}
+
 // A unit that never reached the field goes home while his force still holds his city, else he
 // is the winners' captive.
 void SendHomeUnitsNotArrived()
@@ -174,7 +185,7 @@ void FreeLosersCaptives()
             if (own >= 1 && own <= BATTLE_SIDE_COUNT) {
                 AddSideUnit(own, o);
             } else {
-                ReturnOfficerHome(o, true);
+                GoHome(o);
             }
         }
     }
@@ -192,7 +203,7 @@ u32 SendAllyHome()
     const std::vector<u32> units = SideUnits(ally);
     for (u32 o : units) {
         RemoveSideUnit(ally, o);
-        AddServingOfficer(GetOfficerCity(o), o);
+        GoHome(o);
     }
     if (units.empty()) {
         for (u32 o : SideCaptives(ally)) {
@@ -245,7 +256,11 @@ void ChooseGarrison()
     }
     for (size_t i = 0; i < officers.size(); ++i) {
         RemoveSideUnit(side, officers[i]);
-        AddServingOfficer(stays[i] ? g_targetCity : GetOfficerCity(officers[i]), officers[i]);
+        if (stays[i]) {
+            AddServingOfficer(g_targetCity, officers[i]);
+        } else {
+            GoHome(officers[i]);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/long_run_world.h"
 #include "support/world_invariants.h"
 #include "war/battle_defeat.h"
+#include "war/entry_points.h"
 #include "war/battle_fixture.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
@@ -20,6 +21,7 @@
 #include "world/officers.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/world.h"
 
 namespace {
 
@@ -466,6 +468,20 @@ TEST_F(AftermathTest, UnitsThatNeverArrivedGoHomeOrAreTakenAndOnlyTheFieldIsRewa
     EXPECT_TRUE(IsOfficerDead(lateDefender));  // his city is lost: a captive like the others
 }
 
+TEST_F(AftermathTest, OneTakenInTheCityIsFreedWhenTheDefendersWin)
+{
+    AddRulerUnit(1, 5, 5);
+    AddRulerUnit(3, 6, 6);
+    // Caught in the city as he tried to flee: a captive without a unit.
+    const u32 caught = world.AddOfficer(forces[1], DEFENDER_CITY);
+    RemoveServingOfficer(DEFENDER_CITY, caught);
+    AddSideCaptive(3, caught);
+    Win(CAMP_DEFENDER);
+    Settle();
+    EXPECT_TRUE(IsServingIn(DEFENDER_CITY, caught));
+    EXPECT_EQ(GetOfficerForce(caught), forces[1]);
+}
+
 TEST_F(AftermathTest, TheComputerLeavesAThirdOfItsUnitsAndOneMoreInTheConqueredCity)
 {
     std::vector<u32> units = {AddRulerUnit(3, 0, 0, {.war = 10})};
@@ -560,6 +576,48 @@ TEST_P(AllyCaptivesTest, AnAllyStillOnTheFieldDecidesOnItsOwnCaptives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Aftermath, AllyCaptivesTest, ::testing::Bool());
+
+TEST_F(AftermathTest, WholeWarsFoughtUnseenLeaveASoundWorld)
+{
+    AddAllySide(2);
+    AddAllySide(4);
+    SetCityDefence(DEFENDER_CITY, 500);
+    for (u32 side = 1; side <= 4; ++side) {
+        for (u32 i = 0; i < (side % 2 == 1 ? 5u : 2u); ++i) {
+            UnitSpec spec;
+            spec.soldiers = (side <= 2 ? 2000 : 1500) + 1500 * ((i * 5 + side) % 5);
+            spec.war = 35 + 12 * i;
+            spec.intelligence = 90 - 10 * i;
+            spec.formation = (i + side) % 13;
+            const u32 o =
+                i == 0 && side % 2 == 1 ? AddRulerUnit(side, NO_CELL, 0, spec) : AddUnit(side, NO_CELL, 0, spec);
+            SetOfficerPolitics(o, 40 + 15 * i);  // a few talents among the captives
+        }
+    }
+    // Some officers stay in the battle city.
+    for (u32 i = 0; i < 3; ++i) world.AddOfficer(forces[1], DEFENDER_CITY, {.war = 40 + 20 * i});
+    const World world0 = g_world;
+    const Battle battle0 = g_battle;
+    u32 conquered = 0;
+    for (u32 seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        g_world = world0;
+        g_battle = battle0;
+        SeedRandom(static_cast<i32>(seed));
+        u32 i = 0;
+        for (u32 side = 1; side <= 4; ++side) {
+            ForEachSideUnit(side, [&](u32 o) { SetUnitArrivalDelay(o, (i++ + seed) % 4 == 0 ? 1 + seed % 5 : 0); });
+        }
+        g_battleUnseen = 1;
+        RunAutoBattle();
+        ASSERT_NE(GetBattleWinner(), UNDECIDED);
+        Settle();
+        conquered += GetCityOwner(DEFENDER_CITY) == forces[3] ? 1 : 0;
+        if (HasFatalFailure() || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(conquered, 0u);
+    EXPECT_LT(conquered, 60u);
+}
 
 // ---- the ally's pay ----------------------------------------------------------------------------
 
