@@ -17,6 +17,7 @@
 #include "support/free_scenarios.h"
 #include "support/headless_harness.h"
 #include "support/long_run_world.h"
+#include "support/main_map_start.h"
 #include "support/world_fixture.h"
 #include "war/war_aftermath.h"
 #include "world/forces.h"
@@ -56,7 +57,11 @@ protected:
         SetEventPresenter(&answers);
         SetAftermathPresenter(nullptr);
     }
-    void TearDown() override { SetEventPresenter(nullptr); }
+    void TearDown() override
+    {
+        SetEventPresenter(nullptr);
+        EndMainMap();
+    }
 
     // The window's button i from the left.
     static void ClickButton(u32 i)
