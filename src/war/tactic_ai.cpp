@@ -38,6 +38,7 @@ constexpr u32 AREA_PLOT_GAIN_SUITED = 1000;  // on a formation made for that gro
 constexpr u32 FORMATION_TERRAIN_MOUNTAIN = 1;
 constexpr u32 FORMATION_TERRAIN_WATER = 2;
 constexpr u32 VOLLEY_STAMINA = 50;
+constexpr u32 DIVINATION_REFUSAL = 90;  // percent of the times divination is passed over
 constexpr u32 SPECIAL_TACTIC_CHANCE = 90;
 constexpr u32 SERPENT_DIRECTIONS = 4;
 constexpr u32 SERPENT_FALLBACK_CHANCE = 60;
@@ -682,6 +683,16 @@ bool AiRouse(u32 unit)
     return a >= ROUSE_LEAST_ADVANTAGE && RollChance(a) && ApplyRouse(unit);
 }
 
+bool AiDivination(u32 unit)
+{
+    if (!CanUseDivination(unit) || RollChance(DIVINATION_REFUSAL)) {
+        return false;
+    }
+    // The omen is drawn as for every unit the computer runs: none that rain would spoil.
+    ApplyDivination(unit, DrawDivinationOmen(unit));
+    return true;
+}
+
 bool AiSpecialTactics(u32 unit)
 {
     if (!AnySpecialTacticAllowed()) {
@@ -751,6 +762,6 @@ bool AiAttackTactics(u32 unit)
 
 bool AiFallbackTactics(u32 unit)
 {
-    static constexpr Decision ORDER[] = {AiImmortalArt, AiEncourage, AiInspire, AiVolley, AiAmbush};
+    static constexpr Decision ORDER[] = {AiImmortalArt, AiEncourage, AiInspire, AiDivination, AiVolley, AiAmbush};
     return TryInOrder(unit, ORDER);
 }

@@ -237,8 +237,8 @@ TEST_F(TacticBattleTest, BattlesFullOfTacticsKeepTheirInvariants)
     for (const TacticLine& t : TACTIC_LINES) {
         EXPECT_GT(used[t.line], 0u) << "the computer never used " << t.tactic;
     }
-    for (u32 e : {EFFECT_SERPENT_ROSETTE, EFFECT_LIGHTNING}) {
-        EXPECT_GT(effects[e], 0u) << "the computer never called down the special tactic of effect " << e;
+    for (u32 e : {EFFECT_SERPENT_ROSETTE, EFFECT_LIGHTNING, EFFECT_DIVINATION_CAST}) {
+        EXPECT_GT(effects[e], 0u) << "the computer never cast effect " << e;
     }
 }
 

@@ -204,6 +204,25 @@ TEST_F(TacticAiTest, NoSpeechesWithTheMainTargetNear)
     g_battleAiAssessment.nearestEnemy = NO_OFFICER;
 }
 
+TEST_F(TacticAiTest, DivinationOneTimeInTen)
+{
+    u32 o = Tactician({SKILL_DIVINATION});
+    for (bool taken : {false, true}) {
+        SetUnitStamina(o, 100);
+        for (i32 seed = 1;; ++seed) {
+            SeedRandom(seed);
+            if (RollChance(90) != taken) {
+                SeedRandom(seed);
+                break;
+            }
+        }
+        u32 experience = GetOfficerExperience(o);
+        EXPECT_EQ(AiFallbackTactics(o), taken);
+        EXPECT_EQ(GetUnitStamina(o), taken ? 50u : 100u);
+        EXPECT_EQ(GetOfficerExperience(o), experience + (taken ? 300 : 0));
+    }
+}
+
 TEST_F(TacticAiTest, EncouragingHighSpiritsOnlyWhenSomeoneIsConfused)
 {
     u32 o = Tactician({SKILL_RALLY}, 5, 5, {.morale = 100});
