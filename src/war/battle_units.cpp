@@ -193,10 +193,32 @@ bool IsUnitDisordered(u32 o) { return TestOfficerUnitFlags(o, UNIT_FLAG_DISORDER
 void SetUnitDisordered(u32 o) { SetOfficerUnitFlags(o, UNIT_FLAG_DISORDERED); }
 void ClearUnitDisordered(u32 o) { ClearOfficerUnitFlags(o, UNIT_FLAG_DISORDERED); }
 
-u32 GetOfficerAttackKind(u32 o) { return GetUnitAttackKind(GetOfficerUnit(o)); }
-void SetOfficerAttackKind(u32 o, u32 kind) { SetUnitAttackKind(GetOfficerUnit(o), kind); }
-u32 GetOfficerFacing(u32 o) { return GetUnitFacing(GetOfficerUnit(o)); }
-void SetOfficerFacing(u32 o, u32 facing) { SetUnitFacing(GetOfficerUnit(o), facing); }
+// An officer without a unit has no attack kind or facing; his calls must not reach unit 1.
+u32 GetOfficerAttackKind(u32 o)
+{
+    const u32 unit = GetOfficerUnit(o);
+    return unit == NO_BATTLE_UNIT ? 0xFFFF : GetUnitAttackKind(unit);
+}
+
+void SetOfficerAttackKind(u32 o, u32 kind)
+{
+    if (const u32 unit = GetOfficerUnit(o); unit != NO_BATTLE_UNIT) {
+        SetUnitAttackKind(unit, kind);
+    }
+}
+
+u32 GetOfficerFacing(u32 o)
+{
+    const u32 unit = GetOfficerUnit(o);
+    return unit == NO_BATTLE_UNIT ? FACING_NORTH : GetUnitFacing(unit);
+}
+
+void SetOfficerFacing(u32 o, u32 facing)
+{
+    if (const u32 unit = GetOfficerUnit(o); unit != NO_BATTLE_UNIT) {
+        SetUnitFacing(unit, facing);
+    }
+}
 
 u32 GetUnitCamp(u32 o)
 {

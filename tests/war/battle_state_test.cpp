@@ -202,6 +202,16 @@ TEST_F(BattleTest, AnOfficerWithoutAUnitReadsNone)
     SetUnitDone(o);
     EXPECT_FALSE(IsUnitDone(o));
     EXPECT_EQ(FindFreeBattleUnit(), 1u) << "writes to a unit-less officer reach no unit";
+
+    u32 first = AddUnit(1, 2, 2);
+    SetOfficerAttackKind(first, 2);
+    SetOfficerFacing(first, 3);
+    SetOfficerAttackKind(o, 4);
+    SetOfficerFacing(o, 1);
+    EXPECT_EQ(GetOfficerAttackKind(first), 2u) << "unit 1 keeps its own attack kind";
+    EXPECT_EQ(GetOfficerFacing(first), 3u) << "and its facing";
+    EXPECT_EQ(GetOfficerAttackKind(o), 0xFFFFu);
+    EXPECT_EQ(GetOfficerFacing(o), FACING_NORTH);
 }
 
 TEST_F(BattleTest, SoldiersWoundedAndLosses)
