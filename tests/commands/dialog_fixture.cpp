@@ -14,6 +14,7 @@
 #include "screens/faces.h"
 #include "strategy/city_list.h"
 #include "strategy/command_form.h"
+#include "strategy/formation_dialog.h"
 #include "strategy/officer_list.h"
 #include "strategy/ruler_list.h"
 #include "strategy/speech_box.h"
@@ -309,6 +310,37 @@ void CommandDialogTest::ConfirmForm()
 void CommandDialogTest::CancelForm()
 {
     Answer(FormOpen, [] { ClickFormButton(g_infoBox.cancel); });
+}
+
+void CommandDialogTest::ClickFormStep(u32 step)
+{
+    Answer(FormOpen, [step] { ClickFormButton(g_infoBox.steps[step]); });
+}
+
+void CommandDialogTest::WhileFormOpen(std::function<void()> act)
+{
+    g_answers.push_back([act] {
+        headless::When(FormOpen);
+        headless::IdlePolls(5);
+        headless::Do([act] {
+            act();
+            StartNextAnswer();
+        });
+    });
+}
+
+void CommandDialogTest::PickFormation(u32 formation)
+{
+    const auto open = [] { return Front<FormationDialog>() != nullptr; };
+    Answer(open, [formation] {
+        const auto centre = [](const View& b) {
+            const Point o = Front<FormationDialog>()->GetScreenOrigin();
+            return Point{o.x + b.rect.pos.x + b.rect.size.x / 2, o.y + b.rect.pos.y + b.rect.size.y / 2};
+        };
+        Click(centre(Front<FormationDialog>()->formationButtons[formation - 1]));
+        headless::IdlePolls(3);
+        Click(centre(Front<FormationDialog>()->doneButton));
+    });
 }
 
 u32 CommandDialogTest::Run(u32 (*command)())

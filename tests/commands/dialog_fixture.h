@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ protected:
     static void ConfirmDistribution();  // the soldier distribution closed with OK
     static void ConfirmForm();
     static void CancelForm();
+    // Clicks step button `step` of the open form; the next answer answers what it opens.
+    static void ClickFormStep(u32 step);
+    // Does `act` (a look, a capture) while the form waits, then the next answer starts.
+    static void WhileFormOpen(std::function<void()> act);
+    // Takes the formation in the formation dialog, then Done.
+    static void PickFormation(u32 formation);
     // Runs the command with the script; fails when the script was not used up.
     u32 Run(u32 (*command)());
 

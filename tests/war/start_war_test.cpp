@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "flow/month.h"
 #include "platform/gbk.h"
 #include "strategy/command_helpers.h"
+#include "support/free_messages.h"
 #include "support/world_fixture.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
@@ -432,6 +435,136 @@ TEST_F(WarWorld, ComputerRebuildsForAFamousDefender)
     SetForceFood(a, 5 * fame);
     EXPECT_FALSE(OfferComputerRebuild(3));
     EXPECT_EQ(GetForceGold(a), 5 * fame - 1);
+}
+
+// What a person sees and answers while a war opens: lines and notices in order, answers from
+// the script (no when it runs dry), the army chosen from the first candidates.
+class ScriptedWarPresenter : public QuietWarPresenter {
+public:
+    void Notice(u32 message, std::initializer_list<u32>, std::initializer_list<u32>, u32) override
+    {
+        shown.push_back(message);
+    }
+    void Say(u32, u32 message, std::initializer_list<u32>, std::initializer_list<u32>) override
+    {
+        shown.push_back(message);
+    }
+    bool Ask(u32, u32 message, std::initializer_list<u32>, std::initializer_list<u32>, const char*) override
+    {
+        asked.push_back(message);
+        if (answers.empty()) {
+            return false;
+        }
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+    void ShowText(const char* text) override { texts.push_back(text); }
+    u32 PickForce(const u32*, u32) override { return Take(forcePicks, NO_FORCE); }
+    u32 PickOfficer(const u32*, u32) override { return Take(officerPicks, NO_OFFICER); }
+    bool ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool cancellable, u32 fixedEnvoy) override
+    {
+        armyEnvoy = fixedEnvoy;
+        return QuietWarPresenter::ChooseArmy(order, candidates, max, cancellable, fixedEnvoy);
+    }
+    std::vector<u32> shown, asked;
+    std::vector<std::string> texts;
+    std::deque<bool> answers;
+    std::deque<u32> forcePicks, officerPicks;
+    u32 armyEnvoy = 0;
+
+private:
+    static u32 Take(std::deque<u32>& picks, u32 none)
+    {
+        if (picks.empty()) {
+            return none;
+        }
+        const u32 pick = picks.front();
+        picks.pop_front();
+        return pick;
+    }
+};
+
+class PersonWarWorld : public WarWorld {
+protected:
+    void SetUp() override
+    {
+        WarWorld::SetUp();
+        SetWarPresenter(&script);
+    }
+    ScriptedWarPresenter script;
+};
+
+TEST_F(PersonWarWorld, APersonDefenderHearsTheArmysSizeInTheMessage)
+{
+    UseFreeSetMessages();
+    SetForcePlayerControlled(d);
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));  // 12000 soldiers
+    ASSERT_EQ(script.texts.size(), 1u);
+    EXPECT_NE(script.texts[0].find("率领１万大军"_gbk), std::string::npos) << script.texts[0];
+    EXPECT_EQ(script.texts[0].find('%'), std::string::npos);
+    // With soldiers and nowhere to go, his officers stand and fight without being asked.
+    EXPECT_TRUE(script.asked.empty());
+    EXPECT_EQ(GetBattleWinner(), UNDECIDED);
+}
+
+TEST_F(PersonWarWorld, APersonGivesUpACityWithoutOfficersAndNobodyMoves)
+{
+    SetForcePlayerControlled(d);
+    const u32 ruler = GetForceRuler(d);
+    MoveOfficerToCity(ruler, 4);
+    script.answers = {true};
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(script.asked, (std::vector<u32>{34034}));
+    EXPECT_TRUE(script.shown == (std::vector<u32>{18006})) << "no announcement, no escape";
+    EXPECT_EQ(GetBattleWinner(), CAMP_ATTACKER);
+    EXPECT_EQ(GetOfficerCity(ruler), 4u);
+    EXPECT_FALSE(HasBattleUnit(ruler));
+}
+
+TEST_F(PersonWarWorld, APersonPartnerMayDeclineOnlyOnSecondThought)
+{
+    Officer(p, 6, 2500);
+    JointOperationWith(p);
+    SetForcePlayerControlled(p);
+    const u32 fame = GetForceStoredFame(p);
+    // No, then no to "really?": asked again; no, then yes: declined.
+    script.answers = {false, false, false, true};
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(script.asked, (std::vector<u32>{34015, 34016, 34015, 34016}));
+    EXPECT_TRUE(SideUnits(SIDE_ATTACKER_PARTNER).empty());
+    EXPECT_EQ(GetForceStoredFame(p), fame - 30);
+}
+
+TEST_F(PersonWarWorld, APersonAllyWithNobodyToSendIsToldAndAskedAgain)
+{
+    Officer(d, 3, 5000);
+    const u32 envoy = Officer(d, 3, 4000);
+    SetForcePlayerControlled(l);
+    const u32 fame = GetForceStoredFame(l);
+    script.answers = {true, false};
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(script.asked, (std::vector<u32>{34011, 34011}));
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), 34046u), script.shown.end());
+    EXPECT_EQ(GetForceStoredFame(l), fame - 15);
+    EXPECT_EQ(GetUnitArrivalDelay(envoy), 5u);
+}
+
+TEST_F(PersonWarWorld, APersonDefendersEnvoyIsFixedAtTheHeadOfHisArmy)
+{
+    SetForcePlayerControlled(d);
+    Officer(d, 3, 5000);
+    const u32 envoy = Officer(d, 3, 4000);
+    Officer(l, 5, 2500);
+    script.answers = {true};  // ask an ally for help
+    script.forcePicks = {l};
+    script.officerPicks = {envoy};
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(script.asked, (std::vector<u32>{34001}));
+    EXPECT_EQ(script.armyEnvoy, envoy);
+    EXPECT_EQ(SideUnits(SIDE_DEFENDER).size(), 3u);
+    EXPECT_TRUE(HasBattleUnit(envoy));
+    EXPECT_EQ(SideUnits(SIDE_DEFENDER_ALLY).size(), 1u);
 }
 
 }  // namespace
