@@ -42,7 +42,6 @@ constexpr u32 MSG_NO_TARGET = 18003;
 constexpr u32 MSG_PICK_MARCHERS = 18004;
 constexpr u32 MSG_ADVISOR_ON_STRENGTHS = 31000;
 constexpr u32 PEOPLE_PERSON = 406;
-constexpr u32 ESTIMATED_DEFENDERS = 10;
 
 constexpr u32 OFFICER_COLUMN_SOLDIERS = 14;
 constexpr u32 OFFICER_COLUMN_TRAINING = 15;
@@ -114,7 +113,7 @@ void RelabelFormation(CommandFormId id, ArmyFormLayout& layout, u32 captions, u3
 
 // The colour the speech box gives the choices made.
 #define CHOICE_COLOUR \
-    "\x1b"           \
+    "\x1b"            \
     "CF"
 
 // The army the open form confirms.
@@ -142,7 +141,8 @@ void DrawMarchChoices(Canvas& c, i32 top)
     c.PrintCanvasFormatAt(112, top + 38, CHOICE_COLOUR "%s", GetCityName(g_targetCity));
     c.PrintCanvasFormatAt(112, top + 62, CHOICE_COLOUR "%u人"_gbk, g_shownArmy->officerCount);
     DrawArmyNames(c, top + 86);
-    c.PrintCanvasFormatAt(112, top + FormationRows(g_shownArmy->officerCount) + 86, CHOICE_COLOUR "%u", g_shownArmy->food);
+    c.PrintCanvasFormatAt(112, top + FormationRows(g_shownArmy->officerCount) + 86, CHOICE_COLOUR "%u",
+                          g_shownArmy->food);
 }
 
 // A defender's or an ally's confirmation: the count and the names.
@@ -166,20 +166,6 @@ bool TakeMarked(u32* officers, ArmyOrder& order, u32 max)
     order.officers[n] = NO_OFFICER;
     order.officerCount = n;
     return n > 0;
-}
-
-u32 EstimateTargetDefence(u32 target)
-{
-    u32 cities[MAX_CITIES + 1];
-    ListConnectedOwnCities(target, cities);
-    u32 officers[ROOM];
-    CollectMarchableOfficers(0, target, cities, officers);
-    SortOfficerListByKey(officers, GetOfficerSoldiers, nullptr);
-    u32 n = 0;
-    while (n < ESTIMATED_DEFENDERS && officers[n] != NO_OFFICER) {
-        ++n;
-    }
-    return SumOfficerSoldiers(n, officers);
 }
 
 class MarchCommand {
@@ -281,7 +267,7 @@ private:
     void Confirm(CommandForm* form)
     {
         g_warStrengths[0] = SumOfficerSoldiers(order_.officerCount, order_.officers);
-        g_warStrengths[1] = EstimateTargetDefence(g_targetCity);
+        g_warStrengths[1] = EstimateCityDefence(g_targetCity);
         std::string remark;
         if (advisor_ != NO_OFFICER) {
             const u32 officers[] = {advisor_, GetForceRuler(force_)};
@@ -304,6 +290,17 @@ private:
 std::string Text(u32 message, std::initializer_list<u32> officers, std::initializer_list<u32> cities)
 {
     return EventText(message, officers, cities);
+}
+
+// The choosers write their marks into the list they show: they get a copy of what the rule
+// offers, at most `room` ids and the end mark.
+void CopyIds(const u32* from, u32* to, u32 end, u32 room)
+{
+    u32 n = 0;
+    for (; n < room && from[n] != end; ++n) {
+        to[n] = from[n];
+    }
+    to[n] = end;
 }
 
 class ScreenWarPresenter final : public WarPresenter {
@@ -331,22 +328,14 @@ public:
     u32 PickForce(const u32* forces, u32 title) override
     {
         u32 list[MAX_FORCES + 1];
-        u32 n = 0;
-        for (; forces[n] != NO_FORCE && n < MAX_FORCES; ++n) {
-            list[n] = forces[n];
-        }
-        list[n] = NO_FORCE;
+        CopyIds(forces, list, NO_FORCE, MAX_FORCES);
         const u32 force = SelectOneRuler(g_defendingForce, list, 0, 0, CommandText(title).c_str());
         return force == RULER_LIST_END ? NO_FORCE : force;
     }
     u32 PickCity(const u32* cities, u32 title) override
     {
         u32 list[MAX_CITIES + 1];
-        u32 n = 0;
-        for (; cities[n] != NO_CITY && n < MAX_CITIES; ++n) {
-            list[n] = cities[n];
-        }
-        list[n] = NO_CITY;
+        CopyIds(cities, list, NO_CITY, MAX_CITIES);
         return ChooseCommandCity(list, title);
     }
     u32 PickOfficer(const u32* officers, u32 title) override

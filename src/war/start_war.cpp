@@ -530,17 +530,6 @@ u32 SideSoldiers(u32 side)
     return s;
 }
 
-// Soldiers of the ten best officers who could defend the city, most soldiers first.
-u32 EstimateDefence(u32* officers)
-{
-    SortOfficerListByKey(officers, GetOfficerSoldiers, nullptr);
-    u32 n = 0;
-    while (n < ESTIMATED_DEFENDERS && officers[n] != NO_OFFICER) {
-        ++n;
-    }
-    return SumOfficerSoldiers(n, officers);
-}
-
 // The city's serving officer with the least (or most) faithfulness, the first on ties.
 u32 FindOfficerByFaith(u32 city, bool most)
 {
@@ -752,6 +741,16 @@ void GiveUp(u32 soldiers, u32 fame, const Abandonment& a)
 
 }  // namespace
 
+u32 EstimateCityDefence(u32 city)
+{
+    u32 cities[CITY_ROOM];
+    ListConnectedOwnCities(city, cities);
+    u32 officers[OFFICER_ROOM];
+    CollectMarchableOfficers(0, city, cities, officers);
+    SortOfficerListByKey(officers, GetOfficerSoldiers, nullptr);
+    return SumOfficerSoldiers(CountOfficers(officers, ESTIMATED_DEFENDERS), officers);
+}
+
 void FormatArmySizeText(u32 soldiers, char* out)
 {
     if (soldiers < 1000) {
@@ -796,7 +795,7 @@ u32 DecideAbandonCity()
         }
     } else if (serving > 0 && escapeCount > 0) {
         a.escapeCity = escapes[RandomBelow(escapeCount)];
-        if (SideSoldiers(SIDE_ATTACKER) < ABANDON_STRENGTH_RATIO * EstimateDefence(officers)) {
+        if (SideSoldiers(SIDE_ATTACKER) < ABANDON_STRENGTH_RATIO * EstimateCityDefence(g_targetCity)) {
             return 0;
         }
         a.takePeople = a.peopleFollow && DateSeededChance(fame / 10, ruler, g_targetCity);

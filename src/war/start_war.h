@@ -129,6 +129,10 @@ void AlignArrivalDays();
 
 // ---- giving the city up --------------------------------------------------------------------
 
+// The soldiers of the ten officers with the most who could defend the city from its owner's
+// connected cities: the estimate the march's advisor and a defender judge by.
+u32 EstimateCityDefence(u32 city);
+
 // The defender's choice when the war opens: 1 when he gives the target city up (his officers
 // escape or are captured, the people may follow him, the city may burn), 0 when he defends it.
 u32 DecideAbandonCity();

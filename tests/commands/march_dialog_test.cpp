@@ -28,14 +28,12 @@ protected:
     void SetUp() override
     {
         CommandDialogTest::SetUp();
-        for (u32 city = 1; city <= MAX_CITIES; ++city) {
-            Link(city, {});
-        }
-        Link(2, {3});
-        Link(3, {2});
+        UnlinkAllCities();
+        LinkCity(2, {3});
+        LinkCity(3, {2});
         person = world->AddForce(2, {.name = "赤王", .soldiers = 12000});
         enemy = world->AddForce(3, {.name = "青王", .soldiers = 3000});
-        Routes();
+        BuildCityRoutes();
         SetForcePlayerControlled(person);
         g_currentForce = person;
         marcher = world->AddOfficer(person, 2, {.name = "甲", .soldiers = 5000});
@@ -51,21 +49,6 @@ protected:
         g_currentForce = NO_FORCE;
         ResetBattle();
         CommandDialogTest::TearDown();
-    }
-    static void Routes()
-    {
-        for (u32 type : {DISTANCE_ALL_CITIES, DISTANCE_OWN_CITIES, DISTANCE_OWN_AND_ALLIED}) {
-            BuildCityDistanceMatrix(type);
-        }
-    }
-    static void Link(u32 city, std::initializer_list<u32> neighbours)
-    {
-        u8* slots = GetCityInfo(city)->neighbours;
-        std::fill(slots, slots + CITY_NEIGHBOUR_SLOTS, NO_CITY);
-        u32 i = 0;
-        for (u32 n : neighbours) {
-            slots[i++] = static_cast<u8>(n);
-        }
     }
     u32 person = 0, enemy = 0, marcher = 0;
 };
@@ -162,9 +145,9 @@ TEST_F(MarchDialogTest, ACancelAtAnyStepLeavesTheWorldAlone)
 
 TEST_F(MarchDialogTest, NoHostileCityInReachIsRefused)
 {
-    Link(2, {});
-    Link(3, {});
-    Routes();
+    LinkCity(2, {});
+    LinkCity(3, {});
+    BuildCityRoutes();
     EXPECT_EQ(Run(RunMarchCommand), 0u);
     EXPECT_TRUE(texts->Showed(18003));
     EXPECT_FALSE(TestStateFlag(GAME_STATE_BATTLE_PENDING));

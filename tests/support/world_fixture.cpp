@@ -1,5 +1,6 @@
 #include "support/world_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -160,4 +161,30 @@ void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness, u32 br
     SetOfficerAmbition(officer, ambition);
     SetOfficerCalmness(officer, calmness);
     SetOfficerBravery(officer, bravery);
+}
+
+void LinkCity(u32 city, std::initializer_list<u32> neighbours)
+{
+    u8* slots = GetCityInfo(city)->neighbours;
+    std::fill(slots, slots + CITY_NEIGHBOUR_SLOTS, NO_CITY);
+    u32 i = 0;
+    for (u32 n : neighbours) {
+        if (i < CITY_NEIGHBOUR_SLOTS) {
+            slots[i++] = static_cast<u8>(n);
+        }
+    }
+}
+
+void UnlinkAllCities()
+{
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        LinkCity(city, {});
+    }
+}
+
+void BuildCityRoutes()
+{
+    for (u32 type : {DISTANCE_ALL_CITIES, DISTANCE_OWN_CITIES, DISTANCE_OWN_AND_ALLIED}) {
+        BuildCityDistanceMatrix(type);
+    }
 }

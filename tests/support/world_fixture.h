@@ -3,6 +3,8 @@
 // owners and officer lists, free, undiscovered and travelling officers, items and alliances.
 // Everything is placed through the game's own personnel routines.
 
+#include <initializer_list>
+
 #include "platform/support.h"
 
 struct OfficerSpec {
@@ -52,6 +54,12 @@ private:
     u32 NewOfficer(const OfficerSpec& spec);
     bool allowIdFaults_ = false;
 };
+
+// A map of the test's own: every city gets exactly the neighbours given (none for the rest when
+// called with an empty list); BuildCityRoutes then recomputes the three distance tables.
+void LinkCity(u32 city, std::initializer_list<u32> neighbours);
+void UnlinkAllCities();
+void BuildCityRoutes();
 
 // An officer's traits in one call (faithfulness 0..15, ambition 0..15, calmness, bravery 0..7).
 void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness = 3, u32 bravery = 3);

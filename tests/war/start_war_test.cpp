@@ -52,15 +52,13 @@ class WarWorld : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (u32 city = 1; city <= MAX_CITIES; ++city) {
-            Link(city, {});
-        }
-        Link(1, {2});
-        Link(2, {1, 3, 6});
-        Link(3, {2, 4, 5});
-        Link(4, {3});
-        Link(5, {3});
-        Link(6, {2});
+        UnlinkAllCities();
+        LinkCity(1, {2});
+        LinkCity(2, {1, 3, 6});
+        LinkCity(3, {2, 4, 5});
+        LinkCity(4, {3});
+        LinkCity(5, {3});
+        LinkCity(6, {2});
         ResetBattle();
         SetWarPresenter(&quiet);
         a = world.AddForce(2, {.soldiers = 12000});
@@ -70,9 +68,7 @@ protected:
         l = world.AddForce(5, {.soldiers = 3000});
         p = world.AddForce(6, {.soldiers = 3000});
         world.Ally(d, l);
-        for (u32 type : {DISTANCE_ALL_CITIES, DISTANCE_OWN_CITIES, DISTANCE_OWN_AND_ALLIED}) {
-            BuildCityDistanceMatrix(type);
-        }
+        BuildCityRoutes();
         g_currentForce = a;
         for (u32 o = 1; o <= 4; ++o) {
             SetOfficerStamina(o, 100);
@@ -83,15 +79,6 @@ protected:
         SetWarPresenter(nullptr);
         g_currentForce = NO_FORCE;
         ResetBattle();
-    }
-    static void Link(u32 city, std::initializer_list<u32> neighbours)
-    {
-        u8* slots = GetCityInfo(city)->neighbours;
-        std::fill(slots, slots + CITY_NEIGHBOUR_SLOTS, NO_CITY);
-        u32 i = 0;
-        for (u32 n : neighbours) {
-            slots[i++] = static_cast<u8>(n);
-        }
     }
     u32 Officer(u32 force, u32 city, u32 soldiers, u32 stamina = 100)
     {
@@ -356,6 +343,29 @@ TEST_F(WarWorld, ComputerGivesUpACityWithoutOfficers)
     ExpectBattleSound();
 }
 
+// The attacker's 12000 soldiers against the defender's ruler, who could escape to his city 4.
+TEST_F(WarWorld, ComputerHoldsAgainstLessThanFourTimesItsDefence)
+{
+    const u32 ruler = GetForceRuler(d);
+    SetOfficerSoldiers(ruler, 3001);
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(GetBattleWinner(), UNDECIDED);
+    EXPECT_EQ(GetUnitSide(ruler), SIDE_DEFENDER);
+}
+
+TEST_F(WarWorld, ComputerGivesUpToFourTimesItsDefenceAndEscapes)
+{
+    const u32 ruler = GetForceRuler(d);
+    SetOfficerWar(ruler, 95);  // too able to be caught, whatever slows him
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(GetBattleWinner(), CAMP_ATTACKER);
+    EXPECT_FALSE(HasBattleUnit(ruler));
+    EXPECT_EQ(GetOfficerCity(ruler), 4u);
+    EXPECT_EQ(GetSideCaptiveListHead(SIDE_ATTACKER), NO_OFFICER);
+    EXPECT_TRUE(Serving(3).empty());
+    ExpectBattleSound();
+}
+
 TEST_F(WarWorld, ComputerWithoutSoldiersOrRefugeLosesItsOfficers)
 {
     ChangeCityOwner(4, l);  // d's other city, its refuge, is in its ally's hands
@@ -373,6 +383,7 @@ TEST_F(WarWorld, ComputerWithoutSoldiersOrRefugeLosesItsOfficers)
     EXPECT_EQ(captives, (std::vector<u32>{ruler, other}));
     EXPECT_TRUE(Serving(3).empty());
     EXPECT_EQ(GetOfficerTraining(other), 35u);  // 30% lost on leaving
+    ExpectBattleSound();
 }
 
 TEST_F(WarWorld, BurningAndRebuilding)
@@ -462,6 +473,7 @@ public:
     void ShowText(const char* text) override { texts.push_back(text); }
     u32 PickForce(const u32*, u32) override { return Take(forcePicks, NO_FORCE); }
     u32 PickOfficer(const u32*, u32) override { return Take(officerPicks, NO_OFFICER); }
+    u32 PickCity(const u32*, u32) override { return Take(cityPicks, NO_CITY); }
     bool ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool cancellable, u32 fixedEnvoy) override
     {
         armyEnvoy = fixedEnvoy;
@@ -470,7 +482,7 @@ public:
     std::vector<u32> shown, asked;
     std::vector<std::string> texts;
     std::deque<bool> answers;
-    std::deque<u32> forcePicks, officerPicks;
+    std::deque<u32> forcePicks, officerPicks, cityPicks;
     u32 armyEnvoy = 0;
 
 private:
@@ -503,9 +515,28 @@ TEST_F(PersonWarWorld, APersonDefenderHearsTheArmysSizeInTheMessage)
     ASSERT_EQ(script.texts.size(), 1u);
     EXPECT_NE(script.texts[0].find("率领１万大军"_gbk), std::string::npos) << script.texts[0];
     EXPECT_EQ(script.texts[0].find('%'), std::string::npos);
-    // With soldiers and nowhere to go, his officers stand and fight without being asked.
-    EXPECT_TRUE(script.asked.empty());
+    // Asked whether to give the city up, he says no.
+    EXPECT_EQ(script.asked, (std::vector<u32>{34034}));
     EXPECT_EQ(GetBattleWinner(), UNDECIDED);
+}
+
+TEST_F(PersonWarWorld, APersonLeadsHisOfficersToTheRefugeHePicks)
+{
+    SetForcePlayerControlled(d);
+    const u32 ruler = GetForceRuler(d);
+    const u32 other = Officer(d, 3, 1000);
+    script.answers = {true, false};  // give the city up; do not burn it
+    script.cityPicks = {4};
+    ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
+    EXPECT_EQ(script.asked, (std::vector<u32>{34034, 0}));  // the burning is asked in the program's words
+    EXPECT_EQ(GetBattleWinner(), CAMP_ATTACKER);
+    // Without fire or people to slow them, everyone gets away.
+    EXPECT_EQ(Serving(4).size(), 2u);
+    EXPECT_EQ(GetOfficerCity(ruler), 4u);
+    EXPECT_EQ(GetOfficerCity(other), 4u);
+    EXPECT_EQ(GetSideCaptiveListHead(SIDE_ATTACKER), NO_OFFICER);
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), 18012u), script.shown.end());
+    ExpectBattleSound();
 }
 
 TEST_F(PersonWarWorld, APersonGivesUpACityWithoutOfficersAndNobodyMoves)
@@ -556,11 +587,11 @@ TEST_F(PersonWarWorld, APersonDefendersEnvoyIsFixedAtTheHeadOfHisArmy)
     Officer(d, 3, 5000);
     const u32 envoy = Officer(d, 3, 4000);
     Officer(l, 5, 2500);
-    script.answers = {true};  // ask an ally for help
+    script.answers = {false, true};  // keep the city; ask an ally for help
     script.forcePicks = {l};
     script.officerPicks = {envoy};
     ASSERT_TRUE(StartWar(Order({GetForceRuler(a)})));
-    EXPECT_EQ(script.asked, (std::vector<u32>{34001}));
+    EXPECT_EQ(script.asked, (std::vector<u32>{34034, 34001}));
     EXPECT_EQ(script.armyEnvoy, envoy);
     EXPECT_EQ(SideUnits(SIDE_DEFENDER).size(), 3u);
     EXPECT_TRUE(HasBattleUnit(envoy));
