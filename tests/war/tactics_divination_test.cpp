@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "datakit/message_asm.h"
 #include "platform/gbk.h"
+#include "support/free_messages.h"
 #include "war/battle_fixture.h"
 #include "war/battle_movement.h"
 #include "war/battle_state.h"
@@ -274,6 +279,38 @@ TEST_F(DivinationTest, TheComputerShunsTwoOmensInRain)
         personDrew = personDrew || theirs == 4 || theirs == CASTLE_SIDE_OMEN;
     }
     EXPECT_TRUE(personDrew) << "a person's unit draws from all eleven";
+}
+
+// Every line, notice, question and prompt of the tactics has its text in the free data set, and
+// the texts used again as formats hold only the conversions they are given.
+TEST_F(DivinationTest, TheTacticsTextsAreInTheFreeSet)
+{
+    const std::regex constant("constexpr u32 \\w+_(LINE|PROMPT|QUESTION|NOTICE) = ([0-9]{5});");
+    const std::regex call("Battle(Say|Notice|Ask)(Formatted)?\\((\\w+, )?([0-9]{5})");
+    std::set<u32> used;
+    for (const char* file :
+         {"src/war/tactics_offensive.cpp", "src/war/tactics_special.cpp", "src/war/battle_commands.h"}) {
+        std::ifstream in(std::string(HESHUAN_SOURCE_DIR) + "/" + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string source = text.str();
+        ASSERT_FALSE(source.empty()) << file;
+        for (const std::regex* r : {&constant, &call}) {
+            for (auto it = std::sregex_iterator(source.begin(), source.end(), *r); it != std::sregex_iterator(); ++it) {
+                used.insert(static_cast<u32>(std::stoul((*it)[r == &constant ? 2 : 4].str())));
+            }
+        }
+    }
+    EXPECT_GT(used.size(), 40u) << "the texts are found in the sources";
+    for (u32 n : used) {
+        EXPECT_TRUE(IsFreeSetMessage(n)) << n;
+    }
+    UseFreeSetMessages();
+    u32 o = AddDiviner();
+    g_battle.pendingWeather[0] = 3;
+    g_battle.pendingWeather[1] = 5;
+    ApplyDivination(o, OMEN_FORECAST);
+    EXPECT_EQ(TextOf(35008), std::string("明天的天气是暴雨，风向是北。"_gbk));
 }
 
 }  // namespace
