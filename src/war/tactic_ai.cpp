@@ -107,29 +107,47 @@ bool TryPlot(u32 unit, u32* list, TacticChance chance, bool checkCounter, u32 (*
     return apply(unit, t);
 }
 
-// A tactic on every target at once: worth it on two likely victims, or on one when a plain attack
-// would do less than `single`.
-bool WorthOverArea(u32 unit, const u32* list, TacticChance chance, u32 single)
-{
-    u32 n = CountLikelySuccesses(unit, list, chance);
-    return n > 1 || (n == 1 && !IsPlainAttackBetter(unit, list[0], single));
-}
+// A tactic on every target around at once, as the person's command has it without the question.
+struct AreaPlot {
+    bool (*check)(u32 unit);
+    u32 (*list)(u32 unit, u32* out);
+    TacticChance chance;
+    u32 suitedTerrain;  // a lone victim in a formation for this ground is worth less
+    u32 radius;
+    u32 line;
+    bool (*apply)(u32 unit, const u32* targets);
+};
 
-// The person's steps over the area without the question.
-bool ApplyOverArea(u32 unit, u32 radius, u32 line, const u32* targets, bool (*apply)(u32, const u32*))
+constexpr u32 NO_SUITED_TERRAIN = 0xFFFF;
+constexpr AreaPlot ILLUSION = {CanUseIllusion, ListIllusionTargets, CalcIllusionChance, NO_SUITED_TERRAIN,
+                               CURSE_RADIUS,   ILLUSION_LINE,       ApplyIllusion};
+constexpr AreaPlot SORCERY = {CanUseSorcery, ListSorceryTargets, CalcSorceryChance, NO_SUITED_TERRAIN,
+                              CURSE_RADIUS,  SORCERY_LINE,       ApplySorcery};
+constexpr AreaPlot WATER_PLOT = {CanUseWaterPlot, ListWaterPlotTargets, WaterPlotChance, FORMATION_TERRAIN_WATER,
+                                 FLOOD_RADIUS,    WATER_PLOT_LINE,      ApplyWaterPlot};
+constexpr AreaPlot SANDFALL = {CanUseSandfall, ListSandfallTargets, SandfallChance, FORMATION_TERRAIN_MOUNTAIN,
+                               FLOOD_RADIUS,   SANDFALL_LINE,       ApplySandfall};
+
+// Worth it on two likely victims, or on one when a plain attack on the first target would do
+// less than the tactic.
+bool TryAreaPlot(u32 unit, const AreaPlot& plot)
 {
+    u32 targets[UNIT_LIST_SIZE];
+    if (!plot.check(unit) || plot.list(unit, targets) == 0) {
+        return false;
+    }
+    u32 n = CountLikelySuccesses(unit, targets, plot.chance);
+    u32 single = GetOfficerFormationTerrain(targets[0]) == plot.suitedTerrain ? AREA_PLOT_GAIN_SUITED : AREA_PLOT_GAIN;
+    if (n == 0 || (n == 1 && IsPlainAttackBetter(unit, targets[0], single))) {
+        return false;
+    }
     ClearAreaMarks();
-    MarkTacticArea(unit, radius);
+    MarkTacticArea(unit, plot.radius);
     ShowAreaMarks(false);
-    BattleSay(unit, line, {unit});
-    apply(unit, targets);
+    BattleSay(unit, plot.line, {unit});
+    plot.apply(unit, targets);
     ClearAreaMarks();
     return true;
-}
-
-u32 SuitedGain(u32 target, u32 suitedTerrain)
-{
-    return GetOfficerFormationTerrain(target) == suitedTerrain ? AREA_PLOT_GAIN_SUITED : AREA_PLOT_GAIN;
 }
 
 // What a special tactic would do over the area-marked cells: the enemies it would likely burn
@@ -539,45 +557,10 @@ bool AiFallingRocks(u32 unit)
     return ApplyFallingRocks(unit, best);
 }
 
-bool AiIllusion(u32 unit)
-{
-    u32 targets[UNIT_LIST_SIZE];
-    if (!CanUseIllusion(unit) || ListIllusionTargets(unit, targets) == 0 ||
-        !WorthOverArea(unit, targets, CalcIllusionChance, AREA_PLOT_GAIN)) {
-        return false;
-    }
-    return ApplyOverArea(unit, CURSE_RADIUS, ILLUSION_LINE, targets, ApplyIllusion);
-}
-
-bool AiSorcery(u32 unit)
-{
-    u32 targets[UNIT_LIST_SIZE];
-    if (!CanUseSorcery(unit) || ListSorceryTargets(unit, targets) == 0 ||
-        !WorthOverArea(unit, targets, CalcSorceryChance, AREA_PLOT_GAIN)) {
-        return false;
-    }
-    return ApplyOverArea(unit, CURSE_RADIUS, SORCERY_LINE, targets, ApplySorcery);
-}
-
-bool AiWaterPlot(u32 unit)
-{
-    u32 targets[UNIT_LIST_SIZE];
-    if (!CanUseWaterPlot(unit) || ListWaterPlotTargets(unit, targets) == 0 ||
-        !WorthOverArea(unit, targets, WaterPlotChance, SuitedGain(targets[0], FORMATION_TERRAIN_WATER))) {
-        return false;
-    }
-    return ApplyOverArea(unit, FLOOD_RADIUS, WATER_PLOT_LINE, targets, ApplyWaterPlot);
-}
-
-bool AiSandfall(u32 unit)
-{
-    u32 targets[UNIT_LIST_SIZE];
-    if (!CanUseSandfall(unit) || ListSandfallTargets(unit, targets) == 0 ||
-        !WorthOverArea(unit, targets, SandfallChance, SuitedGain(targets[0], FORMATION_TERRAIN_MOUNTAIN))) {
-        return false;
-    }
-    return ApplyOverArea(unit, FLOOD_RADIUS, SANDFALL_LINE, targets, ApplySandfall);
-}
+bool AiIllusion(u32 unit) { return TryAreaPlot(unit, ILLUSION); }
+bool AiSorcery(u32 unit) { return TryAreaPlot(unit, SORCERY); }
+bool AiWaterPlot(u32 unit) { return TryAreaPlot(unit, WATER_PLOT); }
+bool AiSandfall(u32 unit) { return TryAreaPlot(unit, SANDFALL); }
 
 bool AiVolley(u32 unit)
 {
