@@ -5,9 +5,11 @@
 
 #include "flow/event_entry_points.h"
 #include "flow/event_presentation.h"
+#include "flow/tournament_screen.h"
 #include "strategy/officer_list.h"
 #include "toolkit/view.h"
 #include "war/duel.h"
+#include "war/duel_screen.h"
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/ids.h"
@@ -72,7 +74,8 @@ public:
         }
         return n == 2;
     }
-    void ShowBracket(const TournamentBracket&) override {}
+    void ShowBracket(const TournamentBracket& bracket) override { ShowTournamentBracket(bracket); }
+    u32 FightBout(u32 a, u32 b) override { return RunShownTournamentDuel(a, b); }
 };
 
 ListPresenter g_listPresenter;
@@ -123,6 +126,8 @@ void GivePrize(u32 officer, u32 place)
 }
 
 }  // namespace
+
+u32 TournamentPresenter::FightBout(u32 a, u32 b) { return RunTournamentDuel(a, b); }
 
 void SetTournamentPresenter(TournamentPresenter* presenter)
 {
@@ -232,7 +237,7 @@ void RunTournamentRounds(TournamentBracket& bracket, bool watching, bool showBra
             u32 winner = NO_OFFICER;
             // A watched bout that stays undecided is settled by the quick roll.
             for (u32 tries = 0; watching && winner == NO_OFFICER && tries < TOURNAMENT_DUEL_TRIES; ++tries) {
-                winner = RunTournamentDuel(a, b);
+                winner = g_presenter->FightBout(a, b);
             }
             if (winner == NO_OFFICER) {
                 winner = TournamentBoutWinner(a, b);

@@ -26,6 +26,9 @@ public:
     virtual bool PickFighters(u32 force, bool again, u32 out[2]) = 0;
     // The bracket so far; the presenter waits for the person when one of his officers is in it.
     virtual void ShowBracket(const TournamentBracket& bracket) = 0;
+    // A watched bout: the winner, or NO_OFFICER when the duel left it undecided. Unless a
+    // presenter shows it, the duel is fought unseen.
+    virtual u32 FightBout(u32 a, u32 b);
 };
 
 void SetTournamentPresenter(TournamentPresenter* presenter);  // nullptr: the game's windows

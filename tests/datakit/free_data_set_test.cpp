@@ -45,11 +45,12 @@ const std::vector<uint8_t>& File(const std::string& name)
 TEST(FreeDataSet, HoldsEveryFileAtTheSizeTheGameReads)
 {
     const std::map<std::string, size_t> sizes = {
-        {"QUILMOR.HN", 307200},     {"BTNGRP.HN", 44864}, {"GRAPH.HN", 19312},    {"MAINWIN.HN", 41344},
-        {"CALC.HN", 28096},         {"MAPANM.HN", 22336}, {"FONT.HN", 2944},      {"MAP256.HN", 473600},
-        {"MAINMAP.HN", 236800},     {"PAL256.HN", 2556},  {"FMAP.HN", 64800},     {"NBDATA.HN", 6900},
-        {"KAODATA.HN", 783 * 1920}, {"HANIME.HN", 124288}, {"PRE_END.HN", 256000}, {"LOGO.HN", 30356},
-        {"HUNIT.HN", 32384},        {"HENV.HN", 30720},
+        {"QUILMOR.HN", 307200},     {"BTNGRP.HN", 44864},   {"GRAPH.HN", 19312},    {"MAINWIN.HN", 41344},
+        {"CALC.HN", 28096},         {"MAPANM.HN", 22336},   {"FONT.HN", 2944},      {"MAP256.HN", 473600},
+        {"MAINMAP.HN", 236800},     {"PAL256.HN", 2556},    {"FMAP.HN", 64800},     {"NBDATA.HN", 6900},
+        {"KAODATA.HN", 783 * 1920}, {"HANIME.HN", 124288},  {"PRE_END.HN", 256000}, {"LOGO.HN", 30356},
+        {"HUNIT.HN", 32384},        {"HENV.HN", 30720},     {"IKKIHAI.HN", 309184}, {"IKKI1.HN", 109536},
+        {"IKKI2.HN", 109536},       {"BUDOUKAI.HN", 52704},
     };
     for (const auto& [name, size] : sizes) EXPECT_EQ(File(name).size(), size) << name;
     // The containers: the scenario and appearing-officer archives, the battle packs.

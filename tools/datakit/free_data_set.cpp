@@ -10,6 +10,7 @@
 #include "datakit/archive_writer.h"
 #include "datakit/battle_files.h"
 #include "datakit/command_scene_files.h"
+#include "datakit/duel_pictures.h"
 #include "datakit/ending_pictures.h"
 #include "datakit/event_pictures.h"
 #include "datakit/face_pictures.h"
@@ -95,6 +96,10 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"HANIME.HN", BuildBattleAnimationFile},
         {"HUNIT.HN", BuildBattleUnitFile},
         {"HENV.HN", BuildBattleEnvironmentFile},
+        {"IKKIHAI.HN", BuildDuelBackgroundFile},
+        {"IKKI1.HN", [] { return BuildDuelPoseFile(false); }},
+        {"IKKI2.HN", [] { return BuildDuelPoseFile(true); }},
+        {"BUDOUKAI.HN", BuildBracketFile},
         {"PRE_END.HN", BuildEndingPicture},
         {"LOGO.HN", BuildClosingLogo},
         {"SOUNDGRP.HN", BuildMusicRoomFile},

@@ -1,0 +1,141 @@
+// The duel on the headless screen: the field, the panels, the fighters and their lines.
+
+#include <gtest/gtest.h>
+
+#include "datakit/duel_pictures.h"
+#include "platform/files.h"
+#include "support/headless_harness.h"
+#include "support/temp_dirs.h"
+#include "war/battle_screen_fixture.h"
+#include "war/battle_units.h"
+#include "war/duel.h"
+#include "war/duel_screen.h"
+#include "world/messages.h"
+#include "world/officers.h"
+
+namespace {
+
+class DuelScreenTest : public ShownBattleTest {
+protected:
+    DuelScreenTest()
+    {
+        first = AddUnit(1, 10, 10, {.war = 93});
+        second = AddUnit(3, 11, 10, {.war = 86});
+    }
+    ~DuelScreenTest() override { SetDuelPresenter(nullptr); }
+
+    Duel Prepared(u32 mode)
+    {
+        SeedRandom(4);
+        Duel d;
+        PrepareDuel(d, first, second, mode);
+        return d;
+    }
+    void Line(const Duel& d, u32 side, u32 message)
+    {
+        const u32 other = d.fighters[side ^ 1].officer;
+        screen.DrawLine(d, side, FormatMessageTwoOfficers(message, d.fighters[side].officer, other));
+    }
+
+    DuelScreen screen;
+    u32 first = 0, second = 0;
+};
+
+TEST_F(DuelScreenTest, OpeningExchangeAndEndLookAsDrawn)
+{
+    Duel d = Prepared(DUEL_MODE_BATTLE);
+    screen.Open(d);
+    Line(d, 1, 39000);
+    ExpectScreen("duel_opening_2x");
+
+    // Mid-fight: close together, one striking, both bars down.
+    screen.ClearLine(d);
+    const u32 left = d.fighters[0].facesRight ? 0 : 1, right = left ^ 1;
+    d.fighters[left].x = 140, d.fighters[left].pose = 11, d.fighters[left].strength = 190;
+    d.fighters[right].x = 196, d.fighters[right].pose = 20, d.fighters[right].strength = 121;
+    screen.Show(d, 0);
+    Line(d, right, 11005);
+    ExpectScreen("duel_exchange_2x");
+    screen.Close(d);
+
+    // A tournament bout decided: the stage, the loser down, the winner's line.
+    Duel t = Prepared(DUEL_MODE_TOURNAMENT);
+    screen.Open(t);
+    t.fighters[0].x = t.fighters[0].facesRight ? 150 : 206;
+    t.fighters[1].x = t.fighters[1].facesRight ? 150 : 206;
+    t.fighters[0].strength = 0;
+    t.fighters[1].strength = 88;
+    screen.DrawPanels(t);
+    screen.DrawFighters(t, 50, 12);
+    Line(t, 1, 39019);
+    ExpectScreen("duel_end_2x");
+    screen.Close(t);
+}
+
+TEST_F(DuelScreenTest, FightersStayInsideTheFieldWhereverTheyRun)
+{
+    struct Case {
+        i32 x;
+        Point at;
+    };
+    // Negative positions round down to the multiple of 8 below, as positive ones do.
+    for (const Case& c : {Case{16, {128, 312}}, Case{320, {432, 160}}, Case{23, {128, 312}}, Case{-1, {104, 324}},
+                          Case{-9, {96, 328}}, Case{-8, {104, 324}}}) {
+        EXPECT_EQ(DuelFighterPosition(c.x), c.at) << "x " << c.x;
+    }
+    Duel d = Prepared(DUEL_MODE_BATTLE);
+    screen.Open(d);
+    const IndexedImage before = HeadlessHarness::CaptureScreen();
+    // Fled far past both ends: the poses would reach outside the saved field.
+    d.fighters[0].x = -140;
+    d.fighters[1].x = 460;
+    screen.DrawFighters(d);
+    const IndexedImage after = HeadlessHarness::CaptureScreen();
+    const i32 top = 40;
+    for (i32 y = 0; y < after.height; ++y)
+        for (i32 x = 0; x < after.width; ++x) {
+            const bool inField = x >= DUEL_FIELD_X && x < DUEL_FIELD_X + DUEL_FIELD_WIDTH && y >= top + DUEL_FIELD_Y &&
+                                 y < top + DUEL_FIELD_Y + DUEL_FIELD_HEIGHT;
+            const size_t i = static_cast<size_t>(y * after.width + x);
+            if (!inField) {
+                ASSERT_EQ(after.pixels[i], before.pixels[i]) << "at " << x << "," << y;
+            }
+        }
+    screen.Close(d);
+}
+
+TEST_F(DuelScreenTest, AShownDuelIsFoughtToItsEnd)
+{
+    for (i32 seed : {1, 2, 3}) {
+        SeedRandom(seed);
+        const u32 winner = RunShownBattleDuel(first, second);
+        EXPECT_TRUE(winner == first || winner == second || winner == NO_OFFICER) << "seed " << seed;
+        EXPECT_GE(GetUnitStamina(first), 1u);
+        EXPECT_GE(GetUnitStamina(second), 1u);
+    }
+    SeedRandom(5);
+    const u32 bout = RunShownTournamentDuel(first, second);
+    EXPECT_TRUE(bout == first || bout == second || bout == NO_OFFICER);
+}
+
+TEST(DuelPictureFiles, ShortFilesAreRefusedByName)
+{
+    ScopedGameDirs dirs;
+    ResetDuelScreen();
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("IKKIHAI.HN"), BuildDuelBackgroundFile()));
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("IKKI1.HN"), BuildDuelPoseFile(false)));
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("IKKI2.HN"), std::vector<u8>(60 * 1792)));
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("HANIME.HN"), std::vector<u8>(20000)));
+    std::string problem;
+    EXPECT_FALSE(ReadDuelPictures(&problem));
+    EXPECT_EQ(problem, "IKKI2.HN: 107520 bytes, at least 109312 needed");
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("IKKI2.HN"), BuildDuelPoseFile(true)));
+    EXPECT_FALSE(ReadDuelPictures(&problem));
+    EXPECT_EQ(problem, "HANIME.HN: 20000 bytes, at least 27136 needed");
+    ASSERT_TRUE(WriteTestFile(dirs.DataPath("IKKIHAI.HN"), std::vector<u8>(1000)));
+    EXPECT_FALSE(ReadDuelPictures(&problem));
+    EXPECT_EQ(problem, "IKKIHAI.HN: 1000 bytes, at least 309184 needed");
+    ResetDuelScreen();
+}
+
+}  // namespace
