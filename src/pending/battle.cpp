@@ -1,16 +1,11 @@
-// Stand-ins of the battles: the tactical battle and the person's battle phase (the battle
-// state, its units, its days, the computer's phase, the battle resolved unseen, the war's
-// aftermath and the battle view are real). Delete each when the battles land.
+// Stand-ins of the person's battle phase (the shown battle, its days, the computer's phase, the
+// battle resolved unseen, the war's aftermath and the battle view are real). Delete each when
+// the player's phase lands.
 
 #include "pending/stand_ins.h"
 
 #include "war/entry_points.h"
 #include "war/player_phase.h"
-#include "world/ids.h"
-#include "world/outside_calls.h"
-
-STAND_IN void RunBattle() {}
-STAND_IN u32 ScriptWarStrength(u32) { return 0; }
 
 // Inciting the people comes with the player's phase of the battle: nothing happens yet.
 STAND_IN void InciteCityPeople(u32) {}

@@ -168,7 +168,8 @@ void PlaceAndCheck(u32 officer, u32 x, u32 y)
     RunArrivalChecks(officer);
 }
 
-// A person's side places its arriving unit itself, on one of his free deploy cells.
+}  // namespace
+
 void PlaceUnitByHand(u32 officer)
 {
     Point cells[BATTLE_CELLS];
@@ -190,6 +191,8 @@ void PlaceUnitByHand(u32 officer)
         }
     }
 }
+
+namespace {
 
 bool PlacesByHand(u32 side)
 {

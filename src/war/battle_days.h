@@ -40,6 +40,9 @@ void BurnUnitInFire(u32 officer, bool burnedYesterday);
 // arrival weighting every zone weighs the same; otherwise the city's deeper zones weigh more,
 // and a set anchor draws the units away from it. A defender clears the anchor once placed.
 void PlaceUnitByComputer(u32 officer, bool arrivalWeighting, Point* anchor);
+// A person places the officer on the free deploy cell he picks, asked again until he picks one;
+// nothing when the officer has none.
+void PlaceUnitByHand(u32 officer);
 // Units on their way come one day nearer; those due arrive, and a famous arrival lifts the
 // morale of the welcoming camp.
 void RunReinforcements(u32 camp);

@@ -1,5 +1,6 @@
 #pragma once
-// The battle loop's end check, which the rules of movement, combat and retreat consult.
+// The shown battle's loop: its days with the four sides' phases, and the end check, which the
+// rules of movement, combat and retreat consult. `RunBattle` (war/entry_points.h) runs it whole.
 
 // True when the battle is over; sets the winner and the result code when it decides them. In
 // order: a camp that withdrew loses (result 0 unless one was set), a winner already set ends
@@ -9,3 +10,7 @@ bool CheckBattleEnd();
 
 // Rain puts out each burning cell with 70 percent, a storm every one; each is redrawn.
 void RainPutsOutFires();
+
+// Up to 30 days of the four sides' phases; true when the battle ended within them. After the
+// last day with no winner the defenders hold out.
+bool RunBattleDays();

@@ -15,11 +15,15 @@
 #include "world/game_state.h"
 #include "world/officers.h"
 #include "world/messages.h"
+#include "world/outside_calls.h"
 #include "world/personnel.h"
 #include "world/queries.h"
 #include "world/saves.h"
 
 u32 g_warStrengths[2];
+
+// The scripts read the strengths the march announced: the army first, then the defenders.
+u32 ScriptWarStrength(u32 side) { return side < 2 ? g_warStrengths[side] : 0; }
 
 namespace {
 
