@@ -224,7 +224,7 @@ void SetUpBattleView(i32 screenWidth, i32 screenHeight)
 void InitBattleViewObjects()
 {
     SetUpBattleView(ScreenWidth(), ScreenHeight());
-    g_unitBlink = {};
+    InitBattlePickers();
 }
 
 // ---- cells ---------------------------------------------------------------------------------------
