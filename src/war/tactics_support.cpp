@@ -19,7 +19,6 @@ namespace {
 constexpr u32 FULL_MORALE = 100;
 constexpr u32 MELEE_DIVISOR = 8;
 constexpr u32 EXTINGUISH_SOUND = 31;
-constexpr u32 EXTINGUISH_SOUND_TENTHS = 10;  // about one message pause
 constexpr u32 WEATHER_CHANGE_CHANCE = 90;
 
 // Stamina each tactic costs.
@@ -387,13 +386,15 @@ bool ApplyWeatherChange(u32 officer, u32 weather)
 bool ApplyExtinguish(u32 officer)
 {
     BattleSay(officer, 35003, {officer});
+    BattleSound(EXTINGUISH_SOUND, 0);
     ForEachCellAround(officer, [](u32 x, u32 y) {
         if (TestCellFlag(x, y, CELL_FIRE)) {
             SetCellFlag(x, y, CELL_FIRE, false);
             BattleDrawCell(x, y);
         }
     });
-    BattleSound(EXTINGUISH_SOUND, EXTINGUISH_SOUND_TENTHS);
+    BattlePause(1);
+    BattleSound(0, 0);
     Gain(officer, 150);
     return true;
 }
