@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/golden.h"
+#include "support/main_map_start.h"
 #include "war/battle_graphics.h"
 #include "war/battle_map.h"
 #include "war/battle_units.h"
@@ -24,7 +25,11 @@ ShownBattleStart::ShownBattleStart()
     EXPECT_FALSE(harness.Run([] { InitGame(); }).has_value());
 }
 
-ShownBattleStart::~ShownBattleStart() { HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC); }
+ShownBattleStart::~ShownBattleStart()
+{
+    EndMainMap();
+    HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+}
 
 ShownBattleTest::ShownBattleTest()
 {
