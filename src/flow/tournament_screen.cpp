@@ -85,7 +85,7 @@ void PaintTournamentBracket(Canvas& canvas, const std::vector<u8>& picture, cons
     ScopedDraw section;
     canvas.PutCanvasImage(0, 0, BRACKET_WIDTH, BRACKET_HEIGHT, DRAW_MODE_COPY, picture.data());
     for (const BracketPiece& p : LitBracketPieces(b))
-        canvas.PutCanvasImage(p.x, p.y, p.w, p.h, DRAW_MODE_COPY, picture.data() + p.at);
+        canvas.PutCanvasImage(p.x, p.y, p.w, p.h, DRAW_MODE_TRANSPARENT, picture.data() + p.at);
     canvas.SetCanvasTextMode(DRAW_MODE_TRANSPARENT);
     for (u32 i = 0; i < TOURNAMENT_SLOTS; ++i) {
         canvas.SetCanvasTextColour(static_cast<int>((b.progress[i] & 1) ? IN_COLOUR : OUT_COLOUR));

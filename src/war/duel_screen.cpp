@@ -50,6 +50,7 @@ constexpr i32 LINE_BAND_HEIGHT = 130;  // what a balloon may cover: above the ba
 constexpr u32 DUEL_MUSIC = 11;
 constexpr u32 POSE_STRIKE[3] = {10, 11, 12};
 constexpr u32 POSE_FALLEN = 50;
+constexpr u32 ANNOUNCE_FRAMES = 36;
 
 // The eight colours of the duel, as (blue, red, green); the shared colours follow.
 constexpr u8 DUEL_COLOURS[24] = {0, 0, 0, 0, 5, 4, 0, 6, 3, 1, 9, 5, 0, 8, 6, 5, 4, 2, 6, 6, 6, 3, 9, 8};
@@ -138,11 +139,27 @@ void Compose(i32 x, i32 y, i32 w, i32 h, const u8* picture)
                    picture);
 }
 
-void ComposeFighter(const DuelFighter& f, u32 pose)
+const u8* PosePicture(const DuelFighter& f, u32 pose)
+{
+    const u32 n = std::min(pose & 0x3F, DUEL_POSE_COUNT - 1);
+    return g_pictures.poses[f.facesRight ? 1 : 0].data() + n * DUEL_POSE_BYTES;
+}
+
+void ComposeFighter(const DuelFighter& f, u32 pose, bool white = false)
 {
     const Point at = DuelFighterPosition(f.x);
-    const u32 n = std::min(pose & 0x3F, DUEL_POSE_COUNT - 1);
-    Compose(at.x, at.y, POSE_WIDTH, POSE_HEIGHT, g_pictures.poses[f.facesRight ? 1 : 0].data() + n * DUEL_POSE_BYTES);
+    const u8* picture = PosePicture(f, pose);
+    if (!white) {
+        Compose(at.x, at.y, POSE_WIDTH, POSE_HEIGHT, picture);
+        return;
+    }
+    // Every drawn pixel in colour 15: all four planes set where any was.
+    std::array<u8, DUEL_POSE_BYTES> silhouette;
+    for (u32 i = 0; i < DUEL_POSE_BYTES; i += 4) {
+        const u8 any = static_cast<u8>(picture[i] | picture[i + 1] | picture[i + 2] | picture[i + 3]);
+        std::fill_n(silhouette.begin() + i, 4, any);
+    }
+    Compose(at.x, at.y, POSE_WIDTH, POSE_HEIGHT, silhouette.data());
 }
 
 }  // namespace
@@ -257,14 +274,14 @@ void DuelScreen::DrawPanels(const Duel& d)
     Bar(canvas_, Right(d), false);
 }
 
-void DuelScreen::DrawFighters(const Duel& d, u32 pose0, u32 pose1)
+void DuelScreen::DrawFighters(const Duel& d, u32 pose0, u32 pose1, u32 whiteSide)
 {
     g_composed = g_cleanField;
     // The one further up the field is further back: drawn first.
     const u32 back = d.fighters[0].x > d.fighters[1].x ? 0 : 1;
     for (u32 side : {back, back ^ 1}) {
         const u32 pose = side == 0 ? pose0 : pose1;
-        ComposeFighter(d.fighters[side], pose == NO_POSE ? d.fighters[side].pose : pose);
+        ComposeFighter(d.fighters[side], pose == NO_POSE ? d.fighters[side].pose : pose, side == whiteSide);
     }
     ScopedDraw section;
     PutComposedField(canvas_);
@@ -301,7 +318,18 @@ void DuelScreen::Say(const Duel& d, u32 side, u32 message)
     const u32 speaker = d.fighters[side & 1].officer;
     const u32 opponent = d.fighters[(side & 1) ^ 1].officer;
     DrawLine(d, side, FormatMessageTwoOfficers(message, speaker, opponent));
-    WaitMessagePause(1);
+    const bool announcing =
+        d.strikeKind != STRIKE_PLAIN && d.striker == side && d.fighters[side & 1].pendingStrikes > 0;
+    if (announcing) {
+        // The one who announces a strike glows white on three of every six frames.
+        for (u32 frame = 0; frame < ANNOUNCE_FRAMES; ++frame) {
+            DrawFighters(d, NO_POSE, NO_POSE, frame % 6 < 3 ? side : DUEL_NO_SIDE);
+            WaitFrames(1);
+        }
+        DrawFighters(d);
+    } else {
+        WaitMessagePause(1);
+    }
     ClearLine(d);
 }
 

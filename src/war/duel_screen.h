@@ -43,8 +43,9 @@ public:
     // back as they were.
     void DrawLine(const Duel& d, u32 side, const char* text);
     void ClearLine(const Duel& d);
-    // Both fighters over the clean field; NO_POSE keeps the fighter's own pose.
-    void DrawFighters(const Duel& d, u32 pose0 = NO_POSE, u32 pose1 = NO_POSE);
+    // Both fighters over the clean field; NO_POSE keeps the fighter's own pose. The fighter of
+    // side `whiteSide` is drawn all white.
+    void DrawFighters(const Duel& d, u32 pose0 = NO_POSE, u32 pose1 = NO_POSE, u32 whiteSide = DUEL_NO_SIDE);
     void DrawPanels(const Duel& d);
 
     static constexpr u32 NO_POSE = 0xFF;
