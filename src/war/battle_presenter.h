@@ -54,6 +54,11 @@ enum BattleEffect : u32 {
     EFFECT_ROUSE,  // between the unit and each of the listed enemies
 };
 
+inline constexpr u32 NO_CHOICE = 0xFFFF;
+
+// The battle menu's help context.
+inline constexpr u32 BATTLE_MENU_HELP = 4880;
+
 // FlashPalette's level that puts the battle palette back.
 inline constexpr u32 BATTLE_PALETTE_NORMAL = 0xFFFF;
 
@@ -125,9 +130,35 @@ public:
     virtual void PutUnseenPanelText(u32 /*x*/, u32 /*y*/, u32 /*colour*/, const char* /*text*/) {}
     virtual void RefreshUnseenPanel() {}
     virtual void CloseUnseenPanel() {}
+
+    // ---- the person's phase ----
+    // The cell the person points at for his orders (prompt message 21002 with the side's ruler);
+    // false for a cancel. By default he cancels, which opens the battle menu.
+    virtual bool PickCommandCell(u32 /*side*/, u32* /*x*/, u32* /*y*/) { return false; }
+    // The unit menu's icons for the officer while his move range shows: an index into
+    // `entries`, UNIT_MENU_CELL with the cell clicked, or NO_CHOICE for a cancel (the default).
+    virtual u32 PickUnitMenuEntry(u32 /*officer*/, const u32* /*entries*/, u32 /*count*/, u32* /*x*/, u32* /*y*/)
+    {
+        return NO_CHOICE;
+    }
+    // One of the `count` items of the battle menu or one of its menus under help context `help`;
+    // NO_CHOICE for a cancel. By default the battle menu ends the phase (its last item) and the
+    // other menus are cancelled.
+    virtual u32 PickMenuItem(u32 help, const char* const* /*items*/, u32 count)
+    {
+        return help == BATTLE_MENU_HELP ? count - 1 : NO_CHOICE;
+    }
+    // The officer's status window: mode 5 for the acting camp's units, 6 for an enemy.
+    virtual void ShowUnitInfo(u32 /*officer*/, u32 /*mode*/) {}
+    virtual void ShowForceFormations(u32 /*force*/) {}
+    // The formation dialog for the officer; the rule reads his formation after it.
+    virtual void ChooseUnitFormation(u32 /*officer*/) {}
+    // A short window in which the person may ask for his delegated units back (ESC or both
+    // buttons); by default the time window polled at the keyboard and mouse.
+    virtual bool AsksToTakeBackDelegation(u32 side);
 };
 
-inline constexpr u32 NO_CHOICE = 0xFFFF;
+inline constexpr u32 UNIT_MENU_CELL = 0xFFFE;
 
 // nullptr: the quiet presenter.
 void SetBattlePresenter(BattlePresenter* presenter);
