@@ -1,0 +1,265 @@
+#include "war/battle_screen_presenter.h"
+
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/gbk.h"
+#include "platform/input.h"
+#include "platform/music.h"
+#include "screens/faces.h"
+#include "toolkit/message_box.h"
+#include "war/battle_effects.h"
+#include "war/battle_state.h"
+#include "war/battle_units.h"
+#include "war/battle_view.h"
+#include "war/battle_windows.h"
+#include "war/duel_screen.h"
+#include "world/cities.h"
+#include "world/game_state.h"
+#include "world/ids.h"
+#include "world/messages.h"
+
+namespace {
+
+constexpr u32 NOTICE_TENTHS = 20;
+constexpr u32 DEFAULT_PLACE = 0xFFFF;
+
+const char* TextOf(u32 message, std::initializer_list<u32> values, const char* text)
+{
+    if (text != nullptr) return text;
+    const std::vector<u32> officers(values);
+    return FormatMessageOfficers(message, officers);
+}
+
+const u32* One(u32 officer)
+{
+    static u32 list[2];
+    list[0] = officer;
+    list[1] = NO_OFFICER;
+    return list;
+}
+
+// The palette of the battle with every colour scaled to `level` sixteenths.
+void SetScaledPalette(u32 level)
+{
+    u8 palette[48];
+    GetBattlePalette(GetSeason(), HasNorthernClimate(g_targetCity), palette);
+    for (u8& c : palette) c = static_cast<u8>(c * level / 16);
+    ApplyPaletteEntries(0, 16, palette);
+}
+
+}  // namespace
+
+void BattleScreenPresenter::Say(u32 speaker, u32 message, std::initializer_list<u32> values, const char* text)
+{
+    OfficerSays(speaker, TextOf(message, values, text));
+}
+
+void BattleScreenPresenter::Notice(u32 message, std::initializer_list<u32> values, const char* text)
+{
+    ShowMessageTimed(TextOf(message, values, text), DEFAULT_PLACE, NOTICE_TENTHS, DEFAULT_PLACE);
+}
+
+bool BattleScreenPresenter::Ask(u32 message, std::initializer_list<u32> values, const char* text)
+{
+    return AskYesNo(TextOf(message, values, text)) != 0;
+}
+
+void BattleScreenPresenter::DrawCell(u32 x, u32 y) { DrawBattleCell(x, y); }
+
+void BattleScreenPresenter::Effect(u32 effect, u32 officer)
+{
+    switch (effect) {
+        case EFFECT_RATTAN: PlayRattanGuardEffect(One(officer)); break;
+        case EFFECT_CRITICAL_HIT: PlayCriticalHitEffect(officer); break;
+        case EFFECT_BURN:
+        case EFFECT_HIT: ShowUnitSoldierLoss(officer); break;
+        case EFFECT_HEALING: ShowUnitSoldierGain(officer); break;
+        case EFFECT_LEAVE: RedrawBattleMap(); break;
+        case EFFECT_PLOT_CAST: PlayPlotCast(officer); break;
+        case EFFECT_COUNTER_PLOT: PlayCounterPlotEffect(One(officer)); break;
+        case EFFECT_AMBUSH: PlayAmbushEffect(officer, officer); break;
+        case EFFECT_ILLUSION_CAST: PlayIllusionCast(officer); break;
+        case EFFECT_SORCERY_CAST: PlaySorceryCast(officer); break;
+        case EFFECT_CURSE: PlayCurseHitEffect(One(officer)); break;
+        case EFFECT_FLOOD: PlayFloodHitEffect(One(officer)); break;
+        case EFFECT_WATER_GOD: PlayWaterGodEffect(One(officer)); break;
+        case EFFECT_SANDFALL: PlaySandfallEffect(One(officer)); break;
+        case EFFECT_ROCKFALL: PlayRockfallEffect(officer); break;
+        case EFFECT_LIGHTNING: PlayLightningStrike(officer); break;
+        case EFFECT_DIVINATION_CAST: PlayDivinationCast(officer); break;
+        case EFFECT_CHEER: PlayCheerEffect(One(officer)); break;
+        case EFFECT_BLESSING: PlayBlessingEffect(One(officer)); break;
+        case EFFECT_INSPIRE_CAST: PlayInspireCast(officer); break;
+        case EFFECT_RAIN_PRAYER_CAST: PlayRainPrayerCast(officer); break;
+        case EFFECT_WEATHER_CAST: PlayWeatherCast(officer); break;
+        case EFFECT_WATER_ROSETTE:
+        case EFFECT_SERPENT_ROSETTE:
+        case EFFECT_MAGIC_CIRCLE:
+            if (IsUnitVisible(officer)) {
+                const Point p = g_battleView.CellToViewPoint(GetUnitColumn(officer), GetUnitRow(officer));
+                const i32 x = p.x + 16, y = p.y + 16 + g_battleView.originY;
+                if (effect == EFFECT_MAGIC_CIRCLE) {
+                    DrawCircleEffect(x, y, 64);
+                    DrawStarEffect(x, y, 64);
+                } else {
+                    PlayRosette(x, y, effect == EFFECT_WATER_ROSETTE ? 73 : 64, effect == EFFECT_WATER_ROSETTE,
+                                NO_SOUND, 1);
+                }
+                RedrawBattleMap();
+            }
+            break;
+        default: FlashUnit(officer); break;  // the attacks: the unit struck lights up
+    }
+}
+
+void BattleScreenPresenter::Sound(u32 sound, u32 tenths)
+{
+    PlaySoundEffectDefault(sound);
+    if (tenths > 0) {
+        WaitTenthsOrClick(static_cast<int>(tenths));
+        StopSoundEffect();
+    }
+}
+
+void BattleScreenPresenter::Pause(u32 tenths) { WaitTenthsOrClick(static_cast<int>(tenths)); }
+
+void BattleScreenPresenter::WaitFrames(u32 frames) { ::WaitFrames(static_cast<int>(frames)); }
+
+void BattleScreenPresenter::StatusBar() { RefreshStatusBar(); }
+
+u32 BattleScreenPresenter::ChooseFacing(u32 officer)
+{
+    const u32 facing = PickUnitFacing(officer);
+    return facing < 4 ? facing : NO_DIRECTION;
+}
+
+u32 BattleScreenPresenter::PickUnit(u32, const u32* candidates, u32 message)
+{
+    const char* prompt = FormatMessageText(message);
+    for (;;) {
+        const u32 picked = PickBattleUnit(prompt);
+        if (picked == NO_OFFICER) return NO_OFFICER;
+        for (u32 i = 0; candidates[i] != NO_OFFICER; ++i)
+            if (candidates[i] == picked) return picked;
+    }
+}
+
+u32 BattleScreenPresenter::PickAttackKind(u32, u32, const u32* kinds, u32 count)
+{
+    static const char* const NAMES[6] = {"攻击"_gbk, "突击"_gbk, "弓箭"_gbk, "火箭"_gbk, "齐攻"_gbk, "单挑"_gbk};
+    std::vector<const char*> items;
+    for (u32 i = 0; i < count; ++i) items.push_back(kinds[i] < 6 ? NAMES[kinds[i]] : "?");
+    // This menu has no cancel: it asks again until a kind is chosen.
+    for (;;) {
+        const u32 r = PickFromBattleList(items.data(), count, 64);
+        if (r < count) return kinds[r];
+    }
+}
+
+u32 BattleScreenPresenter::PickCity(u32, const u32* cities, u32)
+{
+    std::vector<const char*> names;
+    for (u32 i = 0; cities[i] != NO_CITY; ++i) names.push_back(GetCityName(cities[i]));
+    const u32 r = PickFromBattleList(names.data(), static_cast<u32>(names.size()), 64);
+    return r < names.size() ? cities[r] : NO_CITY;
+}
+
+u32 BattleScreenPresenter::FightDuel(u32 challenger, u32 acceptor)
+{
+    const u32 winner = RunShownBattleDuel(challenger, acceptor);
+    RefreshStatusBar();
+    return winner;
+}
+
+void BattleScreenPresenter::EffectAtCell(u32 effect, u32 officer, u32 x, u32 y)
+{
+    if (effect == EFFECT_FIRE_CAST) {
+        PlayFirePlotCast(officer, x, y);
+    } else {
+        const u32 unit = GetUnitAt(x, y);
+        if (unit != NO_OFFICER) Effect(effect, unit);
+    }
+}
+
+bool BattleScreenPresenter::PickCell(u32, u32 message, const char* text, u32* x, u32* y)
+{
+    return PickBattleCell(x, y, text != nullptr ? text : FormatMessageText(message)) == PICKED_CELL;
+}
+
+u32 BattleScreenPresenter::PickListItem(u32, const char* const* names, u32 count)
+{
+    const u32 r = PickFromBattleList(names, count, 64);
+    return r < count ? r : NO_CHOICE;
+}
+
+void BattleScreenPresenter::ShowArea(bool on)
+{
+    if (on) {
+        g_battleView.displayFlags |= DISPLAY_TACTIC_AREA;
+    } else {
+        g_battleView.displayFlags &= ~DISPLAY_TACTIC_AREA;
+    }
+    RedrawBattleMap();
+}
+
+void BattleScreenPresenter::DimPalette(bool on)
+{
+    if (on) {
+        SetScaledPalette(8);
+    } else {
+        SetScaledPalette(16);
+    }
+}
+
+void BattleScreenPresenter::EffectOnUnits(u32 effect, u32 officer, const u32* units)
+{
+    switch (effect) {
+        case EFFECT_CHEER: PlayCheerEffect(units); break;
+        case EFFECT_BLESSING: PlayBlessingEffect(units); break;
+        case EFFECT_CURSE: PlayCurseHitEffect(units); break;
+        case EFFECT_FLOOD: PlayFloodHitEffect(units); break;
+        case EFFECT_WATER_GOD: PlayWaterGodEffect(units); break;
+        case EFFECT_SANDFALL: PlaySandfallEffect(units); break;
+        case EFFECT_RATTAN: PlayRattanGuardEffect(units); break;
+        case EFFECT_COUNTER_PLOT: PlayCounterPlotEffect(units); break;
+        case EFFECT_HIT: ShowUnitsSoldierCount(units); break;
+        case EFFECT_ROUSE: {
+            u32 n = 0;
+            while (units[n] != NO_OFFICER) ++n;
+            PlayRouseEffect(officer, units, n);
+            break;
+        }
+        default: BattlePresenter::EffectOnUnits(effect, officer, units); break;
+    }
+}
+
+void BattleScreenPresenter::FlashPalette(u32 level)
+{
+    if (level == BATTLE_PALETTE_NORMAL) {
+        SetScaledPalette(16);
+        return;
+    }
+    u8 palette[48];
+    for (u32 i = 0; i < 16; ++i) {
+        palette[3 * i] = static_cast<u8>(level & 15);
+        palette[3 * i + 1] = 15;
+        palette[3 * i + 2] = 15;
+    }
+    ApplyPaletteEntries(0, 16, palette);
+}
+
+void BattleScreenPresenter::DrawMap() { RedrawBattleMap(); }
+
+void BattleScreenPresenter::ShowComputerTurn(u32 officer, bool open)
+{
+    if (!open) return;
+    ScrollToUnit(officer);
+    FlashUnit(officer);
+}
+
+BattlePresenter& GetBattleScreenPresenter()
+{
+    static BattleScreenPresenter presenter;
+    return presenter;
+}
