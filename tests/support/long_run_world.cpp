@@ -197,6 +197,9 @@ bool StartAllComputerGame(const ScopedGameDirs& dirs, u32 scenario, i32 seed)
     if (!LoadFreeScenario(scenario)) {
         return false;
     }
+    // Nobody watches: the computer's wars tell their notices without pausing, or ten years of
+    // them would read to the watchdog as a game waiting for a click.
+    SetMessageSpeed(0);
     SeedRandom(seed);
     return true;
 }
