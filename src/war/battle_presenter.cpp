@@ -6,6 +6,7 @@
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/duel.h"
+#include "war/duel_screen.h"
 #include "world/messages.h"
 #include "world/officers.h"
 
@@ -26,7 +27,11 @@ public:
     u32 PickUnit(u32, const u32* candidates, u32) override { return candidates[0]; }
     u32 PickAttackKind(u32, u32, const u32* kinds, u32) override { return kinds[0]; }
     u32 PickCity(u32, const u32* cities, u32) override { return cities[0]; }
-    u32 FightDuel(u32 challenger, u32 acceptor) override { return RunBattleDuel(challenger, acceptor); }
+    // A shown battle shows its duels on the duel screen.
+    u32 FightDuel(u32 challenger, u32 acceptor) override
+    {
+        return IsBattleUnseen() ? RunBattleDuel(challenger, acceptor) : RunShownBattleDuel(challenger, acceptor);
+    }
 };
 
 QuietPresenter g_quietPresenter;

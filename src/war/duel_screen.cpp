@@ -397,20 +397,18 @@ void DuelScreen::Effect(const Duel& d, u32 effect, u32 side)
     }
 }
 
-u32 RunShownBattleDuel(u32 first, u32 second)
+namespace {
+
+u32 RunOnScreen(u32 (*run)(u32, u32), u32 first, u32 second)
 {
     DuelScreen screen;
     SetDuelPresenter(&screen);
-    const u32 winner = RunBattleDuel(first, second);
+    const u32 winner = run(first, second);
     SetDuelPresenter(nullptr);
     return winner;
 }
 
-u32 RunShownTournamentDuel(u32 first, u32 second)
-{
-    DuelScreen screen;
-    SetDuelPresenter(&screen);
-    const u32 winner = RunTournamentDuel(first, second);
-    SetDuelPresenter(nullptr);
-    return winner;
-}
+}  // namespace
+
+u32 RunShownBattleDuel(u32 first, u32 second) { return RunOnScreen(RunBattleDuel, first, second); }
+u32 RunShownTournamentDuel(u32 first, u32 second) { return RunOnScreen(RunTournamentDuel, first, second); }

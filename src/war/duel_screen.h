@@ -13,7 +13,6 @@
 inline constexpr u32 DUEL_BACKGROUND_BYTES = 309184;  // IKKIHAI.HN
 inline constexpr u32 DUEL_POSE_COUNT = 61;
 inline constexpr u32 DUEL_POSE_BYTES = 1792;  // 64 x 56 in four planes
-inline constexpr u32 DUEL_POSE_FILE_BYTES = 109536;  // IKKI1.HN, IKKI2.HN
 inline constexpr u32 DUEL_SLASH_AT = 19456;  // in HANIME.HN: three frames of 32 x 160
 inline constexpr u32 DUEL_SLASH_BYTES = 7680;
 inline constexpr i32 DUEL_FIELD_X = 120;  // the part of the field the fighters walk on

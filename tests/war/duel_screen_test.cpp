@@ -4,9 +4,12 @@
 
 #include "datakit/duel_pictures.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
+#include "war/battle_presenter.h"
 #include "war/battle_screen_fixture.h"
+#include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/duel.h"
 #include "war/duel_screen.h"
@@ -116,6 +119,25 @@ TEST_F(DuelScreenTest, AShownDuelIsFoughtToItsEnd)
     SeedRandom(5);
     const u32 bout = RunShownTournamentDuel(first, second);
     EXPECT_TRUE(bout == first || bout == second || bout == NO_OFFICER);
+}
+
+TEST_F(DuelScreenTest, AShownBattleFightsItsDuelsOnTheScreenAndAnUnseenOneDoesNot)
+{
+    static bool panelShown;
+    g_canvasTextObserver = [](const char* text, int, int) {
+        panelShown = panelShown || std::string(text) == "武力"_gbk;
+    };
+    SetBattlePresenter(nullptr);  // the game's own, not the recording one
+    for (u32 unseen : {0u, 1u}) {
+        panelShown = false;
+        g_battle.unseen = unseen;
+        SeedRandom(2);
+        GetBattlePresenter().FightDuel(first, second);
+        EXPECT_EQ(panelShown, unseen == 0) << "unseen " << unseen;
+    }
+    g_battle.unseen = 0;
+    g_canvasTextObserver = nullptr;
+    SetBattlePresenter(&presenter);
 }
 
 TEST(DuelPictureFiles, ShortFilesAreRefusedByName)
