@@ -196,6 +196,7 @@ u32 StepCommandForm(CommandForm* form, u32 step, u32 event)
         case FORM_ACTION_START:
             form->choiceText = nullptr;
             form->remarkText = nullptr;
+            form->captions = nullptr;
             form->cancellable = 1;
             break;
         case FORM_ACTION_CLOSE: CloseSpeechBoxWindow(&g_infoBox); break;

@@ -178,6 +178,18 @@ void DrawFormPreviewLine(SpeechBoxWindow* box)
         return;
     }
     Canvas& c = box->canvas;
+    if (const FormCaptions* captions = form->captions) {
+        const Rect& panel = captions->panel;
+        ClearToBackdrop(box, panel.pos.x, box->top + panel.pos.y, panel.size.x, panel.size.y);
+        c.SetCanvasTextMode(TEXT_MODE_TRANSPARENT);
+        for (u32 i = 0; i < captions->count; ++i) {
+            const FormCaption& caption = captions->items[i];
+            c.PrintCanvasFormatAt(caption.at.x, box->top + caption.at.y,
+                                  "\x1b"
+                                  "CF%s",
+                                  caption.text);
+        }
+    }
     ClearToBackdrop(box, CHOICE_X, box->top + 32, CHOICE_W, static_cast<i32>(box->stepCount) * CHOICE_LINE);
     c.SetCanvasTextMode(TEXT_MODE_TRANSPARENT);
     c.SetCanvasLineHeight(CHOICE_LINE);

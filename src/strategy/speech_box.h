@@ -17,6 +17,18 @@ constexpr i32 SPEECH_BOX_MIN_WIDTH = 336;
 constexpr i32 SPEECH_BOX_SPEAKER_TOP = 96;
 constexpr u32 NO_SPEAKER = 0xFFFF;
 
+// Fixed captions a confirmation lays beside its lower choice lines, on a panel of their own that
+// is cleared and drawn again with the choices whenever the box repaints.
+struct FormCaption {
+    Point at;  // in the body, below the speaker
+    const char* text;  // GBK
+};
+struct FormCaptions {
+    Rect panel;  // in the body: the backdrop under the extra choice lines
+    u32 count;
+    const FormCaption* items;
+};
+
 // One command's form; the fields below `needsConfirmation` are rewritten by the command as it runs.
 struct CommandForm {
     u8 stepCount = 0;
@@ -34,6 +46,7 @@ struct CommandForm {
     // Draws the choices where the form's own layout has them instead of the column of choice
     // text; top is the body's first line below the speaker.
     void (*drawChoices)(Canvas& canvas, i32 top) = nullptr;
+    const FormCaptions* captions = nullptr;  // set by the confirmation; cleared at the start
 };
 
 class SpeechBoxWindow : public PopupWindow {

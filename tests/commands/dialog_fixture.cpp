@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 #include "datakit/number_pad_pictures.h"
 #include "flow/month.h"
 #include "flow/startup.h"
+#include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -51,6 +53,16 @@ u32 TextRecorder::Menu(u32 count, const char* const* entries)
     const u32 choice = menuChoices.front();
     menuChoices.pop_front();
     return choice;
+}
+u32 TextRecorder::PickOfficer(u32* officers, u32 message, const char* title)
+{
+    u32 picked = officers[0];
+    if (!pickAnswers.empty()) {
+        picked = pickAnswers.front();
+        pickAnswers.pop_front();
+    }
+    picks.push_back({"pick", message, picked, title != nullptr ? GbkToUtf8(title) : std::string()});
+    return picked;
 }
 void TextRecorder::Say(u32 officer, u32 message, const char* text) { Add("say", message, officer, text); }
 void TextRecorder::OpenSpeech(u32 officer, u32 message, const char* text) { Add("speech", message, officer, text); }
@@ -145,6 +157,16 @@ void CommandDialogTest::SetUp()
     ASSERT_EQ(AllocMemoryBlock(&g_faceCacheMem, FACE_CACHE_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
     ResetFaces();
     ASSERT_TRUE(WriteTestFile(dirs.DataPath("CALC.HN"), BuildNumberPadFile()));
+    // The free set's scenes and the pools a scene borrows, so that the commands' scenes play.
+    for (const char* name : {"CANMA.HN", "CANMB.HN", "CANMD.HN"}) {
+        std::filesystem::copy_file(FreeDataSetDirectory() + "/" + name, dirs.DataPath(name));
+    }
+    for (auto [pool, size] : {std::pair{&g_windowMem, WINDOW_MEM_SIZE_256}, std::pair{&g_pcmMem, PCM_MEM_SIZE},
+                              std::pair{&g_mapGraphicsMem, 2 * MAP_GRAPHICS_MEM_UNIT}}) {
+        if (pool->data == nullptr) {
+            ASSERT_EQ(AllocMemoryBlock(pool, size, MEMORY_KIND_GLOBAL), 1);
+        }
+    }
     UseFreeSetMessages();
     ResetCommandForms();
     InitSpeechBoxWindow();
@@ -317,16 +339,43 @@ void CommandDialogTest::ClickFormStep(u32 step)
     Answer(FormOpen, [step] { ClickFormButton(g_infoBox.steps[step]); });
 }
 
-void CommandDialogTest::WhileFormOpen(std::function<void()> act)
+namespace {
+
+void WhileOpen(std::function<bool()> open, std::function<void()> act)
 {
-    g_answers.push_back([act] {
-        headless::When(FormOpen);
+    g_answers.push_back([open, act] {
+        headless::When(open);
         headless::IdlePolls(5);
         headless::Do([act] {
             act();
             StartNextAnswer();
         });
     });
+}
+
+}  // namespace
+
+void CommandDialogTest::WhileFormOpen(std::function<void()> act) { WhileOpen(FormOpen, std::move(act)); }
+
+void CommandDialogTest::WhileTitleListOpen(std::function<void()> act)
+{
+    WhileOpen([] { return Front<TitleListWindow>() != nullptr; }, std::move(act));
+}
+
+void CommandDialogTest::WhileOfficerListOpen(std::function<void()> act) { WhileOpen(OfficerListOpen, std::move(act)); }
+
+uint64_t CommandDialogTest::OfficerRowLook(u32 officer)
+{
+    const OfficerListWindow* list = g_openOfficerList;
+    if (list == nullptr) return 0;
+    for (u32 row = 0; row < list->rowCount; ++row) {
+        if (list->IdAt(row) == officer) {
+            const Point p = RowPoint(*list, row);
+            return HeadlessHarness::RegionHash(HeadlessHarness::CaptureScreen(), p.x - 30, p.y - 8, 24,
+                                               16);  // the mark column
+        }
+    }
+    return 0;
 }
 
 void CommandDialogTest::PickFormation(u32 formation)

@@ -4,6 +4,7 @@
 // the choosers, the number input and the command form.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -39,7 +40,7 @@ public:
     void CloseSpeech() override {}
     void SayAt(u32 position, u32 officer, u32 message, const char* text) override;
     void EndConversation() override {}
-    u32 PickOfficer(u32* officers, u32, const char*) override { return officers[0]; }
+    u32 PickOfficer(u32* officers, u32 message, const char* title) override;
     void Picture(u32, const char*, u32, bool) override {}
     void Music(u32, bool) override {}
     void WaitMusic() override {}
@@ -52,6 +53,8 @@ public:
     std::deque<bool> answers;  // questions in order; none left: yes
     std::deque<u32> menuChoices;  // menus in order; none left: the first entry
     std::vector<std::vector<std::string>> menus;  // each menu's entries, UTF-8
+    std::vector<ShownText> picks;  // the officer choosers, with the officer picked
+    std::deque<u32> pickAnswers;  // officers picked in order; none left: the first listed
 
 private:
     void Add(const char* kind, u32 message, u32 officer, const char* text);
@@ -83,6 +86,11 @@ protected:
     static void ClickFormStep(u32 step);
     // Does `act` (a look, a capture) while the form waits, then the next answer starts.
     static void WhileFormOpen(std::function<void()> act);
+    // The same while a title list or an officer table waits.
+    static void WhileTitleListOpen(std::function<void()> act);
+    static void WhileOfficerListOpen(std::function<void()> act);
+    // A hash of how the officer's row of the officer table looks on the screen.
+    static uint64_t OfficerRowLook(u32 officer);
     // Takes the formation in the formation dialog, then Done.
     static void PickFormation(u32 formation);
     // Runs the command with the script; fails when the script was not used up.

@@ -2,7 +2,6 @@
 // envoy's audience played as a scene, each answer from its own part of the script; the forms'
 // own menus beside the form.
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 #include "flow/startup.h"
@@ -19,6 +18,7 @@
 #include "flow/month.h"
 #include "platform/files.h"
 #include "strategy/commands.h"
+#include "strategy/commands/command_dialogs.h"
 #include "strategy/commands/diplomacy.h"
 #include "strategy/commands/diplomacy_dialogs.h"
 #include "strategy/commands/missions.h"
@@ -43,15 +43,48 @@ u32 InspectionCommand() { return RunMissionCommand(MISSION_INSPECTION); }
 u32 JourneyCommand() { return RunMissionCommand(MISSION_JOURNEY); }
 u32 AgentCommand() { return RunMissionCommand(MISSION_AGENT); }
 
+// Notes where each pop-up menu opened and how many entries it had, looking on every
+// millisecond of the virtual clock as the watch that answers them does.
+class MenuCorners {
+public:
+    MenuCorners() { Look(state_); }
+    ~MenuCorners() { state_->stopped = true; }
+    const std::vector<Point>& Corners() const { return state_->corners; }
+    const std::vector<u32>& Counts() const { return state_->counts; }  // each menu's entries
+
+private:
+    struct State {
+        bool stopped = false;
+        u32 seen = g_popupMenuOpenings;
+        std::vector<Point> corners;
+        std::vector<u32> counts;
+    };
+    static void Look(std::shared_ptr<State> state)
+    {
+        headless::AddTimer(headless::Now() + 1, [state] {
+            if (state->stopped) {
+                return;
+            }
+            const Window* front = g_windowManager.front;
+            const auto* menu = dynamic_cast<const PopupMenuWindow*>(front);
+            if (state->seen != g_popupMenuOpenings && menu != nullptr) {
+                state->seen = g_popupMenuOpenings;
+                state->corners.push_back(front->GetScreenOrigin());
+                state->counts.push_back(menu->count);
+            }
+            Look(state);
+        });
+    }
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+bool AtFormMenuPlace(Point p) { return p.x == g_gameAreaRect.pos.x + 336 && p.y == g_gameAreaRect.pos.y + 200; }
+
 class EnvoyCommands : public CommandDialogTest {
 protected:
     void SetUp() override
     {
         CommandDialogTest::SetUp();
-        // The free set's scenes, so that the audience plays through its markers.
-        for (const char* name : {"CANMA.HN", "CANMB.HN", "CANMD.HN"}) {
-            std::filesystem::copy_file(FreeDataSetDirectory() + "/" + name, dirs.DataPath(name));
-        }
         us = world->AddForce(7);
         them = world->AddForce(9);
         world->GiveCity(us, 6);
@@ -131,7 +164,8 @@ TEST_F(EnvoyCommands, APersonAnsweringAnAlliedEnvoyMayNotBeheadHimNorAgreeToWhat
     SetForceGold(them, 100);
     SetForceAdvisor(them, NO_OFFICER);
     const u32 hostility = GetForceHostility(us, them);
-    texts->menuChoices = {2, 0, 1};  // behead, agree, refuse
+    AnswerMenus({2, 0, 1});  // behead, agree, refuse
+    const MenuCorners menus;
     bool accepted = true;
     EXPECT_FALSE(harness.Run([&] { accepted = ProposeJointDevelopment(them); }).has_value());
     EXPECT_FALSE(accepted);
@@ -139,8 +173,10 @@ TEST_F(EnvoyCommands, APersonAnsweringAnAlliedEnvoyMayNotBeheadHimNorAgreeToWhat
     EXPECT_TRUE(texts->Showed(34045));
     EXPECT_TRUE(texts->Showed(17067)) << "too little gold to develop";
     EXPECT_TRUE(texts->Showed(33059));
-    ASSERT_EQ(texts->menus.size(), 3u);
-    EXPECT_EQ(texts->menus[0].size(), 3u) << "no advisor: no advice";
+    ASSERT_EQ(menus.Counts(), (std::vector<u32>{3, 3, 3})) << "no advisor: no advice";
+    for (Point corner : menus.Corners()) {
+        EXPECT_TRUE(AtFormMenuPlace(corner)) << "beside the scene, like the commands' menus";
+    }
     EXPECT_FALSE(IsOfficerDead(envoy));
     EXPECT_EQ(GetForceHostility(us, them), hostility + 5);
 }
@@ -195,6 +231,7 @@ TEST_F(EnvoyCommands, FoodSoldAtTheMarket)
     SetForceFood(us, 1000);
     PickOfficer(trader);
     EnterNumber(222);
+    WhileFormOpen([] { EXPECT_EQ(GetCommandForm(FORM_MARKET_TRADE)->captions, GoldAndFoodCaptions()); });
     ConfirmForm();
     EXPECT_EQ(Run(MarketCommand), 1u);
     EXPECT_EQ(GetForceGold(us), 120u);
@@ -270,13 +307,6 @@ protected:
     void SetUp() override
     {
         EnvoyCommands::SetUp();
-        // The pools a scene borrows, so that the audience is played and drawn.
-        for (auto [pool, size] : {std::pair{&g_windowMem, WINDOW_MEM_SIZE_256}, std::pair{&g_pcmMem, PCM_MEM_SIZE},
-                                  std::pair{&g_mapGraphicsMem, 2 * MAP_GRAPHICS_MEM_UNIT}}) {
-            if (pool->data == nullptr) {
-                ASSERT_EQ(AllocMemoryBlock(pool, size, MEMORY_KIND_GLOBAL), 1);
-            }
-        }
         envoy = world->AddOfficer(us, OUR_CITY);
         world->GiveCity(them, 8);  // two cities: the demand is always refused
         OfficerSpec spec;
@@ -314,39 +344,6 @@ TEST_F(EnvoyAudience, TheProposalStaysOverTheSceneInAPanelAsWideAsItsText)
     }
     EXPECT_TRUE(shown);
 }
-
-// Notes where each pop-up menu opened, looking on every millisecond of the virtual clock as
-// the watch that answers them does.
-class MenuCorners {
-public:
-    MenuCorners() { Look(state_); }
-    ~MenuCorners() { state_->stopped = true; }
-    const std::vector<Point>& Corners() const { return state_->corners; }
-
-private:
-    struct State {
-        bool stopped = false;
-        u32 seen = g_popupMenuOpenings;
-        std::vector<Point> corners;
-    };
-    static void Look(std::shared_ptr<State> state)
-    {
-        headless::AddTimer(headless::Now() + 1, [state] {
-            if (state->stopped) {
-                return;
-            }
-            const Window* front = g_windowManager.front;
-            if (state->seen != g_popupMenuOpenings && dynamic_cast<const PopupMenuWindow*>(front) != nullptr) {
-                state->seen = g_popupMenuOpenings;
-                state->corners.push_back(front->GetScreenOrigin());
-            }
-            Look(state);
-        });
-    }
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-bool AtFormMenuPlace(Point p) { return p.x == g_gameAreaRect.pos.x + 336 && p.y == g_gameAreaRect.pos.y + 200; }
 
 u32 GiftCommand() { return RunDiplomacyCommand(DIPLOMACY_GIFT); }
 u32 DevelopmentCommand() { return RunDiplomacyCommand(DIPLOMACY_JOINT_DEVELOPMENT); }

@@ -2,9 +2,11 @@
 
 #include "dialog_fixture.h"
 #include "flow/month.h"
+#include "host/gbk_text.h"
 #include "strategy/commands/talent.h"
 #include "world/cities.h"
 #include "world/forces.h"
+#include "world/game_state.h"
 #include "world/officers.h"
 #include "world/personnel.h"
 
@@ -129,6 +131,31 @@ TEST_F(TalentDialogTest, OurAgentIsCalledBackWithoutTheGoldStep)
     EXPECT_EQ(GetForceGold(us), 5000u);
     const std::vector<u32> said = {27000, 0, 27006};
     EXPECT_EQ(texts->Messages(), said);
+}
+
+TEST_F(TalentDialogTest, AnAgentGoverningAPersonsCityLeavesItToTheGovernorThatPersonPicks)
+{
+    constexpr u32 THEIR_SECOND = 8;
+    world->GiveCity(them, THEIR_SECOND);
+    SetForcePlayerControlled(them);
+    const u32 agent = world->AddOfficer(them, THEIR_SECOND, {.name = "丁", .loyalty = 100});
+    world->AddOfficer(them, THEIR_SECOND, {.name = "戊"});
+    const u32 chosen = world->AddOfficer(them, THEIR_SECOND, {.name = "己"});
+    AppointCityGovernor(THEIR_SECOND, agent);
+    SetOfficerPlantedAgent(agent);
+    SetOfficerSecretForce(agent, us);
+    PickCity(THEIR_SECOND);
+    PickOfficer(agent);
+    PickOfficer(searcher);
+    ConfirmForm();
+    texts->pickAnswers = {chosen};
+    EXPECT_EQ(Run(RunRecruitOrLureCommand), 1u);
+    EXPECT_EQ(GetOfficerForce(agent), us);
+    ASSERT_EQ(texts->picks.size(), 1u);
+    EXPECT_EQ(texts->picks[0].message, 19026u);
+    EXPECT_NE(texts->picks[0].text.find(GbkToUtf8(GetCityName(THEIR_SECOND))), std::string::npos) << "titled with it";
+    EXPECT_EQ(GetCityGovernor(THEIR_SECOND), chosen);
+    EXPECT_TRUE(IsOfficerGovernor(chosen));
 }
 
 TEST_F(TalentDialogTest, RefusedWithoutPersonnelOfficersOrTargets)

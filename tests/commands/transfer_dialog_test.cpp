@@ -72,6 +72,39 @@ TEST_F(MarkingDialogTest, TwoHundredAndFiftyGoldDevelopTwoCitiesForOneCommand)
     EXPECT_TRUE(HasOfficerActed(c));
 }
 
+TEST_F(MarkingDialogTest, APoorOrExcellentDevelopmentIsToldByTheCitysOfficer)
+{
+    SetOfficerManagerDuties(a, MANAGER_DOMESTIC);
+    struct Case {
+        u32 loyalty, message;
+    };
+    for (const Case& c : {Case{0, 15004}, Case{100, 15003}}) {
+        SCOPED_TRACE(c.message);
+        bool told = false;
+        for (i32 seed = 1; seed < 300 && !told; ++seed) {
+            ClearOfficerActed(a);
+            SetOfficerStamina(a, 100);
+            SetForceGold(force, 250);
+            SetForceCommandPoints(force, 5);
+            SetCityLoyalty(5, c.loyalty);
+            SetCityAgriculture(5, 0);
+            texts->shown.clear();
+            SeedRandom(seed);
+            MarkCities({5});
+            ASSERT_EQ(Run(RunDevelopCommand), 1u);
+            for (const ShownText& t : texts->shown) {
+                EXPECT_NE(t.message, c.message == 15003 ? 15004u : 15003u);
+                if (t.message == c.message) {
+                    told = true;
+                    EXPECT_EQ(t.officer, a);
+                    EXPECT_EQ(t.kind, "say");
+                }
+            }
+        }
+        EXPECT_TRUE(told);
+    }
+}
+
 u32 PlotManagers() { return RunManagerCommand(DOMAIN_PLOTS); }
 u32 MilitaryManagers() { return RunManagerCommand(DOMAIN_MILITARY); }
 

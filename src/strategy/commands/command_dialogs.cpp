@@ -5,9 +5,12 @@
 #include <span>
 
 #include "flow/event_presentation.h"
+#include "platform/gbk.h"
+#include "platform/text_layout.h"
 #include "screens/command_scenes.h"
 #include "strategy/city_list.h"
 #include "strategy/officer_list.h"
+#include "toolkit/popup_menu.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/ids.h"
@@ -71,6 +74,19 @@ u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, const std::
 u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, u32 titleMessage)
 {
     return ChooseCommandOfficer(officers, columns, sortColumn, CommandText(titleMessage));
+}
+
+u32 CommandMenu(u32 count, const char* const* entries)
+{
+    return ShowMenuAt(static_cast<u32>(g_gameAreaRect.pos.x + 336), static_cast<u32>(g_gameAreaRect.pos.y + 200), count,
+                      entries, 1, count, 0);
+}
+
+const FormCaptions* GoldAndFoodCaptions()
+{
+    static const FormCaption items[] = {{{96, 92}, "黄金"_gbk}, {{88, 120}, "军粮"_gbk}};
+    static const FormCaptions captions{{{168, 88}, {88, 52}}, 2, items};
+    return &captions;
 }
 
 void SetFormTexts(CommandForm* form, std::string choices, std::string remark)

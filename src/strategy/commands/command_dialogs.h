@@ -59,11 +59,17 @@ u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, const std::
 // The same, titled by message `titleMessage`.
 u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, u32 titleMessage);
 
+// A command's own menu, beside where its form opens; NO_EVENT_ID when cancelled.
+u32 CommandMenu(u32 count, const char* const* entries);
+
 // Drives a form to its end: `step` runs the chooser of a step and answers whether a choice was
 // made; `confirm` writes the choices and the remark shown for confirmation. True when the
 // person confirmed. The texts given to the form are kept here until the next form.
 bool RunCommandForm(CommandFormId id, u32 speaker, const std::function<bool(u32 step)>& step,
                     const std::function<void(CommandForm* form)>& confirm);
+// The captions "黄金" and "军粮" beside the third and fourth choice lines, for confirmations that
+// end with what the force's gold and food come to.
+const FormCaptions* GoldAndFoodCaptions();
 // Keeps the confirmation's texts for the form.
 void SetFormTexts(CommandForm* form, std::string choices, std::string remark);
 

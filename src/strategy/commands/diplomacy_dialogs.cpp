@@ -88,13 +88,6 @@ constexpr u32 ALREADY_DEVELOPING = 17023;
 constexpr u32 ADDRESSED_SIDE = SPEAKER_UPPER_LEFT;
 constexpr u32 ENVOY_SIDE = SPEAKER_LOWER_RIGHT;
 
-// The form's own menus open beside it and may be cancelled: NO_EVENT_ID then.
-u32 FormMenu(u32 count, const char* const* entries)
-{
-    return ShowMenuAt(static_cast<u32>(g_gameAreaRect.pos.x + 336), static_cast<u32>(g_gameAreaRect.pos.y + 200), count,
-                      entries, 1, count, 0);
-}
-
 std::string Format(const char* gbkFormat, auto... args)
 {
     char buffer[256];
@@ -145,7 +138,7 @@ bool ChooseGift(u32 force)
         return false;
     }
     for (;;) {
-        const u32 chosen = count == 1 ? 0 : FormMenu(count, entries);
+        const u32 chosen = count == 1 ? 0 : CommandMenu(count, entries);
         if (chosen >= count) {
             return false;
         }
@@ -463,7 +456,7 @@ u32 RunJointDevelopmentCommand()
                               GetTechnologyMonths(t));
             entries[i] = lines[i].c_str();
         }
-        const u32 chosen = FormMenu(count, entries);
+        const u32 chosen = CommandMenu(count, entries);
         if (chosen >= count) {
             return false;
         }
@@ -620,7 +613,7 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     if (person) {
         static const char* const ANSWERS[4] = {"同意"_gbk, "拒绝"_gbk, "斩首"_gbk, "谏言"_gbk};
         for (;;) {
-            answer = EventMenu(advisorShown ? 4 : 3, ANSWERS);
+            answer = CommandMenu(advisorShown ? 4 : 3, ANSWERS);  // cancelled: asked again
             if (answer == AUDIENCE_ACCEPTED && blockMessage != 0) {
                 EventNotice(blockMessage, CommandText(blockMessage, {ruler, envoy}).c_str());
             } else if (answer == AUDIENCE_ENVOY_ESCAPED && AreForcesAllied(proposer, addressed)) {

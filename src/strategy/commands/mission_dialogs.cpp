@@ -358,8 +358,7 @@ u32 RunMarketCommand()
     }
     // Sell or buy, beside where the form will open; cancelling ends the command.
     const char* const trades[2] = {"卖  粮"_gbk, "买  粮"_gbk};
-    const u32 trade = ShowMenuAt(static_cast<u32>(g_gameAreaRect.pos.x + 336),
-                                 static_cast<u32>(g_gameAreaRect.pos.y + 200), 2, trades, 1, 2, 0);
+    const u32 trade = CommandMenu(2, trades);
     if (trade >= 2) {
         return 0;
     }
@@ -392,6 +391,7 @@ u32 RunMarketCommand()
             SetForceGold(force, gold);
             SetForceFood(force, food);
             SetCommandFormTexts(form, lines.c_str(), nullptr);
+            form->captions = GoldAndFoodCaptions();
         });
     if (!done) {
         return 0;

@@ -9,6 +9,7 @@
 #include "flow/month.h"
 #include "platform/format.h"
 #include "platform/gbk.h"
+#include "screens/command_scenes.h"
 #include "strategy/commands.h"
 #include "strategy/commands/command_dialogs.h"
 #include "strategy/commands/officer_affairs.h"
@@ -22,6 +23,7 @@
 #include "world/forces.h"
 #include "world/items.h"
 #include "world/messages.h"
+#include "world/outside_calls.h"
 #include "world/officers.h"
 #include "world/personnel.h"
 #include "world/queries.h"
@@ -272,6 +274,15 @@ u32 RunGovernorCommand()
     }
 }
 
+// The person's pick when his city needs a new governor. It comes in the middle of events and
+// wars as well as commands, so it goes through the events' officer chooser.
+u32 PickCityGovernor(u32 city, u32* officers)
+{
+    constexpr u32 GOVERNOR_CHOOSER_TITLE = 19026;
+    const std::string title = CommandText(GOVERNOR_CHOOSER_TITLE, {}, {city});
+    return EventPickOfficer(officers, GOVERNOR_CHOOSER_TITLE, title.c_str());
+}
+
 u32 RunReleaseCommand()
 {
     const u32 force = g_currentForce;
@@ -331,15 +342,35 @@ u32 PickTitleFor(u32 force, u32 officer)
     }
 }
 
+// The officer's row in the officer table kept open beneath the title list, drawn marked or not.
+// The title list shares the tables' marks, so the row is drawn at once and unmarked by hand.
+void ShowRowMarked(u32 officer, bool marked)
+{
+    OfficerListWindow* list = g_openOfficerList;
+    if (list == nullptr) {
+        return;
+    }
+    ScopedDraw section;
+    for (u32 row = 0; row < list->rowCount; ++row) {
+        if (list->IdAt(row) == officer) {
+            list->SetMark(row, marked);
+            list->RedrawListRow(row);
+        }
+    }
+}
+
 // The officer takes the title; whoever held it in the force loses it only now, and the person
-// picks his next one in turn (cancelling leaves him without). The title taken never goes back.
+// picks his next one in turn (cancelling leaves him without), his row marked meanwhile. The
+// title taken never goes back.
 void GiveTitleAndSettleHolders(u32 force, u32 officer, u32 title)
 {
     u32 displaced = GetTitleHolder(force, title);
     ApplyTitle(officer, title);
     while (displaced != NO_OFFICER && displaced != officer) {
         SetOfficerTitle(displaced, NO_TITLE);
+        ShowRowMarked(displaced, true);
         const u32 next = PickTitleFor(force, displaced);
+        ShowRowMarked(displaced, false);
         const u32 holder = next == NO_TITLE ? NO_OFFICER : GetTitleHolder(force, next);
         ApplyTitle(displaced, next);
         officer = displaced;
@@ -358,10 +389,12 @@ u32 RunTitleCommand()
     }
     constexpr u32 columns =
         ABILITY_COLUMNS | Column(OFFICER_COLUMN_FAME) | Column(OFFICER_COLUMN_TITLE) | Column(OFFICER_COLUMN_PROMOTION);
+    const std::string heading = CommandText(18070);
     u32 given = 0;
     for (;;) {
-        const u32 officer = ChooseCommandOfficer(officers, columns, OFFICER_COLUMN_WAR, CommandText(18070));
-        if (officer == NO_OFFICER) {
+        // The table stays open under the title list until the person cancels it.
+        const u32 officer = SelectOneOfficer(officers, columns, LIST_END_ON_MARK, OFFICER_COLUMN_WAR, heading.c_str());
+        if (officer == OFFICER_LIST_END) {
             return given;
         }
         const u32 title = PickTitleFor(force, officer);
@@ -469,14 +502,18 @@ u32 RunRecuperationCommand()
                 Line(GetCityName(city), Number(count).c_str()) + "\n" +
                     Line(Number(count * RECUPERATION_GOLD).c_str(), Number(count * RECUPERATION_FOOD).c_str()) + "\n",
                 "");
+            form->captions = GoldAndFoodCaptions();
         });
     if (!done) {
         return 0;
     }
     u32 setAside[RECUPERATION_MAX_SET_ASIDE + 1];
     const u32 missed = DoRecuperation(force, officers, count, setAside);
-    ShowCommandScene(SCENE_RECUPERATION, officers[0], count > 1 ? officers[1] : NO_OFFICER);
+    // Those set aside stand for the scene's first figures, which stop once for each of them.
+    const auto aside = [&](u32 i) { return i < missed ? setAside[i] : NO_OFFICER; };
+    OpenCommandScene(SCENE_RECUPERATION, 1, {aside(0), aside(1), aside(2)});
     if (missed == 0) {
+        PlaySceneToEnd();
         EventNotice(18086, CommandText(18086, {}, {city}).c_str(), EVENT_SUCCESS_SOUND);
         return 1;
     }
@@ -484,11 +521,12 @@ u32 RunRecuperationCommand()
     static constexpr u32 LINES[RECUPERATION_MAX_SET_ASIDE][RECUPERATION_MAX_SET_ASIDE] = {
         {18103, 0, 0}, {18105, 18106, 0}, {18110, 18111, 18112}};
     for (u32 i = 0; i < missed; ++i) {
+        WaitForSceneMarker(i + 1);  // a click may have ended the scene: he speaks all the same
         const u32 message = LINES[missed - 1][i];
-        const u32 named[] = {setAside[i], i + 1 < missed ? setAside[i + 1] : NO_OFFICER,
-                             i + 2 < missed ? setAside[i + 2] : NO_OFFICER};
+        const u32 named[] = {aside(i), aside(i + 1), aside(i + 2)};
         EventSay(setAside[i], message, FormatMessageOfficers(message, named));
     }
+    FinishSceneSilently();
     return 1;
 }
 
