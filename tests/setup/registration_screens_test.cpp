@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -418,6 +420,95 @@ TEST_F(RegistrationScreens, ANewOfficersSetUpAsksForParentsAndChildren)
     EXPECT_NE(lines[1].find("子女"), std::string::npos) << lines[1];
     EXPECT_FALSE(IsRegistrationSlotInUse(slot));
     EXPECT_EQ(GetOfficerProfile(S + 2)->parentId, NO_PERSON);
+}
+
+TEST_F(RegistrationScreens, HoldingAPlusMarkRaisesOnceThenAfterAPauseOnEveryThirdFrame)
+{
+    WriteFamilyFile();
+    static uint32_t raisedAt[5];
+    std::fill(std::begin(raisedAt), std::end(raisedAt), 0u);
+    const Point plus{g_gameAreaRect.pos.x + 112 + 376, g_gameAreaRect.pos.y + 104 + 64};  // war's plus mark
+    Play(
+        {
+            Menu(REG_MENU_MODIFY),
+            ListRow(1),
+            Wait(EDITOR_WIDTH, EDITOR_HEIGHT),
+            Check([plus] {
+                headless::Do([] {
+                    // Five points to give from war 10, far below its cap.
+                    g_editAbilities[0] = g_previousRoll[0] = 10;
+                    g_editAbilities[4] = 5;
+                });
+                headless::Press(plus.x, plus.y);
+                for (u32 k = 0; k < 5; ++k) {
+                    headless::When([k] { return g_editAbilities[0] == 11 + k; });
+                    headless::Do([k] { raisedAt[k] = headless::Now(); });
+                }
+                headless::IdlePolls(40);  // held on with no points left
+                headless::Release(plus.x, plus.y);
+                headless::IdlePolls(8);
+            }),
+            Check([] {
+                EXPECT_EQ(g_editAbilities[0], 15u);
+                EXPECT_EQ(g_editAbilities[4], 0u) << "the points stop it";
+                const uint32_t pause = raisedAt[1] - raisedAt[0];
+                for (u32 k = 2; k < 5; ++k) {
+                    const uint32_t step = raisedAt[k] - raisedAt[k - 1];
+                    EXPECT_LE(step, 60u) << "then a point every three frames, a tick of 50 ms";
+                    EXPECT_GE(step, 40u);
+                    EXPECT_GT(pause, 2 * step) << "after the pause of up to ten frames";
+                }
+            }),
+            Editor({392, 18}),  // cancel
+            Menu(REG_MENU_LEAVE),
+        },
+        {});
+}
+
+TEST_F(RegistrationScreens, ChangingTheGenderOfAnOfficerWithAFamilyAsksThenLeavesItAndNewSkillsAreChosen)
+{
+    WriteFamilyFile();
+    // Officer 1 is officer 0's child.
+    ASSERT_TRUE(LoadRegisteredOfficers());
+    GetOfficerProfile(S)->kinGroup = GetOfficerProfile(S + 1)->kinGroup = 101;
+    GetOfficerProfile(S + 1)->parentId = 600;
+    ASSERT_TRUE(SaveRegisteredOfficers());
+    Play(
+        {
+            Menu(REG_MENU_MODIFY), ListRow(1),
+            Editor({108, 80}),  // 年龄: the family would be left: no, and nothing changes
+            Check([] {
+                EXPECT_EQ(g_editAge, 20u);
+                EXPECT_EQ(g_editParent, S);
+            }),
+            Editor({108, 102}),  // 性别: yes, the family is left; a face of the other gender is forced
+            At(576, 384, {36, 32 + 44}), Check([] {
+                // The editor is back once the chooser has faded out.
+                headless::When([] { return g_editFace != 601; });
+                headless::IdlePolls(8);
+            }),
+            Check([] {
+                EXPECT_EQ(g_editGender, 1u);
+                EXPECT_EQ(g_editFace, GetRegistrationFace(1, 0));
+                EXPECT_EQ(g_editParent, NO_OFFICER);
+            }),
+            Editor({324, 42}),  // re-roll: the skills are chosen anew on finishing
+            Editor({352, 18}),  // finish (points left: yes)
+            Menu(REG_MENU_LEAVE),  // unsaved: save
+        },
+        {0, 1, 1, 1});
+    ResetOfficers();
+    ASSERT_TRUE(LoadRegisteredOfficers());
+    const OfficerProfile& p = *GetOfficerProfile(S + 1);
+    EXPECT_NE(p.traits & TRAIT_FLAG_FEMALE, 0);
+    EXPECT_EQ(p.personId, GetRegistrationFace(1, 0));
+    EXPECT_EQ(p.birth, REGISTRATION_BIRTH_BASE - 20) << "the age refused stays";
+    EXPECT_EQ(p.parentId, NO_PERSON);
+    EXPECT_EQ(p.kinGroup, 0);
+    EXPECT_EQ(GetOfficerProfile(S)->kinGroup, 0) << "the parent has nobody left";
+    std::vector<u8> planned(p.plannedSkills, p.plannedSkills + sizeof p.plannedSkills);
+    std::sort(planned.begin(), planned.end());
+    EXPECT_EQ(std::unique(planned.begin(), planned.end()), planned.end()) << "six different skills planned";
 }
 
 TEST_F(RegistrationScreens, AFailedSaveKeepsTheEditsAndTheMenu)
