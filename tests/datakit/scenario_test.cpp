@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "setup/scenario_file.h"
 #include "support/free_scenarios.h"
+#include "support/temp_dirs.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -233,8 +234,42 @@ TEST(RegisteredOfficers, SamplesFillTheFirstSlotsAndTheRestAreFree)
         SetOfficerBirth(o, GetOfficerBirth(o) + GetYear() - 183);  // as a new game brings them in
         EXPECT_GE(GetOfficerAge(o), 15u);
     }
-    EXPECT_GE(used, 3u);
-    EXPECT_LE(used, 5u);
+    EXPECT_GE(used, 8u);
+}
+
+// A registered.txt of one sample row, compiled from a temporary source folder.
+std::string RegisteredError(const std::string& row)
+{
+    ScopedGameDirs dirs;
+    const std::string text =
+        "[registered]\nid | name | sex | born | war | int | pol | cha | compat | kin | parent | "
+        "faith | ambition | calm | brave | life | plan | skills | formations | character\n" +
+        row;
+    EXPECT_TRUE(WriteTestFile(dirs.DataPath("registered.txt"), std::vector<uint8_t>(text.begin(), text.end())));
+    std::vector<uint8_t> nbdata;
+    std::string error;
+    EXPECT_FALSE(CompileRegisteredOfficers(dirs.Root() + "/data", &nbdata, &error));
+    return error;
+}
+
+TEST(RegisteredOfficers, ASampleKeepsToTheEditorsFacesOfItsSex)
+{
+    const std::string rest = " | 160 | 50 | 50 | 50 | 50 | 10 | 0 | - | 8 | 8 | 3 | 3 | 5 | 1 | 0 1 2 3 4 5 | 1 | 1\n";
+    struct Case {
+        std::string row;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"400 | 甲乙 | m" + rest, "id \"400\""},  // a scenario person's face, not the editor's
+        {"783 | 甲乙 | m" + rest, "id \"783\""},
+        {"512 | 甲乙 | f" + rest, "face 512 is drawn for a man"},
+        {"640 | 甲乙 | m" + rest, "face 640 is drawn for a woman"},
+    };
+    for (const Case& c : cases) {
+        std::string error = RegisteredError(c.row);
+        EXPECT_NE(error.find("registered.txt:3"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
 }
 
 // Compiles a scenario made of the free people and a small source; the error names its line.
@@ -302,6 +337,48 @@ TEST(ScenarioCompiler, NamesTheLineOfAWorldThatCannotBe)
     for (const Case& c : cases) {
         std::string error = CompileError(WithCities(c.officers));
         EXPECT_NE(error.find("test.txt"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+// The people of a small fixture: the rulers 1 and 4 and the rows given.
+std::string FixturePeople(const std::string& rows)
+{
+    const std::string rest = " | 50 | 50 | 50 | 50 | 10 | 0 | - | 8 | 8 | 3 | 3 | 5 | 1 | 0 1 2 3 4 5 | 1 | 1\n";
+    return "[people]\nid | name | sex | born | war | int | pol | cha | compat | kin | parent | faith | ambition | "
+           "calm | brave | life | plan | skills | formations | character\n1 | 甲一 | m | 150" +
+           rest + "4 | 甲四 | m | 150" + rest + rows;
+}
+
+TEST(ScenarioCompiler, RefusesLineageBirthsAndLaterOfficersThatCannotBe)
+{
+    const std::string rulers =
+        "1 | ruler | 7 | 1 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n"
+        "4 | ruler | 1 | 2 | 100 | 0 | 0 | 0 | 0 | 0 | - | - | -\n";
+    const std::string rest = " | 50 | 50 | 50 | 50 | 10 | 3 | ";
+    const std::string tail = " | 8 | 8 | 3 | 3 | 5 | 1 | 0 1 2 3 4 5 | 1 | 1\n";
+    struct Case {
+        std::string people, scenario, where, expected;
+    };
+    const Case cases[] = {
+        {"5 | 乙五 | m | 170" + rest + "6" + tail, rulers, "people.txt:5", "parent 6 is not in the table"},
+        {"5 | 乙五 | m | 170" + rest + "1" + tail + "6 | 乙六 | m | 175" + rest + "5" + tail + "7 | 乙七 | m | 180" +
+             rest + "8" + tail + "8 | 乙八 | m | 185" + rest + "-" + tail,
+         rulers, "people.txt:7", "parent 8 is not born before the child"},
+        {"5 | 乙五 | m | 195" + rest + "1" + tail, rulers + "5 | free | 8 | - | 50 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
+         "test.txt", "officer 5 is not born when the scenario starts"},
+        {"5 | 乙五 | m | 175" + rest + "1" + tail + "6 | 乙六 | m | 176" + rest + "1" + tail,
+         rulers + "[appearing]\nid | year | city\n5 | 195 | 7\n6 | 194 | 7\n", "test.txt",
+         "appearing officers are listed by year"},
+    };
+    for (const Case& c : cases) {
+        TextDocument people, scenario;
+        std::string error;
+        ASSERT_TRUE(ParseTextDocument("people.txt", FixturePeople(c.people), &people, &error)) << error;
+        ASSERT_TRUE(ParseTextDocument("test.txt", WithCities(c.scenario), &scenario, &error)) << error;
+        CompiledScenario out;
+        EXPECT_FALSE(CompileScenario(people, scenario, 1, &out, &error));
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
 }

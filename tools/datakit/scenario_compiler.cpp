@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "datakit/face_pictures.h"
 #include "datakit/scenario_writer.h"
 #include "platform/gbk.h"
 #include "setup/scenario_file.h"
@@ -35,7 +36,8 @@ using PersonTable = std::map<u32, Person>;
 
 const std::vector<std::string> SEXES = {"m", "f"};
 
-bool ReadPeople(const TextDocument& doc, const char* sectionName, u32 maxId, PersonTable* out, std::string* error)
+bool ReadPeople(const TextDocument& doc, const char* sectionName, u32 minId, u32 maxId, PersonTable* out,
+                std::string* error)
 {
     const TextSection* section = doc.Find(sectionName);
     if (section == nullptr) {
@@ -46,7 +48,7 @@ bool ReadPeople(const TextDocument& doc, const char* sectionName, u32 maxId, Per
         RowReader r(doc, *section, row, error);
         Person p;
         p.line = row.line;
-        p.id = static_cast<u32>(r.Number("id", 1, maxId, 0));
+        p.id = static_cast<u32>(r.Number("id", minId, maxId, 0));
         std::string utf8 = r.Text("name");
         p.name = Utf8ToGbk(utf8);
         p.female = r.Choice("sex", SEXES) == 1;
@@ -73,6 +75,21 @@ bool ReadPeople(const TextDocument& doc, const char* sectionName, u32 maxId, Per
         if (p.skills.size() != PLANNED_SKILL_SLOTS) return r.Fail("skills lists six special skills");
         if (out->count(p.id) != 0) return r.Fail("person " + std::to_string(p.id) + " is listed twice");
         (*out)[p.id] = std::move(p);
+    }
+    // Lineage follows the parent's record: one nobody knows, or a parent younger than the
+    // child, makes nonsense of the kin the game shows.
+    for (const auto& [id, p] : *out) {
+        if (p.parent == NO_OFFICER) continue;
+        auto parent = out->find(p.parent);
+        std::string where = doc.path + ":" + std::to_string(p.line) + ": ";
+        if (parent == out->end()) {
+            *error = where + "parent " + std::to_string(p.parent) + " is not in the table";
+            return false;
+        }
+        if (parent->second.born >= p.born) {
+            *error = where + "parent " + std::to_string(p.parent) + " is not born before the child";
+            return false;
+        }
     }
     return true;
 }
@@ -155,6 +172,7 @@ private:
     std::map<u32, u32> forceOfRuler_;
     u32 forceCount_ = 0;
     u32 officerCount_ = 0;
+    u32 startYear_ = 0;
 };
 
 bool ScenarioBuilder::ReadDate(std::optional<StartDate> date)
@@ -172,6 +190,7 @@ bool ScenarioBuilder::ReadDate(std::optional<StartDate> date)
         year = date->year;
         month = date->month;
     }
+    startYear_ = static_cast<u32>(year);
     // The header holds the month before the first one played: the first month start turns it.
     u32 headerMonth = month == 1 ? 12 : static_cast<u32>(month) - 1;
     u32 headerYear = month == 1 ? static_cast<u32>(year) - 1 : static_cast<u32>(year);
@@ -275,6 +294,8 @@ bool ScenarioBuilder::PlaceOfficers()
         std::vector<int64_t> items = r.Numbers("items", 0, ITEM_COUNT - 1);
         if (!r.Ok()) return false;
         if (city == 255) return r.Fail("every officer stands in a city");
+        if (people_.at(o).born > startYear_)
+            return r.Fail("officer " + std::to_string(o) + " is not born when the scenario starts");
         bool inForce = status == STATUS_SERVING || status == STATUS_TRAVELLING;
         if (inForce != (force != 255) && status != STATUS_RULER)
             return r.Fail("serving and travelling officers have a force, free and undiscovered ones none");
@@ -451,6 +472,9 @@ bool ScenarioBuilder::PlaceAppearing(std::vector<u32>* ids)
         u32 city = static_cast<u32>(r.Number("city", 1, MAX_CITIES, 1));
         if (!r.Ok()) return false;
         if (people_.count(id) == 0) return r.Fail("person " + std::to_string(id) + " is not in the people table");
+        // The game takes them in list order and waits at the first whose year has not come.
+        if (!ids->empty() && year < g_worldHeader.appearingOfficerYear[ids->size() - 1] + 100u)
+            return r.Fail("appearing officers are listed by year");
         WritePerson(id, people_.at(id), id);
         SetOfficerStatus(id, OFFICER_STATUS_WAITING);
         SetOfficerCity(id, city);
@@ -502,7 +526,7 @@ bool LoadPeople(const std::string& sourceDir, PersonTable* people, std::string* 
 {
     TextDocument doc;
     return LoadTextDocument(sourceDir + "/people.txt", &doc, error) &&
-           ReadPeople(doc, "people", SCENARIO_MAX_OFFICERS, people, error);
+           ReadPeople(doc, "people", 1, SCENARIO_MAX_OFFICERS, people, error);
 }
 
 }  // namespace
@@ -512,7 +536,7 @@ bool CompileScenario(const TextDocument& peopleDoc, const TextDocument& scenario
 {
     PersonTable people;
     error->clear();
-    if (!ReadPeople(peopleDoc, "people", SCENARIO_MAX_OFFICERS, &people, error)) return false;
+    if (!ReadPeople(peopleDoc, "people", 1, SCENARIO_MAX_OFFICERS, &people, error)) return false;
     return ScenarioBuilder(scenario, people, error).Build(number, std::nullopt, out);
 }
 
@@ -575,12 +599,19 @@ bool CompileRegisteredOfficers(const std::string& sourceDir, std::vector<uint8_t
     PersonTable samples;
     error->clear();
     if (!LoadTextDocument(sourceDir + "/registered.txt", &doc, error) ||
-        !ReadPeople(doc, "registered", 0xFFFE, &samples, error))
+        !ReadPeople(doc, "registered", FIRST_REGISTRATION_FACE, FREE_FACE_COUNT - 1, &samples, error))
         return false;
     if (samples.size() > REGISTERED_OFFICER_SLOTS) {
         *error = doc.path + ": more than 100 registered officers";
         return false;
     }
+    // The id is the face the registration editor shows, and its faces are drawn for one sex.
+    for (const auto& [personId, person] : samples)
+        if (IsFemaleFace(personId, {}) != person.female) {
+            *error = doc.path + ":" + std::to_string(person.line) + ": face " + std::to_string(personId) +
+                     " is drawn for a " + (person.female ? "man" : "woman");
+            return false;
+        }
     ResetWorld();
     u32 slot = FIRST_REGISTERED_OFFICER_ID;
     for (const auto& [personId, person] : samples) WritePerson(slot++, person, personId);
