@@ -605,7 +605,7 @@ void StartBattleDay()
     SetDayWeather();
     BattleStatusBar();
     RunFirePhase();
-    if (g_battleDay > 0) {
+    if (TestBattleFlags(BATTLE_FLAG_DAY_BEGUN)) {  // from the battle's second day on
         RunReinforcements(CAMP_DEFENDER);
         RunReinforcements(CAMP_ATTACKER);
         BattleStatusBar();
@@ -613,9 +613,7 @@ void StartBattleDay()
         ApplyHunger();
     }
     RefreshUnits();
-    if (g_battleDay == 0) {
-        SetBattleFlags(BATTLE_FLAG_DAY_BEGUN);
-    }
+    SetBattleFlags(BATTLE_FLAG_DAY_BEGUN);
 }
 
 void EndBattleDay()

@@ -97,6 +97,7 @@ void ResetBattle()
 
 void ResetBattleRecords()
 {
+    g_battle.day = 0;  // the march's days are counted on from here
     ResetBattleUnits();
     ResetBattleSides();
     ResetCastleCells();
@@ -104,8 +105,9 @@ void ResetBattleRecords()
 
 void ResetBattleGlobals()
 {
+    // The day is left as the war's opening set it: the days spent marching count against the
+    // battle's thirty.
     g_battle.flags &= ~0xFFFFu;
-    g_battle.day = 0;
     g_battle.actingSide = 1;
     g_battle.weather = RandomBelow(4);
     g_battle.wind = RandomBelow(9);

@@ -420,7 +420,7 @@ bool RunUnseenDays()
     for (; g_battleDay < BATTLE_DAYS; ++g_battleDay) {
         g_battleActingSide = 1;
         SetDayWeather();
-        if (g_battleDay > 0) {
+        if (TestBattleFlags(BATTLE_FLAG_DAY_BEGUN)) {  // from the battle's second day on
             ForEachSideWithForce([](u32 side) {
                 ForEachSideUnit(side, [](u32 o) {
                     u32 d = GetUnitArrivalDelay(o);
@@ -437,9 +437,7 @@ bool RunUnseenDays()
             ApplyHunger();
         }
         RefreshUnits();
-        if (g_battleDay == 0) {
-            SetBattleFlags(BATTLE_FLAG_DAY_BEGUN);
-        }
+        SetBattleFlags(BATTLE_FLAG_DAY_BEGUN);
         for (u32 side = 1; side <= BATTLE_SIDE_COUNT; ++side) {
             if (GetSideForce(side) == NO_FORCE) {
                 continue;

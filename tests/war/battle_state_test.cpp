@@ -126,7 +126,7 @@ TEST_F(BattleTest, DeployCellsByZone)
     EXPECT_EQ(CountDeployCells(NO_OFFICER, false), 0u);
 }
 
-TEST_F(BattleTest, ResettingTheGlobalsStartsDayZeroAndKeepsTheWarsSettings)
+TEST_F(BattleTest, ResettingTheGlobalsKeepsTheWarsDayAndSettings)
 {
     g_battleDay = 17;
     g_battleUnseen = 1;
@@ -134,7 +134,7 @@ TEST_F(BattleTest, ResettingTheGlobalsStartsDayZeroAndKeepsTheWarsSettings)
     SetCampWithdrawn(CAMP_ATTACKER, true);
     g_duelPartner = 5;
     ResetBattleGlobals();
-    EXPECT_EQ(g_battleDay, 0u);
+    EXPECT_EQ(g_battleDay, 17u) << "the days marched count against the battle's thirty";
     EXPECT_EQ(g_battleUnseen, 1u);
     EXPECT_EQ(g_targetCity, DEFENDER_CITY);
     EXPECT_EQ(g_battle.mapIndex, DEFENDER_CITY - 1);
@@ -143,6 +143,9 @@ TEST_F(BattleTest, ResettingTheGlobalsStartsDayZeroAndKeepsTheWarsSettings)
     EXPECT_EQ(g_duelPartner, NO_OFFICER);
     EXPECT_EQ(g_battle.pendingWeather[0], g_battleWeather) << "day 0 keeps the weather drawn at reset";
     EXPECT_EQ(g_battle.pendingWeather[1], g_battleWind);
+
+    ResetBattleRecords();
+    EXPECT_EQ(g_battleDay, 0u) << "a new war counts its days afresh";
 }
 
 TEST_F(BattleTest, CityTacticsFollowTheDefences)

@@ -17,6 +17,7 @@
 #include "support/world_fixture.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
+#include "war/entry_points.h"
 #include "war/march.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -240,6 +241,12 @@ TEST_F(WarWorld, ArrivalsAlignOnTheNearestAttacker)
     EXPECT_EQ(GetUnitArrivalDelay(far), 0u);
     EXPECT_EQ(GetUnitArrivalDelay(neighbour), 0u);
     ExpectBattleSound();
+
+    g_battleUnseen = 1;
+    RunAutoBattle();
+    EXPECT_NE(g_battleWinner, UNDECIDED);
+    EXPECT_GE(g_battleDay, 5u) << "the days marched count against the battle's thirty";
+    EXPECT_TRUE(TestBattleFlags(BATTLE_FLAG_DAY_BEGUN));
 }
 
 TEST_F(WarWorld, EnvoyComesBackWithTheAllysNearestOfficer)
