@@ -19,11 +19,12 @@ TEST_F(ShownBattleRunTest, ABattleIsSetUpDeployedAndFoughtToAResult)
         SetUnitDelegated(i == 0 ? AddRulerUnit(3, NO_CELL, 0, {.war = 90, .soldiers = 5000})
                                 : AddUnit(3, NO_CELL, 0, {.war = 90, .soldiers = 5000}));
     }
-    g_battleDay = 30;  // left over from an earlier battle: the set-up starts the days again
+    g_battleDay = 2;  // the war opened when the first attackers had marched two days
     SeedRandom(11);
     RunBattle();
     EXPECT_NE(GetBattleWinner(), UNDECIDED);
     EXPECT_NE(GetBattleResult(), UNDECIDED);
+    EXPECT_GE(g_battleDay, 2u) << "the battle is fought on from the day of the arrival";
     EXPECT_LT(g_battleDay, 30u) << "the stronger attackers decide it within the days";
     EXPECT_FALSE(presenter.texts.empty()) << "the result is told";
     Check("the battle");
