@@ -30,7 +30,6 @@ constexpr u32 MIN_ALLIANCE_MONTHS = 3;
 constexpr u32 MAX_ALLIANCE_MONTHS = 60;
 constexpr u32 JOINT_DEVELOPMENT_MIN_MONTHS = 11;
 
-u32 Reserve(i32 value) { return value > 0 ? static_cast<u32>(value) : 0; }
 i32 Strength(u32 force) { return GetAiForceStrength(force); }
 
 // The force's diplomats fit to travel, best first (or least able first); NO_OFFICER when none.
@@ -54,9 +53,9 @@ bool AiFindWinningOffer(u32 force, bool (*accepts)())
         g_diplomacyProposal.giftFood = s;
         const u32 value = ConditionValue();
         g_diplomacyProposal.giftFood = 0;
-        if (GetForceGold(force) > Reserve(GetAiGoldReserve()) + value) {
+        if (GetForceGold(force) > AiGoldReserve() + value) {
             g_diplomacyProposal.giftGold = value;
-        } else if (GetForceFood(force) > Reserve(GetAiFoodReserve()) + s) {
+        } else if (GetForceFood(force) > AiFoodReserve() + s) {
             g_diplomacyProposal.giftFood = s;
         } else {
             return false;
@@ -179,7 +178,7 @@ u32 AiProposeJointDevelopment(u32 force, u32 partner, u32 technology)
 
 u32 AiSeekJointDevelopment(u32 force)
 {
-    const u32 reserve = Reserve(GetAiGoldReserve());
+    const u32 reserve = AiGoldReserve();
     if (GetForceCommandPoints(force) == 0 || GetElapsedMonths() <= JOINT_DEVELOPMENT_MIN_MONTHS ||
         GetJointDevelopmentPartner(force) != NO_FORCE || GetForceGold(force) < GetTechnologyCost(1) + 2 * reserve ||
         ChooseEnvoy(force, JOINT_DEVELOPMENT_ENVOY_STAMINA, true) == NO_OFFICER) {

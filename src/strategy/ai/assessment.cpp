@@ -260,6 +260,8 @@ u32 GetAiDefendingAlly(u32 city) { return IsCity(city) ? ReadIdSlot(AI_DEFENDING
 u32 GetAiAttackingAlly(u32 city) { return IsCity(city) ? ReadIdSlot(AI_ATTACKING_ALLY + city) : NO_FORCE; }
 i32 GetAiGoldReserve() { return ReadSlot(AI_GOLD_RESERVE); }
 i32 GetAiFoodReserve() { return ReadSlot(AI_FOOD_RESERVE); }
+u32 AiGoldReserve() { return static_cast<u32>(std::max(GetAiGoldReserve(), 0)); }
+u32 AiFoodReserve() { return static_cast<u32>(std::max(GetAiFoodReserve(), 0)); }
 
 u32 GetAiLoyaltyTarget(u32 force)
 {

@@ -60,6 +60,9 @@ u32 GetAiDefendingAlly(u32 city);
 u32 GetAiAttackingAlly(u32 city);
 i32 GetAiGoldReserve();
 i32 GetAiFoodReserve();
+// The reserves as amounts of gold and food, never below 0.
+u32 AiGoldReserve();
+u32 AiFoodReserve();
 
 // The strength of a city's officers as the computer rates them for planning.
 u32 RateAiCityStrength(u32 city);

@@ -244,7 +244,7 @@ u32 RaiseByPay(u32 force, u32 city, const u32* recruiters)
     GetRecruitLimits(city, true, &most, nullptr);
     const u32 gold = GetForceGold(force);
     const u32 pay = std::min(gold, PAID_RECRUIT_GOLD);
-    if (most == 0 || gold < pay + static_cast<u32>(std::max(GetAiGoldReserve(), 0))) {
+    if (most == 0 || gold < pay + AiGoldReserve()) {
         return 0;
     }
     u32 recruiter = NO_OFFICER;
@@ -346,8 +346,7 @@ u32 AiCityPersonnel(u32 force, u32 city)
     ListCityOfficers(QUERY_SERVING, city, serving);
     const u32 ruler = GetForceRuler(force);
     const bool eliteTurn = GetDifficulty() >= 2 && GetMonth() == 1 && HasEliteLeadership(force) &&
-                           GetForceGold(force) / 3 > static_cast<u32>(std::max(GetAiGoldReserve(), 0)) &&
-                           GetForceFood(force) / 5 > static_cast<u32>(std::max(GetAiFoodReserve(), 0));
+                           GetForceGold(force) / 3 > AiGoldReserve() && GetForceFood(force) / 5 > AiFoodReserve();
     bool hasMilitaryManager = false;
     for (u32 o : serving) {
         hasMilitaryManager = hasMilitaryManager || HasOfficerManagerDuty(o, MANAGER_MILITARY);
@@ -477,7 +476,7 @@ u32 AiCalmPeople(u32 force, u32 city)
 {
     const u32 target = GetAiLoyaltyTarget(force);
     const u32 loyalty = GetCityLoyalty(city);
-    if (!HasCommandPoints(force) || GetForceFood(force) < static_cast<u32>(std::max(GetAiFoodReserve(), 0)) ||
+    if (!HasCommandPoints(force) || GetForceFood(force) < AiFoodReserve() ||
         loyalty >= (target > 10 ? target - 10 : 0)) {
         return 0;
     }
@@ -716,7 +715,7 @@ void ConsiderFreeOfficers(u32 recruiter, const u32* cities, RecruitPick& pick)
 
 void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const u32* cities, bool personsOnly, RecruitPick& pick)
 {
-    const u32 reserve = static_cast<u32>(std::max(GetAiGoldReserve(), 0));
+    const u32 reserve = AiGoldReserve();
     const u32 gold = GetForceGold(force);
     for (u32 i = 0; cities[i] != NO_CITY; ++i) {
         const bool persons = IsPlayerForce(GetCityOwner(cities[i]));
@@ -855,7 +854,7 @@ u32 AiRewardOfficers(const u32* officers)
     for (u32 i = 0; officers[i] != NO_OFFICER; ++i) {
         const u32 o = officers[i];
         const u32 force = GetOfficerForce(o);
-        if (!HasCommandPoints(force) || GetForceGold(force) < static_cast<u32>(std::max(GetAiGoldReserve(), 0))) {
+        if (!HasCommandPoints(force) || GetForceGold(force) < AiGoldReserve()) {
             return 0;
         }
         if (GetOfficerLoyalty(o) < 100 - std::min(GetOfficerFaithfulness(o), 100u)) {

@@ -20,8 +20,6 @@ constexpr u32 SHORTAGE_PURCHASE = 10000;
 constexpr u32 DEAR_FOOD_RATE = 4;  // below: a shortfall with food left waits for a better price
 constexpr u32 FAIR_FOOD_RATE = 5;
 
-u32 FoodReserve() { return static_cast<u32>(std::max(GetAiFoodReserve(), 0)); }
-
 // The least able trader at the force's markets; NO_OFFICER when nobody can trade.
 u32 ChooseTrader(u32 force)
 {
@@ -70,10 +68,10 @@ u32 AiSellFood(u32 force)
 {
     const u32 food = GetForceFood(force);
     if (GetForceCommandPoints(force) == 0 || ListMarketCities(force, nullptr) == 0 || GetForceGold(force) >= food ||
-        food <= FoodReserve() + SELL_MARGIN) {
+        food <= AiFoodReserve() + SELL_MARGIN) {
         return 0;
     }
-    return TradeFood(force, food - FoodReserve(), GetSellLimits, DoSellFood) ? 1 : 0;
+    return TradeFood(force, food - AiFoodReserve(), GetSellLimits, DoSellFood) ? 1 : 0;
 }
 
 u32 AiBuyFood(u32 force)
@@ -84,9 +82,9 @@ u32 AiBuyFood(u32 force)
     const u32 food = GetForceFood(force);
     const u32 rate = GetFoodBuyRate();
     u32 wanted = 0;
-    if (food < FoodReserve()) {
+    if (food < AiFoodReserve()) {
         SetFoodShortage(1);
-        wanted = FoodReserve() - food;
+        wanted = AiFoodReserve() - food;
         if (food > 0 && rate < DEAR_FOOD_RATE) {
             return 0;
         }

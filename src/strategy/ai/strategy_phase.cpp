@@ -34,8 +34,6 @@ constexpr u32 TIRED_STAMINA = 40;
 constexpr u32 WEAK_ARMY_SCORE = 5000;
 constexpr u32 FORMATION_FOR_ATTACK = 2;
 
-u32 Reserve(i32 value) { return value > 0 ? static_cast<u32>(value) : 0; }
-
 void SetSlot(u32 index, i32 value) { g_aiWorkspace->slots[index] = value; }
 
 // The owner's own cities next to the target, the one with the most strength to spare; NO_CITY
@@ -167,7 +165,7 @@ u32 AiDecideWar(u32 force)
     order.officerCount = count;
     const u32 need = ComputeArmyFoodNeed(order);
     const u32 food = GetForceFood(force);
-    if (u64{food} * 3 < u64{std::max(need, Reserve(GetAiFoodReserve()))} * 2) {
+    if (food < u64{std::max(need, AiFoodReserve())} * 2 / 3) {
         SetSlot(AI_FOOD_SHORTAGE, 1);
         return 0;
     }

@@ -14,8 +14,6 @@ namespace {
 constexpr u32 ADVISOR_TRAVEL_STAMINA = 24;
 constexpr u32 EXHAUSTED_STAMINA = 10;
 
-u32 Reserve(i32 value) { return value > 0 ? static_cast<u32>(value) : 0; }
-
 }  // namespace
 
 void AiChooseAdvisor(u32 force)
@@ -43,8 +41,8 @@ void AiRestArmy(u32 force, const u32* officers)
         }
     }
     exhausted[n] = NO_OFFICER;
-    if (n == 0 || GetForceGold(force) < Reserve(GetAiGoldReserve()) + RECUPERATION_GOLD * n ||
-        GetForceFood(force) < Reserve(GetAiFoodReserve()) + RECUPERATION_FOOD * n) {
+    if (n == 0 || GetForceGold(force) < AiGoldReserve() + RECUPERATION_GOLD * n ||
+        GetForceFood(force) < AiFoodReserve() + RECUPERATION_FOOD * n) {
         return;
     }
     DoRecuperation(force, exhausted, n);
