@@ -8,10 +8,12 @@
 #include "datakit/later_officers_writer.h"
 #include "flow/later_officers.h"
 #include "flow/month.h"
+#include "host/headless/headless.h"
 #include "strategy/ai/assessment.h"
 #include "support/free_messages.h"
 #include "support/free_scenarios.h"
 #include "support/temp_dirs.h"
+#include "toolkit/message_box.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -204,8 +206,27 @@ bool StartAllComputerGame(const ScopedGameDirs& dirs, u32 scenario, i32 seed)
     return true;
 }
 
+void WelcomeYoungOfficers(WorldFixture& world)
+{
+    for (u32 k = 0; k < 12 && FindDeadOfficerSlot() != NO_OFFICER; ++k) {
+        RandomiseOfficer(world.AddFreeOfficer(Draw(1, MAX_CITIES), RandomSpec(16, 20)));
+    }
+}
+
 void PlayAllComputerMonth()
 {
     RunMonthStart();
     RunForceTurns();
+}
+
+void ScriptNoticeClosers(u32 count)
+{
+    for (u32 i = 0; i < count; ++i) {
+        headless::When([] { return IsMessageBoxOpen() && g_messageBox.mode == MESSAGE_BOX_CONFIRM; });
+        // Held for a few polls: the modal loop reads the buttons' state, not single events.
+        headless::Press(320, 240, HOST_BUTTON_RIGHT);
+        headless::IdlePolls(4);
+        headless::Release(320, 240, HOST_BUTTON_RIGHT);
+        headless::When([] { return !IsMessageBoxOpen(); });
+    }
 }

@@ -26,8 +26,14 @@ class ScopedGameDirs;
 // (the caller holds the headless harness with its graphics and the game directories). False
 // when the scenario or its later officers cannot be set up.
 bool StartAllComputerGame(const ScopedGameDirs& dirs, u32 scenario, i32 seed);
+// The free set's later officers run out long before a hundred years: each year young officers
+// come into that world, free in random cities, while officer records are free.
+void WelcomeYoungOfficers(WorldFixture& world);
 // One month of that game: the month start and every force's turn.
 void PlayAllComputerMonth();
+// The one who watches that game closes each notice that waits for its button (a force falls,
+// a unification ...): the next `count` of them, scripted ahead on the headless backend.
+void ScriptNoticeClosers(u32 count);
 
 // A presenter that shows nothing and answers as a player who says no, takes the first entry and
 // the first officer offered.
