@@ -365,8 +365,8 @@ TEST(ScenarioCompiler, RefusesLineageBirthsAndLaterOfficersThatCannotBe)
         {"5 | 乙五 | m | 170" + rest + "1" + tail + "6 | 乙六 | m | 175" + rest + "5" + tail + "7 | 乙七 | m | 180" +
              rest + "8" + tail + "8 | 乙八 | m | 185" + rest + "-" + tail,
          rulers, "people.txt:7", "parent 8 is not born before the child"},
-        {"5 | 乙五 | m | 195" + rest + "1" + tail, rulers + "5 | free | 8 | - | 50 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
-         "test.txt", "officer 5 is not born when the scenario starts"},
+        {"5 | 乙五 | m | 176" + rest + "1" + tail, rulers + "5 | free | 8 | - | 50 | 0 | 0 | 0 | 0 | 0 | - | - | -\n",
+         "test.txt", "officer 5 is younger than 15 when the scenario starts"},
         {"5 | 乙五 | m | 175" + rest + "1" + tail + "6 | 乙六 | m | 176" + rest + "1" + tail,
          rulers + "[appearing]\nid | year | city\n5 | 195 | 7\n6 | 194 | 7\n", "test.txt",
          "appearing officers are listed by year"},

@@ -6,6 +6,7 @@
 
 #include "datakit/face_pictures.h"
 #include "datakit/scenario_writer.h"
+#include "flow/yearly_events.h"
 #include "platform/gbk.h"
 #include "setup/scenario_file.h"
 #include "world/cities.h"
@@ -294,8 +295,9 @@ bool ScenarioBuilder::PlaceOfficers()
         std::vector<int64_t> items = r.Numbers("items", 0, ITEM_COUNT - 1);
         if (!r.Ok()) return false;
         if (city == 255) return r.Fail("every officer stands in a city");
-        if (people_.at(o).born > startYear_)
-            return r.Fail("officer " + std::to_string(o) + " is not born when the scenario starts");
+        if (people_.at(o).born + COMING_OF_AGE > startYear_)
+            return r.Fail("officer " + std::to_string(o) + " is younger than " + std::to_string(COMING_OF_AGE) +
+                          " when the scenario starts");
         bool inForce = status == STATUS_SERVING || status == STATUS_TRAVELLING;
         if (inForce != (force != 255) && status != STATUS_RULER)
             return r.Fail("serving and travelling officers have a force, free and undiscovered ones none");
