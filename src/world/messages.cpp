@@ -446,7 +446,8 @@ void SetMessageBlockReader(MessageBlockReader reader)
 
 void EndMessageRun() { g_messageEngine.endFlag = true; }
 
-int PeekMessageByte()
+// A pool not yet allocated (or too small) is allocated first, as every read of the memory does.
+int PeekMessageByteAllocating()
 {
     const MessageEngine& e = g_messageEngine;
     const uint32_t start = e.readingCachedBlock ? MESSAGE_CACHED_BLOCK_OFFSET : 0;
@@ -454,17 +455,6 @@ int PeekMessageByte()
     const uint8_t* mem = MessageMemory();
     if (e.readPosition - start >= size || mem == nullptr) return -1;  // before start wraps round
     return mem[e.readPosition];
-}
-
-int ReadMessageByte()
-{
-    int c = PeekMessageByte();
-    if (c < 0) {
-        EndMessageRun();
-        return -1;
-    }
-    g_messageEngine.readPosition++;
-    return c;
 }
 
 bool SkipMessageByteIf(int c)

@@ -155,8 +155,32 @@ struct MessagePrintText {
 bool LocateMessage(uint32_t number);
 bool LoadMessageBlock(uint32_t block);
 void RunMessageCode();
-int ReadMessageByte();  // -1 past the loaded block (the run then ends)
-int PeekMessageByte();  // the next byte without taking it; -1 past the block
+int PeekMessageByteAllocating();
+// The next byte without taking it; -1 past the block. The scripts read every byte through
+// here, so the common case (the pool allocated whole) is read in place without a call.
+inline int PeekMessageByte()
+{
+    if (g_messageMem.kind == MEMORY_KIND_NONE || g_messageMem.size < MESSAGE_MEM_SIZE) {
+        return PeekMessageByteAllocating();
+    }
+    const MessageEngine& e = g_messageEngine;
+    const uint32_t start = e.readingCachedBlock ? MESSAGE_CACHED_BLOCK_OFFSET : 0;
+    const uint32_t size = e.readingCachedBlock ? e.cachedBlockSize : e.block0Size;
+    if (e.readPosition - start >= size || g_messageMem.data == nullptr) return -1;  // before start wraps round
+    return g_messageMem.data[e.readPosition];
+}
+void EndMessageRun();
+// -1 past the loaded block (the run then ends).
+inline int ReadMessageByte()
+{
+    const int c = PeekMessageByte();
+    if (c < 0) {
+        EndMessageRun();
+        return -1;
+    }
+    g_messageEngine.readPosition++;
+    return c;
+}
 bool SkipMessageByteIf(int c);  // takes the next byte when it is c
 void StepBackMessage(uint32_t count);
 uint32_t ReadMessageNumber16();  // a u16, low byte first
@@ -166,6 +190,5 @@ uint32_t EvaluateMessageExpression(MessagePrintText* text);
 bool EvaluateMessageCondition();
 bool EvaluateMessageConditionChain();
 const char* FormatNestedMessage();
-void EndMessageRun();
 void SetMessagePrintText(MessagePrintText* text, const char* source);  // bounded, whole characters
 void WriteMessageText(const char* text);

@@ -78,13 +78,42 @@ private:
 
 bool IsOfficerCandidate(u32 officer) { return !IsOfficerDead(officer) && !IsOfficerWaiting(officer); }
 
+// The query's test on a record in hand: the scans test every record of the table, and reading
+// its fields in place saves an accessor call for each.
+bool MatchOfficerRecord(u32 mask, u32 officer, const OfficerState& s)
+{
+    const u32 flags = s.stateFlags;
+    if ((mask & QUERY_NOT_ACTED) && (flags & STATE_FLAG_ACTED)) {
+        return false;
+    }
+    if ((mask & QUERY_NO_RULERS) && IsOfficerRuler(officer)) {
+        return false;
+    }
+    const bool governor = (flags & STATE_FLAG_GOVERNOR) != 0;
+    if ((mask & QUERY_NO_GOVERNORS) && governor) {
+        return false;
+    }
+    const u32 duties = (mask >> QUERY_DUTY_SHIFT) & MANAGER_DUTIES_MASK;
+    if (duties != 0 && (s.dutiesAndCharacter & duties) == 0) {
+        return false;
+    }
+    const u32 status = flags & STATE_STATUS_MASK;
+    return ((mask & QUERY_ORDINARY) && status == OFFICER_STATUS_ORDINARY) ||
+           ((mask & QUERY_COUNSELLOR) && status == OFFICER_STATUS_COUNSELLOR) ||
+           ((mask & QUERY_TITLED) && s.title != NO_TITLE) || ((mask & QUERY_GOVERNOR) && governor) ||
+           ((mask & QUERY_RULER) && status == OFFICER_STATUS_RULER) ||
+           ((mask & QUERY_FREE) && status == OFFICER_STATUS_FREE) ||
+           ((mask & QUERY_UNDISCOVERED) && status == OFFICER_STATUS_UNDISCOVERED) ||
+           ((mask & QUERY_TRAVELLING) && status == OFFICER_STATUS_TRAVELLING);
+}
+
 void WalkOfficerList(u32 head, u32 mask, QueryCollector& collector)
 {
     u32 steps = 0;
     for (u32 officer = head; IsOfficerIdValid(officer) && steps < MAX_OFFICERS; ++steps) {
         // The next link is read first, so the weight routine may move the candidate elsewhere.
         u32 next = GetOfficerState(officer)->nextOfficer;
-        if (IsOfficerCandidate(officer) && MatchOfficerQuery(mask, officer)) {
+        if (IsOfficerCandidate(officer) && MatchOfficerRecord(mask, officer, g_officerStates[officer - 1])) {
             collector.Offer(officer);
         }
         officer = next;
@@ -140,31 +169,7 @@ void ResetQueries()
 
 // ---- matching -------------------------------------------------------------------------------
 
-bool MatchOfficerQuery(u32 mask, u32 officer)
-{
-    if ((mask & QUERY_NOT_ACTED) && HasOfficerActed(officer)) {
-        return false;
-    }
-    if ((mask & QUERY_NO_RULERS) && IsOfficerRuler(officer)) {
-        return false;
-    }
-    if ((mask & QUERY_NO_GOVERNORS) && IsOfficerGovernor(officer)) {
-        return false;
-    }
-    u32 duties = (mask >> QUERY_DUTY_SHIFT) & MANAGER_DUTIES_MASK;
-    if (duties != 0 && !HasOfficerManagerDuty(officer, duties)) {
-        return false;
-    }
-    u32 status = GetOfficerStatus(officer);
-    return ((mask & QUERY_ORDINARY) && status == OFFICER_STATUS_ORDINARY) ||
-           ((mask & QUERY_COUNSELLOR) && status == OFFICER_STATUS_COUNSELLOR) ||
-           ((mask & QUERY_TITLED) && GetOfficerTitle(officer) != NO_TITLE) ||
-           ((mask & QUERY_GOVERNOR) && IsOfficerGovernor(officer)) ||
-           ((mask & QUERY_RULER) && status == OFFICER_STATUS_RULER) ||
-           ((mask & QUERY_FREE) && status == OFFICER_STATUS_FREE) ||
-           ((mask & QUERY_UNDISCOVERED) && status == OFFICER_STATUS_UNDISCOVERED) ||
-           ((mask & QUERY_TRAVELLING) && status == OFFICER_STATUS_TRAVELLING);
-}
+bool MatchOfficerQuery(u32 mask, u32 officer) { return MatchOfficerRecord(mask, officer, *GetOfficerState(officer)); }
 
 bool MatchCityToCity(u32 mask, u32 r, u32 city)
 {
@@ -259,7 +264,7 @@ u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
             continue;
         }
         const u32 status = s.stateFlags & STATE_STATUS_MASK;
-        if (status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING && MatchOfficerQuery(mask, i + 1)) {
+        if (status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING && MatchOfficerRecord(mask, i + 1, s)) {
             collector.Offer(i + 1);
         }
     }
