@@ -14,6 +14,7 @@
 #include "support/temp_dirs.h"
 #include "world/game_state.h"
 #include "world/messages.h"
+#include "world/personnel.h"
 #include "world/script_vocab.h"
 
 namespace {
@@ -42,6 +43,7 @@ void BM_FiftyYearsOfMonths(benchmark::State& state)
         g_worldHeader.month = 12;
         g_worldHeader.season = SEASON_WINTER;
         BuildLongRunWorld(*world);
+        SetOfficerPersonIndexCheck(false);  // the tests' comparison with a scan is not timed
         std::string error;
         if (!WriteLongRunLaterOfficers(dirs.DataPath("TAIKI.HN"), &error)) {
             state.SkipWithError(error.c_str());

@@ -8,6 +8,7 @@
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/items.h"
+#include "world/personnel.h"
 #include "world/record_bytes.h"
 #include "world/record_format.h"
 #include "world/world.h"
@@ -49,7 +50,9 @@ u32 StateField(u32 officer, u16 mask) { return GetWordField(State(officer).state
 void SetStateField(u32 officer, u32 v, u16 mask)
 {
     OfficerState& s = State(officer);
+    const u16 before = s.stateFlags;
     s.stateFlags = SetWordField(s.stateFlags, v, mask);
+    NoteOfficerStatusChange(before, s.stateFlags);
 }
 u32 ExtraField(u32 officer, u16 mask) { return GetWordField(Extra(officer).extraFlags, mask); }
 void SetExtraField(u32 officer, u32 v, u16 mask)
@@ -94,11 +97,17 @@ void ResetOfficers()
         p.parentId = NO_OFFICER;
         g_officerExtras[i] = g_defaultOfficerExtra;
     }
+    NoteOfficerRecordsChanged();
 }
 
 bool IsOfficerIdValid(u32 officer) { return officer >= 1 && officer <= MAX_OFFICERS; }
 OfficerState* GetOfficerState(u32 officer) { return &State(officer); }
-OfficerProfile* GetOfficerProfile(u32 officer) { return &Profile(officer); }
+// A caller with the record in hand may change its person id.
+OfficerProfile* GetOfficerProfile(u32 officer)
+{
+    NoteOfficerRecordsChanged();
+    return &Profile(officer);
+}
 OfficerExtra* GetOfficerExtra(u32 officer) { return &Extra(officer); }
 
 // ---- plain fields ---------------------------------------------------------------------------
@@ -178,7 +187,21 @@ void SetOfficerForce(u32 o, u32 force) { State(o).force = static_cast<u8>(force)
 
 // ---- stateFlags -----------------------------------------------------------------------------
 
-WORLD_FLAG_WORD(TestOfficerStateFlags, SetOfficerStateFlags, ClearOfficerStateFlags, State, stateFlags)
+bool TestOfficerStateFlags(u32 o, u32 mask) { return (State(o).stateFlags & mask) != 0; }
+void SetOfficerStateFlags(u32 o, u32 mask)
+{
+    OfficerState& s = State(o);
+    const u16 before = s.stateFlags;
+    s.stateFlags = static_cast<u16>(s.stateFlags | mask);
+    NoteOfficerStatusChange(before, s.stateFlags);
+}
+void ClearOfficerStateFlags(u32 o, u32 mask)
+{
+    OfficerState& s = State(o);
+    const u16 before = s.stateFlags;
+    s.stateFlags = static_cast<u16>(s.stateFlags & ~mask);
+    NoteOfficerStatusChange(before, s.stateFlags);
+}
 u32 GetOfficerStatus(u32 o) { return StateField(o, STATE_STATUS_MASK); }
 void SetOfficerStatus(u32 o, u32 status) { SetStateField(o, status & 7, STATE_STATUS_MASK); }
 bool IsOfficerCounsellor(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR; }
@@ -600,6 +623,7 @@ bool DecodeOfficerBlock(const u8* image, std::size_t size, u32 first, u32 count,
     if (withExtras) {
         DecodeRecords(image, count, g_officerExtras + first - 1);
     }
+    NoteOfficerRecordsChanged();
     return true;
 }
 
@@ -625,6 +649,7 @@ void CopyOfficerIn(const u8* stateBuffer, const u8* profileBuffer, u32 o)
 {
     DecodeRecord(stateBuffer, State(o));
     DecodeRecord(profileBuffer, Profile(o));
+    NoteOfficerRecordsChanged();
 }
 
 void CopyOfficerOut(u32 o, u8* stateBuffer, u8* profileBuffer)

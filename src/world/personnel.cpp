@@ -1,6 +1,7 @@
 #include "world/personnel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -431,26 +432,79 @@ void MakeOfficerRuler(u32 force, u32 officer)
 
 // ---- lookups --------------------------------------------------------------------------------
 
-// A scan of the person numbers, four records a step, the status read only where a number
-// matches: the answer must follow every way the records change (in place, or a whole world
-// installed by copying) and nothing tells the readers of either, so an index kept beside the
-// records could not be trusted without reading them all anyway.
-u32 FindOfficerByPersonId(u32 person)
+namespace {
+
+// Person ids are 16 bits: the index answers each with the first living record that carries it.
+constexpr u32 PERSON_ID_COUNT = 0x10000;
+u16 s_officerOfPerson[PERSON_ID_COUNT];  // officer id, 0 for none
+u16 s_indexedPerson[MAX_OFFICERS];  // the id each record had when the index was built
+bool s_personIndexStale = true;
+bool s_personIndexCheck = false;
+
+bool IsLivingStatus(u32 stateFlags)
 {
-    static_assert(MAX_OFFICERS % 4 == 0);
-    const OfficerProfile* p = g_officerProfiles;
-    for (u32 i = 0; i < MAX_OFFICERS; i += 4) {
-        if ((p[i].personId == person) | (p[i + 1].personId == person) | (p[i + 2].personId == person) |
-            (p[i + 3].personId == person)) {
-            for (u32 j = i; j < i + 4; ++j) {
-                const u32 status = g_officerStates[j].stateFlags & STATE_STATUS_MASK;
-                if (p[j].personId == person && status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING) {
-                    return j + 1;
-                }
-            }
+    const u32 status = stateFlags & STATE_STATUS_MASK;
+    return status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING;
+}
+
+void RebuildPersonIndex()
+{
+    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+        s_officerOfPerson[s_indexedPerson[i]] = 0;
+    }
+    // From the last record down, so that the first one carrying a person id keeps it.
+    for (u32 i = MAX_OFFICERS; i-- > 0;) {
+        const u16 person = g_officerProfiles[i].personId;
+        s_indexedPerson[i] = person;
+        if (IsLivingStatus(g_officerStates[i].stateFlags)) {
+            s_officerOfPerson[person] = static_cast<u16>(i + 1);
+        }
+    }
+    s_personIndexStale = false;
+}
+
+u32 ScanForPerson(u32 person)
+{
+    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+        if (g_officerProfiles[i].personId == person && IsLivingStatus(g_officerStates[i].stateFlags)) {
+            return i + 1;
         }
     }
     return NO_OFFICER;
+}
+
+}  // namespace
+
+void NoteOfficerRecordsChanged() { s_personIndexStale = true; }
+
+void NoteOfficerStatusChange(u32 before, u32 after)
+{
+    if (IsLivingStatus(before) != IsLivingStatus(after)) {
+        s_personIndexStale = true;
+    }
+}
+
+void SetOfficerPersonIndexCheck(bool on) { s_personIndexCheck = on; }
+
+u32 FindOfficerByPersonId(u32 person)
+{
+    if (person >= PERSON_ID_COUNT) {
+        return NO_OFFICER;
+    }
+    if (s_personIndexStale) {
+        RebuildPersonIndex();
+    }
+    const u32 officer = s_officerOfPerson[person] == 0 ? NO_OFFICER : s_officerOfPerson[person];
+    if (s_personIndexCheck) {
+        const u32 scanned = ScanForPerson(person);
+        if (scanned != officer) {
+            std::fprintf(stderr, "heshuan: the person index was out of step for person %u (records written directly)\n",
+                         static_cast<unsigned>(person));
+            ReportWorldIdFault("officer person index", person);
+            return scanned;
+        }
+    }
+    return officer;
 }
 
 u32 FindDeadOfficerSlot()

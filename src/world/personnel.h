@@ -68,7 +68,17 @@ void MakeOfficerRuler(u32 force, u32 officer);
 
 // ---- lookups --------------------------------------------------------------------------------
 
+// The first officer whose record carries the person id and who is neither dead nor waiting,
+// answered from an index that is rebuilt after the records change. The accessors, the record
+// images, GetOfficerProfile and a loaded game tell it so; code that writes the tables any other
+// way (the arrays in place, a copy of g_world) calls NoteOfficerRecordsChanged before the next
+// lookup.
 u32 FindOfficerByPersonId(u32 person);
+void NoteOfficerRecordsChanged();
+void NoteOfficerStatusChange(u32 stateFlagsBefore, u32 stateFlagsAfter);
+// Tests check every answer against a scan of the records: a disagreement is reported as a
+// world fault, with a line on stderr, and the scan's answer is given.
+void SetOfficerPersonIndexCheck(bool on);
 u32 FindDeadOfficerSlot();
 u32 GetOfficerDisplayStatus(u32 officer);  // status 0..7, 9 governor, 10 emperor
 const char* GetOfficerStatusName(u32 officer);  // the name of his display status

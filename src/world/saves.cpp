@@ -16,6 +16,7 @@
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/outside_calls.h"
+#include "world/personnel.h"
 #include "world/record_format.h"
 #include "world/world.h"
 #include "world/world_invariants.h"
@@ -219,6 +220,7 @@ u32 ReadSaveSlot(const u8* slot, std::size_t size)
         return 0;
     }
     g_world = *candidate;
+    NoteOfficerRecordsChanged();
     ApplyGameSettings();
     SeedRandom(static_cast<i32>(GetSavedRandomSeed()));
     RebuildCityRoutes();

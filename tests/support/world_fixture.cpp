@@ -26,6 +26,8 @@ WorldFixture::WorldFixture()
 {
     g_idFaults = 0;
     SetWorldIdFaultHandler(CountIdFault);
+    // A test that writes the officer tables behind the accessors' back is told so.
+    SetOfficerPersonIndexCheck(true);
     ResetWorld();
     StoreSetupFlags(0);
     ClearOptionFlags(OPTION_NEW_GAME);
@@ -42,6 +44,7 @@ WorldFixture::~WorldFixture()
         EXPECT_EQ(g_idFaults, 0u) << "a world table was reached with an id out of range";
     }
     SetWorldIdFaultHandler(nullptr);
+    SetOfficerPersonIndexCheck(false);
     StopPendingCallLog();
 }
 
