@@ -63,6 +63,7 @@ void BM_UnseenBattle(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         g_world = world;
+        NoteOfficerRecordsChanged();
         g_battle = battle;
         SeedRandom(++seed);
         state.ResumeTiming();
