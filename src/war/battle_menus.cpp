@@ -1,7 +1,5 @@
 #include "war/battle_menus.h"
 
-#include <algorithm>
-
 #include "platform/gbk.h"
 #include "platform/shell.h"
 #include "war/battle_commands.h"
