@@ -50,6 +50,8 @@ const CastingAnimation CASTS[CASTING_KINDS] = {
     {64, 68096, 4, 4, {1, 2, 3, 4}, {25, 15, 9, 11}, NO_SOUND},
 };
 
+static_assert(EFFECT_WORK_BYTES <= TERRAIN_PICTURE_AT, "the effects would write over the terrain picture");
+
 bool g_hurried = false;  // a click or key shortened the waits of the running effect
 
 bool Shown() { return !IsBattleUnseen(); }
@@ -161,9 +163,11 @@ void PlayFramesAt(const std::vector<Point>& at, u32 base, const u8* order, const
 
 // A small generator of the arrows' paths of its own: the battle's random numbers stay as they
 // are whether the battle is watched or not.
+u32 g_visualRandom = 1;
+
 u32 NextVisualRandom()
 {
-    static u32 state = 0x2545F491u;
+    u32& state = g_visualRandom;
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
@@ -434,6 +438,9 @@ void PlayArrowVolley(u32 shooter, u32 target, bool fire)
                                     MAX_ARROW_STEPS);
     if (steps == 0) return;
     const u32 n = ArrowCount(GetUnitHealthySoldiers(shooter));
+    // The same two cells always give the same flight.
+    g_visualRandom = 0x2545F491u ^ (CellIndex(GetUnitColumn(shooter), GetUnitRow(shooter)) << 16) ^
+                     CellIndex(GetUnitColumn(target), GetUnitRow(target));
     Point starts[6], ends[6];
     for (u32 i = 0; i < 6; ++i) {
         starts[i] = {from.x + 4 + static_cast<i32>(NextVisualRandom() % 24),

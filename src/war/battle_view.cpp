@@ -67,18 +67,8 @@ bool Shown() { return !IsBattleUnseen(); }
 
 u32 UnitOn(u32 cell) { return GetUnitAt(cell % BATTLE_COLUMNS, cell / BATTLE_COLUMNS); }
 
-i32 ScreenWidth()
-{
-    int w = 0, h = 0;
-    GetSurfaceSize(&w, &h);
-    return w;
-}
-i32 ScreenHeight()
-{
-    int w = 0, h = 0;
-    GetSurfaceSize(&w, &h);
-    return h;
-}
+i32 ScreenWidth() { return BattleScreenSize().x; }
+i32 ScreenHeight() { return BattleScreenSize().y; }
 
 i32 StatusX() { return ScreenWidth() >= 800 ? WIDE_SCREEN_STATUS_X : 0; }
 
@@ -148,6 +138,13 @@ void DrawIcon(u32 offset, i32 x, i32 y, i32 w, i32 h, int mode)
 }
 
 }  // namespace
+
+Point BattleScreenSize()
+{
+    int w = 0, h = 0;
+    GetSurfaceSize(&w, &h);
+    return {w, h};
+}
 
 // ---- the view ------------------------------------------------------------------------------------
 

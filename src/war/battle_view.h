@@ -70,6 +70,8 @@ extern BattleView g_battleView;
 extern u32 g_cellDrawFlags[BATTLE_CELLS];
 extern const u8 g_sideColours[BATTLE_SIDE_COUNT];
 
+// The screen's size in pixels.
+Point BattleScreenSize();
 // The view for a screen of that size, origin (0, 0), placed under the status bar.
 void SetUpBattleView(i32 screenWidth, i32 screenHeight);
 

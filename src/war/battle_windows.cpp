@@ -56,18 +56,8 @@ u8 g_cellCursorSave[CELL_PICTURE_BYTES];
 // The window of the question being asked, for closing it round a scroll.
 BattlePickerWindow* g_asking = nullptr;
 
-i32 ScreenW()
-{
-    int w = 0, h = 0;
-    GetSurfaceSize(&w, &h);
-    return w;
-}
-i32 ScreenH()
-{
-    int w = 0, h = 0;
-    GetSurfaceSize(&w, &h);
-    return h;
-}
+i32 ScreenW() { return BattleScreenSize().x; }
+i32 ScreenH() { return BattleScreenSize().y; }
 
 bool IsBarEvent(u32 id)
 {
