@@ -1,8 +1,9 @@
 // Random byte-code through the message interpreter. The input is split into block 0 and two
 // cached blocks (each with a count and offsets of its own), and several messages of each are
 // run with variables, callbacks and a small caller buffer, on a screen where the scripts' boxes
-// and windows open and every question is answered. Every block the disassembler can print must
-// assemble, and print the same again.
+// and windows open and every question is answered. Each text is also used as a format with
+// fewer typed arguments than it may ask for, as the typed formatters do. Every block the
+// disassembler can print must assemble, and print the same again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "datakit/message_asm.h"
 #include "fuzz_host.h"
+#include "platform/format.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
 #include "world/messages.h"
@@ -87,6 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint32_t number : {0u, 1u, 2u, 1000u, 1001u, 1005u, 2000u, 2003u}) {
         const char* text = FormatMessageWithArgs(number, officers, cities, forces, texts, numbers, callbacks);
         if (std::strlen(text) >= MESSAGE_TEXT_SIZE) __builtin_trap();
+        char format[MESSAGE_TEXT_SIZE];
+        std::strcpy(format, text);
+        char typed[MESSAGE_TEXT_SIZE];
+        const FormatArg one[] = {FormatArg(12345u)};
+        for (FormatArgList args : {FormatArgList(), FormatArgList(one)}) {
+            FormatStringBounded(typed, sizeof typed, format, args);
+            if (std::memchr(typed, '\0', sizeof typed) == nullptr) __builtin_trap();
+        }
         SetMessageOutputBuffer(small, sizeof small);
         RunMessageScript(number);
         if (std::memchr(small, '\0', sizeof small) == nullptr) __builtin_trap();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,9 +12,16 @@
 namespace {
 
 std::vector<std::vector<uint8_t>> s_blocks;
+std::vector<uint32_t> s_damagedBlocks;
+bool s_damagedEmptied = false;
 
 int32_t ReadFreeSetBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
 {
+    if (std::find(s_damagedBlocks.begin(), s_damagedBlocks.end(), block) != s_damagedBlocks.end()) {
+        if (!s_damagedEmptied || capacity < 2) return -1;
+        dest[0] = dest[1] = 0;  // a count of none
+        return 2;
+    }
     if (block >= s_blocks.size() || s_blocks[block].size() > capacity) return -1;
     std::memcpy(dest, s_blocks[block].data(), s_blocks[block].size());
     return static_cast<int32_t>(s_blocks[block].size());
@@ -45,8 +53,12 @@ bool IsFreeSetMessage(uint32_t number)
     return index < ReadU16(bytes, 0) && ReadU16(bytes, 2 + 2 * index) < bytes.size();
 }
 
-void UseFreeSetMessages()
+void UseFreeSetMessages() { UseFreeSetMessagesWithout({}, false); }
+
+void UseFreeSetMessagesWithout(std::initializer_list<uint32_t> blocks, bool emptied)
 {
+    s_damagedBlocks.assign(blocks.begin(), blocks.end());
+    s_damagedEmptied = emptied;
     BuildFreeSetBlocks();
     SetMessageBlockReader(ReadFreeSetBlock);
     ResetMessageVariables();

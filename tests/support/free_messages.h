@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 // Installs the blocks and resets the message engine and its variables.
 void UseFreeSetMessages();
+
+// As UseFreeSetMessages, on a damaged file: the given blocks cannot be read, or (emptied) read
+// as blocks without a message.
+void UseFreeSetMessagesWithout(std::initializer_list<uint32_t> blocks, bool emptied);
 
 // Whether the free set's blocks hold message `number` (an index past its block's count, or one
 // that points at the block's end, holds none). Builds the blocks when needed.
