@@ -41,16 +41,6 @@ protected:
     }
 };
 
-void Link(u32 city, std::initializer_list<u32> neighbours)
-{
-    u8* slots = GetCityInfo(city)->neighbours;
-    std::fill(slots, slots + CITY_NEIGHBOUR_SLOTS, NO_CITY);
-    u32 i = 0;
-    for (u32 n : neighbours) {
-        slots[i++] = static_cast<u8>(n);
-    }
-}
-
 TEST_P(DamagedMessages, AWarBetweenComputerRulersIsOpenedFoughtAndSettledOnTheGameWindows)
 {
     HeadlessHarness harness;
@@ -60,18 +50,14 @@ TEST_P(DamagedMessages, AWarBetweenComputerRulersIsOpenedFoughtAndSettledOnTheGa
     SetMessageSpeed(0);
     SetWarPresenter(nullptr);
     SetAftermathPresenter(nullptr);
-    for (u32 city = 1; city <= MAX_CITIES; ++city) {
-        Link(city, {});
-    }
-    Link(1, {2});
-    Link(2, {1, 3});
-    Link(3, {2});
+    UnlinkAllCities();
+    LinkCity(1, {2});
+    LinkCity(2, {1, 3});
+    LinkCity(3, {2});
     u32 attacker = world.AddForce(2, {.war = 80, .soldiers = 15000, .training = 60, .morale = 70});
     world.GiveCity(attacker, 1);
     u32 defender = world.AddForce(3, {.war = 60, .soldiers = 9000, .training = 70, .morale = 60});
-    for (u32 type : {DISTANCE_ALL_CITIES, DISTANCE_OWN_CITIES, DISTANCE_OWN_AND_ALLIED}) {
-        BuildCityDistanceMatrix(type);
-    }
+    BuildCityRoutes();
     ArmyOrder order;
     order.force = attacker;
     order.targetCity = 3;
