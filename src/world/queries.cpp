@@ -256,16 +256,31 @@ u32 ListCityOfficers(u32 mask, u32 city, u32* out) { return ListCityOfficersWeig
 u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
 {
     QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out);
-    // The force is tested first: most records belong to another one.
-    const bool anyForce = force == NO_FORCE;
-    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+    const auto offer = [&](u32 i) {
         const OfficerState& s = g_officerStates[i];
-        if (!anyForce && s.force != force) {
-            continue;
-        }
         const u32 status = s.stateFlags & STATE_STATUS_MASK;
         if (status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING && MatchOfficerRecord(mask, i + 1, s)) {
             collector.Offer(i + 1);
+        }
+    };
+    if (force == NO_FORCE) {
+        for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+            offer(i);
+        }
+    } else {
+        // Most records belong to another force: four force bytes are compared a step, and
+        // only a step with a match looks at its records, in order.
+        static_assert(MAX_OFFICERS % 4 == 0);
+        const OfficerState* s = g_officerStates;
+        for (u32 i = 0; i < MAX_OFFICERS; i += 4) {
+            if ((s[i].force == force) | (s[i + 1].force == force) | (s[i + 2].force == force) |
+                (s[i + 3].force == force)) {
+                for (u32 j = i; j < i + 4; ++j) {
+                    if (s[j].force == force) {
+                        offer(j);
+                    }
+                }
+            }
         }
     }
     return collector.Finish(NO_OFFICER, g_queryPicks.officerMin, g_queryPicks.officerMax);
