@@ -60,14 +60,28 @@ constexpr u32 MSG_OPENING_FIRST = 39000;
 constexpr u32 MSG_OPENING_SECOND = 39005;
 constexpr u32 MSG_TOURNAMENT_VICTORY = 39019;
 
-constexpr u32 SOUND_DASH = 40;
+constexpr u32 SOUND_NAMING = 33;
+constexpr u32 SOUND_HORSE = 34;
 constexpr u32 SOUND_HIT = 35;
+constexpr u32 SOUND_BLADE = 36;
+constexpr u32 SOUND_FALL = 38;
+constexpr u32 SOUND_DASH = 40;
+constexpr u32 SOUND_STEP = 41;
+constexpr u32 SOUND_SHOUT = SOUND_NAMING;  // a strike announced is a battle cry
+constexpr u32 ENTRANCE_POSES[] = {30, 29, 7};
+constexpr u32 ENTRANCE_FRAMES = 12;
+constexpr u32 OPENING_WAIT = 15;  // tenths
 
 // Motion scripts: (move, pose) pairs ended by 255. Move 254 stands; bit 0x80 steps back by the
-// low seven bits, else forward by the low six; bit 0x40 of a move plays a step sound.
+// low seven bits, else forward by the low six; bit 0x40 of a move plays a step sound. Pose bit
+// 0x80 plays a blade (with 0x40) or a horse (without); 0x40 alone a fall.
 constexpr u8 STAND = 254;
 constexpr u8 BACK = 0x80;
 constexpr u8 END = 255;
+constexpr u8 STEP_SOUND = 0x40;
+constexpr u8 POSE_SOUND = 0x80;
+constexpr u8 POSE_SOUND_ALT = 0x40;
+constexpr u8 BLADE = POSE_SOUND | POSE_SOUND_ALT;
 constexpr u8 APPROACH[] = {8, 129, 8, 2, 8, 3, 8, 4, END};
 constexpr u8 IDLE[] = {STAND, 0, STAND, 0, STAND, 0, STAND, 0, END};
 constexpr u8 ATTACK[] = {8, 10, 8, 11, BACK | 8, 12, BACK | 8, 0, END};
@@ -76,6 +90,17 @@ constexpr u8 RETREAT[] = {BACK | 8, 5, BACK | 8, 6, BACK | 8, 5, BACK | 8, 0, EN
 constexpr u8 WALK_ON[] = {2, 1, 2, 2, 2, 3, 2, 4, END};
 constexpr u8 FLEE[] = {BACK | 16, 40, BACK | 16, 41, BACK | 16, 40, BACK | 16, 41, END};
 constexpr u8 CHASE[] = {0x58, 42, 24, 43, 24, 42, 24, 43, END};
+// Standing still: a line must not move a fighter.
+constexpr u8 TALK[] = {STAND, 13, STAND, 14, STAND, 13, STAND, 0, END};
+constexpr u8 SHOUT[] = {STAND, 15, 2, 16, STAND, 16, BACK | 2, 0, END};
+constexpr u8 FEINTS[2][9] = {
+    {4, 17, BACK | 4, 18, 4, 17, BACK | 4, 0, END},
+    {STAND, 22, STEP_SOUND | 2, 23, BACK | 2, 22, STAND, 0, END},
+};
+constexpr u8 COUNTER[] = {STAND, 24, 4, BLADE | 25, BACK | 4, 26, STAND, 0, END};
+// A bout ends without blood: the winner raises his weapon, the loser kneels.
+constexpr u8 TOURNAMENT_FINISH[] = {STAND, 31, STAND, 32, STAND, 32, STAND, 7, END};
+constexpr u8 KNEEL[] = {STAND, 51, STAND, POSE_SOUND_ALT | 51, STAND, 51, STAND, 51, END};
 
 DuelPresenter g_unseen;
 DuelPresenter* g_presenter = &g_unseen;
@@ -87,22 +112,30 @@ u32 Clamp7(u32 v) { return std::min<u32>(v, 7); }
 u32 Strength(const DuelFighter& f) { return static_cast<u32>(std::max(0, f.strength)); }
 u32 Distance(const Duel& d) { return static_cast<u32>(std::abs(d.fighters[0].x - d.fighters[1].x)); }
 
-void Say(Duel& d, u32 side, u32 message) { g_presenter->Say(d, side, message); }
 void Effect(Duel& d, u32 effect, u32 side) { g_presenter->Effect(d, effect, side); }
 
-// One step of a script for a fighter; false at its end.
-bool Step(DuelFighter& f, const u8* script, u32 i)
+// One step of a script for a fighter, with the sounds its bytes carry; false at its end.
+bool Step(Duel& d, DuelFighter& f, const u8* script, u32 i)
 {
     if (script == nullptr || script[2 * i] == END) {
         return false;
     }
     u8 move = script[2 * i];
+    u8 pose = script[2 * i + 1];
     i32 forward = f.facesRight ? 1 : -1;
     if (move != STAND) {
         i32 n = (move & BACK) ? -(move & 0x7F) : (move & 0x3F);
         f.x += forward * n;
+        if (move & STEP_SOUND) {
+            Effect(d, DUEL_EFFECT_SOUND, SOUND_STEP);
+        }
     }
-    f.pose = script[2 * i + 1] & 0x3F;
+    if (pose & POSE_SOUND) {
+        Effect(d, DUEL_EFFECT_SOUND, (pose & POSE_SOUND_ALT) ? SOUND_BLADE : SOUND_HORSE);
+    } else if (pose & POSE_SOUND_ALT) {
+        Effect(d, DUEL_EFFECT_SOUND, SOUND_FALL);
+    }
+    f.pose = pose & 0x3F;
     return true;
 }
 
@@ -110,8 +143,8 @@ bool Step(DuelFighter& f, const u8* script, u32 i)
 void PlayMotions(Duel& d, const u8* side0, const u8* side1)
 {
     for (u32 i = 0;; ++i) {
-        bool a = Step(d.fighters[0], side0, i);
-        bool b = Step(d.fighters[1], side1, i);
+        bool a = Step(d, d.fighters[0], side0, i);
+        bool b = Step(d, d.fighters[1], side1, i);
         if (!a && !b) {
             return;
         }
@@ -234,7 +267,7 @@ bool CheckDuelSubstitute(Duel& d)
     }
     d.substituteUsed = true;
     d.substitute = sub;
-    Say(d, 0, MSG_FLEE);
+    DuelSay(d, 0, MSG_FLEE, SAY_TALK);
     PlayMotion(d, 0, FLEE);
     SetUnitStamina(s0.officer, static_cast<u32>(std::max(1, MulDivSafe(s0.strength, 100, DUEL_FULL_STRENGTH))));
     DuelFighter fresh = s0;
@@ -249,8 +282,8 @@ bool CheckDuelSubstitute(Duel& d)
     s1.rage = AddRage(s1.rage, 5);
     Balance(d);
     g_presenter->Show(d, 0);
-    Say(d, 0, MSG_SUBSTITUTE);
-    Say(d, 1, MSG_SUBSTITUTE_GREETED);
+    DuelSay(d, 0, MSG_SUBSTITUTE, SAY_TALK);
+    DuelSay(d, 1, MSG_SUBSTITUTE_GREETED, SAY_TALK);
     return true;
 }
 
@@ -291,7 +324,7 @@ void DecidedState(Duel& d)
     if (!AreRelatives(F(d, w).officer, loser.officer)) {
         Effect(d, DUEL_EFFECT_DEATH_BLOW, w);
     }
-    Say(d, w, d.mode == DUEL_MODE_TOURNAMENT ? MSG_TOURNAMENT_VICTORY : MSG_BATTLE_VICTORY);
+    DuelSay(d, w, d.mode == DUEL_MODE_TOURNAMENT ? MSG_TOURNAMENT_VICTORY : MSG_BATTLE_VICTORY, SAY_TALK);
 }
 
 void SuddenVictoryState(Duel& d)
@@ -300,7 +333,11 @@ void SuddenVictoryState(Duel& d)
     PlayMotions(d, WALK_ON, WALK_ON);
     g_presenter->Show(d, 100);
     DuelPlea(d, 80, Other(d.winner));
-    Effect(d, DUEL_EFFECT_FINISH, d.winner);
+    if (d.mode == DUEL_MODE_TOURNAMENT) {
+        PlayMotions(d, d.winner == 0 ? TOURNAMENT_FINISH : KNEEL, d.winner == 1 ? TOURNAMENT_FINISH : KNEEL);
+    } else {
+        Effect(d, DUEL_EFFECT_FINISH, d.winner);
+    }
     d.state = DUEL_DECIDED;
 }
 
@@ -309,8 +346,8 @@ bool Caught(const Duel& d, const DuelFighter& f) { return Distance(d) <= 48 && f
 
 void Escape(Duel& d, u32 fleeing)
 {
-    Say(d, fleeing, MSG_ESCAPED);
-    Say(d, Other(fleeing), MSG_LET_GO);
+    DuelSay(d, fleeing, MSG_ESCAPED, SAY_TALK);
+    DuelSay(d, Other(fleeing), MSG_LET_GO, SAY_TALK);
     d.winner = DUEL_NO_SIDE;
 }
 
@@ -335,7 +372,7 @@ bool FlightState(Duel& d)
     }
     if (RollChance(DuelCutDownChance(f.officer, p.officer))) {
         ChaseSteps(d, fs, 2);
-        Say(d, ps, MSG_CUT_DOWN);
+        DuelSay(d, ps, MSG_CUT_DOWN, SAY_TALK);
         Effect(d, DUEL_EFFECT_DASH, ps);
         d.winner = ps;
         d.state = DUEL_DECIDED;
@@ -343,7 +380,7 @@ bool FlightState(Duel& d)
     }
     if (RollChance(DuelTurnBackChance(f.officer))) {
         ChaseSteps(d, fs, 2);
-        Say(d, fs, MSG_TURN_BACK);
+        DuelSay(d, fs, MSG_TURN_BACK, SAY_TALK);
         u32 chance = Person(p) == PERSON_SWIFT
                          ? 1
                          : std::min(100u, SubtractClamped(f.power, p.power) + (Person(f) == PERSON_VETERAN ? 10 : 0));
@@ -352,17 +389,17 @@ bool FlightState(Duel& d)
             d.state = DUEL_DECIDED;
             return true;
         }
-        Say(d, ps, MSG_MISSED_TURN);
+        DuelSay(d, ps, MSG_MISSED_TURN, SAY_TALK);
         Effect(d, DUEL_EFFECT_DASH, ps);
         Escape(d, fs);
         return false;
     }
-    Say(d, ps, MSG_CHASE);
+    DuelSay(d, ps, MSG_CHASE, SAY_TALK);
     // The pursuer runs for `chase` passes; the fleeing one keeps running until he is off.
     for (u32 pass = 0;; ++pass) {
         for (u32 i = 0;; ++i) {
-            bool a = Step(f, FLEE, i);
-            bool b = pass < chase && Step(p, CHASE, i);
+            bool a = Step(d, f, FLEE, i);
+            bool b = pass < chase && Step(d, p, CHASE, i);
             if (!a && !b) {
                 break;
             }
@@ -383,10 +420,16 @@ bool FlightState(Duel& d)
 
 void Opening(Duel& d)
 {
-    g_presenter->Show(d, 15);
+    g_presenter->Wait(d, OPENING_WAIT);
     for (u32 side : {1u, 0u}) {
-        Effect(d, DUEL_EFFECT_SOUND, 33);
-        Say(d, side, side == 1 ? MSG_OPENING_FIRST : MSG_OPENING_SECOND);
+        DuelFighter& f = F(d, side);
+        for (u32 pose : ENTRANCE_POSES) {
+            f.pose = static_cast<u8>(pose);
+            g_presenter->Show(d, ENTRANCE_FRAMES);
+        }
+        PlayMotion(d, side, WALK_ON);
+        PlayMotion(d, side, TALK);
+        DuelSay(d, side, side == 1 ? MSG_OPENING_FIRST : MSG_OPENING_SECOND, SaySound(SOUND_NAMING));
     }
 }
 
@@ -401,6 +444,22 @@ void CloseDuel(Duel& d)
 }
 
 }  // namespace
+
+void DuelSay(Duel& d, u32 side, u32 message, u32 code)
+{
+    g_presenter->Say(d, side, message, code);
+    if (code == SAY_TALK) {
+        PlayMotion(d, side, TALK);
+    } else if (code < SaySound(0)) {
+        g_presenter->Wait(d, code);
+    } else if (code < SayShout(0)) {
+        Effect(d, DUEL_EFFECT_SOUND, code - SaySound(0));
+    } else {
+        Effect(d, DUEL_EFFECT_SOUND, code - SayShout(0));
+        PlayMotion(d, side, SHOUT);
+    }
+    g_presenter->EndSay(d, side, code);
+}
 
 void SetDuelPresenter(DuelPresenter* presenter) { g_presenter = presenter != nullptr ? presenter : &g_unseen; }
 
@@ -542,7 +601,7 @@ void DuelCharge(Duel& d)
 {
     DuelFighter& s0 = d.fighters[0];
     DuelFighter& s1 = d.fighters[1];
-    Say(d, 0, MSG_CHARGE);
+    DuelSay(d, 0, MSG_CHARGE, SAY_TALK);
     Effect(d, DUEL_EFFECT_SOUND, SOUND_DASH);
     Effect(d, DUEL_EFFECT_DASH, 0);
     s0.x = s1.x + (s1.facesRight ? 1 : -1) * static_cast<i32>(CLOSE_DISTANCE);
@@ -556,10 +615,10 @@ void DuelCharge(Duel& d)
         if (RollChance(c)) {
             InjureFighter(d, 1, 1);
         }
-        Say(d, 1, MSG_CHARGE_HIT);
+        DuelSay(d, 1, MSG_CHARGE_HIT, SAY_TALK);
     } else {
         s1.rage = AddRage(s1.rage, compat / 15 + 5);
-        Say(d, 1, MSG_CHARGE_MISSED);
+        DuelSay(d, 1, MSG_CHARGE_MISSED, SAY_TALK);
     }
 }
 
@@ -577,7 +636,7 @@ void Announce(Duel& d)
             ++f[side].pendingStrikes;
             d.strikeKind = STRIKE_MIGHTY;
             d.striker = side;
-            Say(d, side, MSG_MIGHTY);
+            DuelSay(d, side, MSG_MIGHTY, SayShout(SOUND_SHOUT));
             return;
         }
     }
@@ -586,13 +645,13 @@ void Announce(Duel& d)
         ++f[side].pendingStrikes;
         d.strikeKind = STRIKE_SPECIAL;
         d.striker = side;
-        Say(d, side, MSG_SPECIAL);
+        DuelSay(d, side, MSG_SPECIAL, SayShout(SOUND_SHOUT));
         return;
     }
     side = RandomBelow(2);
     if (AnnounceRoll(f[side], 2)) {
         f[side].pendingStrikes = static_cast<u8>(RandomBelow(4) + 4);
-        Say(d, side, MSG_FLURRY);
+        DuelSay(d, side, MSG_FLURRY, SAY_TALK);
         return;
     }
     for (side = 0; side < 2; ++side) {
@@ -601,14 +660,14 @@ void Announce(Duel& d)
             f[side].rage = 0;
             d.strikeKind = STRIKE_FURY;
             d.striker = side;
-            Say(d, side, MSG_FURY);
+            DuelSay(d, side, MSG_FURY, SayShout(SOUND_SHOUT));
             return;
         }
     }
     for (u32 n = RandomBelow(2) + 2; n > 0; --n) {
-        RollChance(80);  // which feint each side shows
-        RollChance(80);
-        PlayMotions(d, IDLE, IDLE);
+        const u8* feint0 = FEINTS[RollChance(80) ? 0 : 1];
+        const u8* feint1 = FEINTS[RollChance(80) ? 0 : 1];
+        PlayMotions(d, feint0, feint1);
     }
 }
 
@@ -649,6 +708,7 @@ void DuelExchange(Duel& d)
 
     u32 take[2] = {0, 0};
     bool blocked = false;
+    bool countered = false;
     u32 defCalm = Calmness(f[def]);
     u32 defBrave = Bravery(f[def]);
     if (kind == STRIKE_PLAIN) {
@@ -661,7 +721,6 @@ void DuelExchange(Duel& d)
             f[def].rage = AddRage(f[def].rage, RandomBelow(10 - defCalm));
         }
     } else {
-        bool countered = false;
         if (kind != STRIKE_MIGHTY && Person(f[att]) != PERSON_PEERLESS) {
             countered = RollChance(kind == STRIKE_SPECIAL ? defCalm + defBrave : 5 * (defCalm + defBrave));
         }
@@ -669,7 +728,7 @@ void DuelExchange(Duel& d)
             take[att] = f[def].attack < f[att].attack ? loss[att] * 2 : loss[att];
             f[att].rage = AddRage(f[att].rage, 10);
             kind = STRIKE_PLAIN;
-            Say(d, def, MSG_COUNTER);
+            DuelSay(d, def, MSG_COUNTER, SAY_TALK);
         } else if (kind == STRIKE_FURY) {
             if (RollChance(std::min(f[att].war, 100u))) {
                 take[def] = loss[def];
@@ -682,7 +741,8 @@ void DuelExchange(Duel& d)
         }
     }
 
-    PlayMotions(d, att == 0 ? ATTACK : HIT, att == 1 ? ATTACK : HIT);
+    const u8* defence = countered ? COUNTER : HIT;
+    PlayMotions(d, att == 0 ? ATTACK : defence, att == 1 ? ATTACK : defence);
     if (kind == STRIKE_MIGHTY) {
         Effect(d, DUEL_EFFECT_SLASH, def);
     }
@@ -713,7 +773,7 @@ void DuelExchange(Duel& d)
     u32 flees = DuelFleeingSide(d);
     if (flees != DUEL_NO_SIDE) {
         d.actor = flees;
-        Say(d, flees, MSG_FLEE);
+        DuelSay(d, flees, MSG_FLEE, SAY_TALK);
         PlayMotion(d, flees, FLEE);
         d.state = DUEL_FLIGHT;
         return;
@@ -723,14 +783,14 @@ void DuelExchange(Duel& d)
         u32 q = CalcSharePercent(Strength(f[b]), Strength(f[Other(b)]));
         if (q > 55 && b == att) {
             if (RollChance(50)) {
-                Say(d, b, MSG_WINNING_TAUNT);
+                DuelSay(d, b, MSG_WINNING_TAUNT, SAY_TALK);
             }
         } else if (q < 45 && b == def) {
             if (RollChance(50)) {
-                Say(d, b, MSG_LOSING_TAUNT);
+                DuelSay(d, b, MSG_LOSING_TAUNT, SAY_TALK);
             }
         } else if (blocked && q >= 45 && q <= 55 && RollChance(30)) {
-            Say(d, b, MSG_PLAIN_BLOCKED_TAUNT);
+            DuelSay(d, b, MSG_PLAIN_BLOCKED_TAUNT, SAY_TALK);
         }
     }
 }
@@ -748,7 +808,7 @@ void InjureFighter(Duel& d, u32 months, u32 side)
     f.power = SubtractClamped(f.power, drop);
     f.attack = SubtractClamped(f.attack, drop);
     f.defence = SubtractClamped(f.defence, drop);
-    Say(d, side, MSG_INJURED);
+    DuelSay(d, side, MSG_INJURED, SAY_TALK);
     g_presenter->Show(d, 0);
 }
 
@@ -761,7 +821,7 @@ bool DuelPlea(Duel& d, u32 chance, u32 side)
     if (!RollChance(SubtractClamped(chance, f.power))) {
         return false;
     }
-    Say(d, side, MSG_PLEA);
+    DuelSay(d, side, MSG_PLEA, SAY_TALK);
     return true;
 }
 
@@ -834,8 +894,8 @@ void RunDuelStateMachine(Duel& d)
             case DUEL_APPROACH: Approach(d); break;
             case DUEL_EXCHANGE: ExchangeState(d); break;
             case DUEL_DRAW:
-                Say(d, 1, MSG_DRAW_FIRST);
-                Say(d, 0, MSG_DRAW_SECOND);
+                DuelSay(d, 1, MSG_DRAW_FIRST, SAY_TALK);
+                DuelSay(d, 0, MSG_DRAW_SECOND, SAY_TALK);
                 return;
             case DUEL_DECIDED: DecidedState(d); return;
             case DUEL_SUDDEN_VICTORY: SuddenVictoryState(d); break;

@@ -72,12 +72,23 @@ public:
     virtual void Close(const Duel&) {}
     // Positions, poses, bars or panels changed; the frame after `frames` waits.
     virtual void Show(const Duel&, u32 /*frames*/) {}
-    // Side `side` says `message` to its opponent.
-    virtual void Say(const Duel&, u32 /*side*/, u32 /*message*/) {}
+    // Side `side` says `message` to its opponent: the line stays up until EndSay; what happens
+    // meanwhile (`code`, see DuelSay) the rules play through the other calls.
+    virtual void Say(const Duel&, u32 /*side*/, u32 /*message*/, u32 /*code*/) {}
+    virtual void EndSay(const Duel&, u32 /*side*/, u32 /*code*/) {}
+    // A pause a player may cut short with a click.
+    virtual void Wait(const Duel&, u32 /*tenths*/) {}
     virtual void Effect(const Duel&, u32 /*effect*/, u32 /*side*/) {}
 };
 
 void SetDuelPresenter(DuelPresenter* presenter);  // nullptr: unseen
+
+// What goes with a line: the talk motion (0), a pause of 1-99 tenths, sound effect code - 100
+// (100-199), or the shout motion and sound effect code - 200 (200 and above).
+inline constexpr u32 SAY_TALK = 0;
+constexpr u32 SayWait(u32 tenths) { return tenths; }
+constexpr u32 SaySound(u32 effect) { return 100 + effect; }
+constexpr u32 SayShout(u32 effect) { return 200 + effect; }
 
 // ---- entries --------------------------------------------------------------------------------
 
@@ -112,6 +123,7 @@ u32 FindDuelSubstitute(u32 challenger, u32 challenged);
 // Side 0 steps aside for a fresh officer of its camp (battle duels, once): true when one did.
 bool CheckDuelSubstitute(Duel& d);
 
+void DuelSay(Duel& d, u32 side, u32 message, u32 code);
 void DuelCharge(Duel& d);
 void DuelExchange(Duel& d);
 void InjureFighter(Duel& d, u32 months, u32 side);

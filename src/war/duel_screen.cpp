@@ -312,7 +312,7 @@ void DuelScreen::DrawLine(const Duel& d, u32 side, const char* text)
 
 void DuelScreen::ClearLine(const Duel& d) { DrawPanels(d); }
 
-void DuelScreen::Say(const Duel& d, u32 side, u32 message)
+void DuelScreen::Say(const Duel& d, u32 side, u32 message, u32)
 {
     if (!open_) return;
     const u32 speaker = d.fighters[side & 1].officer;
@@ -327,10 +327,22 @@ void DuelScreen::Say(const Duel& d, u32 side, u32 message)
             WaitFrames(1);
         }
         DrawFighters(d);
-    } else {
-        WaitMessagePause(1);
     }
+}
+
+void DuelScreen::EndSay(const Duel& d, u32, u32 code)
+{
+    if (!open_) return;
+    // A line timed by its own pause has been read; one that came with a motion or a sound is
+    // left up for the reader.
+    const bool timed = code != SAY_TALK && code < SaySound(0);
+    if (!timed) WaitMessagePause(1);
     ClearLine(d);
+}
+
+void DuelScreen::Wait(const Duel&, u32 tenths)
+{
+    if (open_) WaitTenthsOrClick(static_cast<int>(tenths));
 }
 
 void DuelScreen::Effect(const Duel& d, u32 effect, u32 side)

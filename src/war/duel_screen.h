@@ -35,7 +35,9 @@ public:
     void Open(const Duel& d) override;
     void Close(const Duel& d) override;
     void Show(const Duel& d, u32 frames) override;
-    void Say(const Duel& d, u32 side, u32 message) override;
+    void Say(const Duel& d, u32 side, u32 message, u32 code) override;
+    void EndSay(const Duel& d, u32 side, u32 code) override;
+    void Wait(const Duel& d, u32 tenths) override;
     void Effect(const Duel& d, u32 effect, u32 side) override;
 
     // The pieces a line is shown with: the balloon over the speaker's face, then the panels

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "war/battle_defeat.h"
@@ -17,7 +18,7 @@ namespace {
 // Records what a duel asked to show.
 class DuelRecorder : public DuelPresenter {
 public:
-    void Say(const Duel&, u32 side, u32 message) override { lines.push_back({side, message}); }
+    void Say(const Duel&, u32 side, u32 message, u32) override { lines.push_back({side, message}); }
     void Effect(const Duel&, u32 effect, u32 side) override { effects.push_back({effect, side}); }
     void Show(const Duel& d, u32) override
     {
@@ -36,6 +37,35 @@ public:
     std::vector<std::pair<u32, u32>> effects;
     i32 minX = 1 << 20;
     i32 maxX = -(1 << 20);
+};
+
+// Logs each step a duel shows, in order: what a player sees and hears.
+class DuelLog : public DuelPresenter {
+public:
+    void Show(const Duel& d, u32 frames) override
+    {
+        Add("show " + Pose(d, 1) + " " + Pose(d, 0) + " /" + std::to_string(frames));
+    }
+    void Say(const Duel&, u32 side, u32 message, u32 code) override
+    {
+        Add("say " + std::to_string(side) + " " + std::to_string(message) + " " + std::to_string(code));
+    }
+    void EndSay(const Duel&, u32 side, u32) override { Add("end " + std::to_string(side)); }
+    void Wait(const Duel&, u32 tenths) override { Add("wait " + std::to_string(tenths)); }
+    void Effect(const Duel&, u32 effect, u32 side) override
+    {
+        Add(effect == DUEL_EFFECT_SOUND ? "sound " + std::to_string(side)
+                                        : "effect " + std::to_string(effect) + " " + std::to_string(side));
+    }
+    std::vector<std::string> events;
+
+private:
+    // "pose@x" of one side.
+    static std::string Pose(const Duel& d, u32 side)
+    {
+        return std::to_string(d.fighters[side].pose) + "@" + std::to_string(d.fighters[side].x);
+    }
+    void Add(std::string e) { events.push_back(std::move(e)); }
 };
 
 class DuelTest : public BattleTest {
@@ -389,6 +419,141 @@ TEST_F(DuelTest, ABattleDuelWritesStrengthBackToTheUnits)
     EXPECT_GT(results[0], 0u);
     EXPECT_GT(results[1], 0u);
     EXPECT_GT(results[2], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DuelTest, EachFighterEntersNamesHimselfAndTheyWalkTogether)
+{
+    u32 a = Officer(60);
+    u32 b = Officer(60);
+    DuelLog log;
+    SetDuelPresenter(&log);
+    SeedRandom(1);
+    RunTournamentDuel(a, b);
+    SetDuelPresenter(nullptr);
+    // Seed 1 puts side 1 on the left (x 16), side 0 on the right (x 320). A sound is heard as
+    // the step that carries it is shown.
+    ASSERT_GE(log.events.size(), 40u);
+    const std::vector<std::string> expected = {
+        "wait 15",
+        // Side 1: three entrance poses, four 2-pixel steps in, the talk, the line with its horn.
+        "show 30@16 0@320 /12",
+        "show 29@16 0@320 /12",
+        "show 7@16 0@320 /12",
+        "show 1@18 0@320 /4",
+        "show 2@20 0@320 /4",
+        "show 3@22 0@320 /4",
+        "show 4@24 0@320 /4",
+        "show 13@24 0@320 /4",
+        "show 14@24 0@320 /4",
+        "show 13@24 0@320 /4",
+        "show 0@24 0@320 /4",
+        "say 1 39000 133",
+        "sound 33",
+        "end 1",
+        "show 0@24 30@320 /12",
+        "show 0@24 29@320 /12",
+        "show 0@24 7@320 /12",
+        "show 0@24 1@318 /4",
+        "show 0@24 2@316 /4",
+        "show 0@24 3@314 /4",
+        "show 0@24 4@312 /4",
+        "show 0@24 13@312 /4",
+        "show 0@24 14@312 /4",
+        "show 0@24 13@312 /4",
+        "show 0@24 0@312 /4",
+        "say 0 39005 133",
+        "sound 33",
+        "end 0",
+        // The approach: both at once, the horse heard on the first step.
+        "sound 34",
+        "sound 34",
+        "show 1@32 1@304 /4",
+        "show 2@40 2@296 /4",
+    };
+    const std::vector<std::string> opening(log.events.begin(), log.events.begin() + expected.size());
+    EXPECT_EQ(opening, expected);
+}
+
+TEST_F(DuelTest, ALineCarriesItsMotionPauseOrSound)
+{
+    struct Case {
+        u32 code;
+        std::vector<std::string> between;  // what comes between the line and its end
+    };
+    const Case cases[] = {
+        {SAY_TALK, {"show 13@100 0@200 /4", "show 14@100 0@200 /4", "show 13@100 0@200 /4", "show 0@100 0@200 /4"}},
+        {SayWait(7), {"wait 7"}},
+        {SaySound(35), {"sound 35"}},
+        // The shout leans in two pixels and back: a line never moves a fighter for good.
+        {SayShout(36),
+         {"sound 36", "show 15@100 0@200 /4", "show 16@102 0@200 /4", "show 16@102 0@200 /4", "show 0@100 0@200 /4"}},
+    };
+    for (const Case& c : cases) {
+        Duel d = Fighters(DUEL_MODE_BATTLE, 272, 272);
+        d.speed = 4;
+        d.fighters[1].x = 100;
+        d.fighters[1].facesRight = 1;
+        d.fighters[0].x = 200;
+        DuelLog log;
+        SetDuelPresenter(&log);
+        DuelSay(d, 1, 12000, c.code);
+        SetDuelPresenter(nullptr);
+        std::vector<std::string> expected = {"say 1 12000 " + std::to_string(c.code)};
+        expected.insert(expected.end(), c.between.begin(), c.between.end());
+        expected.push_back("end 1");
+        EXPECT_EQ(log.events, expected) << "code " << c.code;
+    }
+}
+
+TEST_F(DuelTest, FeintsCountersAndTheBoutsFinishAreShown)
+{
+    // Hotheads of one strength fight long and counter often; a great gap ends bouts at once.
+    const u32 pairs[2][2] = {{Officer(60, 7, 0), Officer(60, 7, 0)}, {Officer(100), Officer(30)}};
+    bool feint = false, counter = false, finish = false;
+    for (i32 seed = 1; seed <= 160; ++seed) {
+        DuelLog log;
+        SetDuelPresenter(&log);
+        SeedRandom(seed);
+        const u32 winner = RunTournamentDuel(pairs[seed % 2][0], pairs[seed % 2][1]);
+        SetDuelPresenter(nullptr);
+        const u32 w = g_duel.winner;
+        for (size_t i = 0; i < log.events.size(); ++i) {
+            const std::string& e = log.events[i];
+            feint = feint || e.rfind("show 17@", 0) == 0 || e.find(" 22@") != std::string::npos;
+            // The one who counters says so and then strikes back in the counter's poses.
+            if (e.rfind("say ", 0) == 0 && e.find(" 12017 ") != std::string::npos) {
+                const std::string side = e.substr(4, 1);
+                bool shown = false;
+                for (size_t j = i + 1; j < log.events.size() && j < i + 20; ++j) {
+                    const std::string& n = log.events[j];
+                    shown = shown || (n.rfind("show ", 0) == 0 && (side == "1" ? n.rfind("show 25@", 0) == 0
+                                                                               : n.find(" 25@") != std::string::npos));
+                }
+                EXPECT_TRUE(shown) << "seed " << seed;
+                counter = true;
+            }
+        }
+        // A bout won at once on the power gap ends with the winner's salute over the kneeling loser.
+        const bool sudden = std::find(log.events.begin(), log.events.end(), "sound 38") != log.events.end();
+        if (sudden) {
+            ASSERT_NE(winner, NO_OFFICER) << "seed " << seed;
+            const std::string salute = w == 1 ? "show 32@" : " 32@";
+            const std::string kneel = w == 1 ? " 51@" : "show 51@";
+            bool both = false;
+            for (const std::string& e : log.events) {
+                both = both || (e.find(salute) != std::string::npos && e.find(kneel) != std::string::npos);
+            }
+            EXPECT_TRUE(both) << "seed " << seed;
+            finish = true;
+        }
+    }
+    EXPECT_TRUE(feint);
+    EXPECT_TRUE(counter);
+    EXPECT_TRUE(finish);
 }
 
 }  // namespace
