@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "datakit/duel_pictures.h"
+#include "flow/startup.h"
+#include "host/glyphs.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "platform/shell.h"
+#include "support/dialog_watch.h"
+#include "support/golden.h"
 #include "support/headless_harness.h"
+#include "support/main_map_start.h"
 #include "support/temp_dirs.h"
 #include "war/battle_presenter.h"
 #include "war/battle_screen_fixture.h"
@@ -139,6 +147,71 @@ TEST_F(DuelScreenTest, AShownBattleFightsItsDuelsOnTheScreenAndAnUnseenOneDoesNo
     g_canvasTextObserver = nullptr;
     SetBattlePresenter(&presenter);
 }
+
+// Start-up on a display of w x h with `sizeAnswer` picked in the size menu, before the battle's
+// world is made.
+class SizedStart {
+protected:
+    SizedStart(int w, int h, u32 sizeAnswer)
+    {
+        ResetStartup();
+        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+        realFont = !std::string(HostWideGlyphFontFile()).empty();
+        if (!realFont) HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+        SetDataDirectory(FreeDataSetDirectory().c_str());
+        dialogs.emplace(std::vector<int>{}, std::vector<u32>{sizeAnswer}, 0);
+        headless::SetUsableDisplaySize(w, h);
+        EXPECT_EQ(InitInstance(1, 0), 1);
+        EXPECT_FALSE(harness.Run([] { InitGame(); }).has_value());
+    }
+    ~SizedStart()
+    {
+        EndMainMap();
+        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+    }
+
+    HeadlessHarness harness;
+    std::optional<DialogWatch> dialogs;
+    bool realFont = false;
+};
+
+template <int W, int H, u32 ANSWER>
+class SizedDuelTest : public SizedStart, public BattleTest {
+protected:
+    SizedDuelTest() : SizedStart(W, H, ANSWER) {}
+
+    // A bout mid-fight and a battle duel's opening line, the whole screen at twice its size.
+    void ExpectLayouts(const std::string& name)
+    {
+        const u32 first = AddUnit(1, 10, 10, {.war = 93});
+        const u32 second = AddUnit(3, 11, 10, {.war = 86});
+        for (u32 mode : {DUEL_MODE_BATTLE, DUEL_MODE_TOURNAMENT}) {
+            SeedRandom(4);
+            Duel d;
+            PrepareDuel(d, first, second, mode);
+            DuelScreen screen;
+            screen.Open(d);
+            d.fighters[0].x = d.fighters[0].facesRight ? 140 : 196;
+            d.fighters[1].x = d.fighters[1].facesRight ? 140 : 196;
+            d.fighters[0].pose = 11;
+            d.fighters[1].pose = 20;
+            d.fighters[1].strength = 150;
+            screen.Show(d, 0);
+            screen.DrawLine(d, 1, FormatMessageTwoOfficers(39000, d.fighters[1].officer, d.fighters[0].officer));
+            if (!realFont) continue;
+            const IndexedImage frame = HeadlessHarness::CaptureScreen();
+            const std::string file = name + (mode == DUEL_MODE_BATTLE ? "_battle_2x" : "_bout_2x");
+            EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(frame, 0, 0, frame.width, frame.height), file, "battle_2x"));
+        }
+    }
+};
+
+using WideDuelTest = SizedDuelTest<1024, 768, 1>;
+using CompactDuelTest = SizedDuelTest<640, 410, 0>;
+
+TEST_F(WideDuelTest, TheDuelFillsTheWideScreenWithItsBarsAndSidePieces) { ExpectLayouts("duel_800x592"); }
+
+TEST_F(CompactDuelTest, TheCompactDuelIsTheFieldAloneAtTheTop) { ExpectLayouts("duel_640x400"); }
 
 TEST(DuelPictureFiles, ShortFilesAreRefusedByName)
 {
