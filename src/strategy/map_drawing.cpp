@@ -375,6 +375,15 @@ void ResetMainMapScroll()
     SetSeasonMapPalette();
 }
 
+void RestoreStrategyMap()
+{
+    LoadMapAndMainWindowImages();
+    ResetMainMapScroll();
+    DrawVisibleMap();
+    DrawTurnBanner(0);
+    FadeInSeasonMapPalette();
+}
+
 // ---- Castles -------------------------------------------------------------------------------
 
 void SaveCityBackground(u32 city) { CopyCityBackground(city, false); }

@@ -34,6 +34,9 @@ void ScrollMainMapTo(i32 column, i32 y);
 // the map scrolls there); 0 when the screen shows the whole map or nothing would change.
 u32 ScrollMainMapToCity(u32 city, u32 scroll);
 void ResetMainMapScroll();
+// The map back after a screen of its own took it (a tournament bout, the war): its pictures
+// reloaded, the scroll reset, the map, the turn banner and the season's palette.
+void RestoreStrategyMap();
 
 // Castles.
 void SaveCityBackground(u32 city);

@@ -256,11 +256,7 @@ void DuelScreen::Close(const Duel&)
         DrawStatusBar();
         RestoreBattlePalette();
     } else {
-        LoadMapAndMainWindowImages();
-        ResetMainMapScroll();
-        DrawVisibleMap();
-        DrawTurnBanner(0);
-        FadeInSeasonMapPalette();
+        RestoreStrategyMap();
     }
 }
 

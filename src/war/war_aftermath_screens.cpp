@@ -30,16 +30,14 @@ class AftermathWindows final : public AftermathPresenter {
 public:
     void RedrawMap(bool unseen, const u32* forces) override
     {
-        if (unseen) {
-            for (u32 i = 0; forces[i] != NO_FORCE; ++i) {
-                for (u32 city : ForceCityChain(forces[i])) {
-                    RedrawCityMarker(city);
-                }
+        if (!unseen) {
+            RestoreStrategyMap();
+            return;
+        }
+        for (u32 i = 0; forces[i] != NO_FORCE; ++i) {
+            for (u32 city : ForceCityChain(forces[i])) {
+                RedrawCityMarker(city);
             }
-        } else {
-            LoadMapAndMainWindowImages();
-            ResetMainMapScroll();
-            DrawVisibleMap();
         }
         DrawTurnBanner(0);
         FadeInSeasonMapPalette();
