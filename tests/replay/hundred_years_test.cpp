@@ -24,6 +24,7 @@
 namespace {
 
 constexpr u32 SEEDS = 10;
+constexpr u32 ALLYING_SEED = 1;
 constexpr u32 DECADE_MONTHS = 120;
 constexpr u32 NOTICES_CLOSED = 100;
 
@@ -135,26 +136,27 @@ History PlayHundredYears(i32 seed)
 
 i32 Seed(u32 n) { return static_cast<i32>(1000 + 7919 * n); }
 
-TEST(HundredYears, TheComputerRulersPlayAConsistentLivelyGameOverTenSeeds)
+// One test a seed, so that the seeds run side by side.
+class HundredYearsSeed : public ::testing::TestWithParam<u32> {};
+
+TEST_P(HundredYearsSeed, TheComputerRulersPlayAConsistentLivelyGame)
 {
-    u32 wars = 0;
-    u32 alliances = 0;
-    u32 ownerChanges = 0;
-    for (u32 n = 0; n < SEEDS; ++n) {
-        const History h = PlayHundredYears(Seed(n));
-        ASSERT_TRUE(h.consistent);
-        std::printf("seed %d: %u months, %u wars, %u alliances, %u cities changed hands, %u forces fell%s\n%s", Seed(n),
-                    h.monthsPlayed, h.wars, h.alliances, h.ownerChanges, h.forcesFallen, h.unified ? ", unified" : "",
-                    h.decades.c_str());
-        wars += h.wars;
-        alliances += h.alliances;
-        ownerChanges += h.ownerChanges;
+    const i32 seed = Seed(GetParam());
+    const History h = PlayHundredYears(seed);
+    ASSERT_TRUE(h.consistent);
+    std::printf("seed %d: %u months, %u wars, %u alliances, %u cities changed hands, %u forces fell%s\n%s", seed,
+                h.monthsPlayed, h.wars, h.alliances, h.ownerChanges, h.forcesFallen, h.unified ? ", unified" : "",
+                h.decades.c_str());
+    // Nobody is stuck: the rulers go to war and take cities. Alliances are rarer; the seed known
+    // to make several must make some.
+    EXPECT_GT(h.wars, 0u);
+    EXPECT_GT(h.ownerChanges, 0u);
+    if (GetParam() == ALLYING_SEED) {
+        EXPECT_GT(h.alliances, 0u);
     }
-    // Nobody is stuck: over the seeds the rulers go to war, make allies and take cities.
-    EXPECT_GT(wars, 0u);
-    EXPECT_GT(alliances, 0u);
-    EXPECT_GT(ownerChanges, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(TenSeeds, HundredYearsSeed, ::testing::Range(0u, SEEDS));
 
 TEST(HundredYears, TheSameSeedPlaysTheSameGame)
 {
