@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "flow/month.h"
 #include "strategy/ai/ai_sort.h"
@@ -699,24 +700,28 @@ struct RecruitPick {
     u32 offer = 0;
 };
 
-void ConsiderFreeOfficers(u32 recruiter, const u32* cities, RecruitPick& pick)
+// Who each recruiter weighs, listed once for all of them: nothing changes until the pick.
+struct RecruitCandidate {
+    u32 officer = NO_OFFICER;
+    u32 value = 0;
+    u32 city = NO_CITY;
+    bool persons = false;
+};
+using RecruitCandidates = std::vector<RecruitCandidate>;
+
+void ListFreeCandidates(const u32* cities, RecruitCandidates& out)
 {
     for (u32 i = 0; cities[i] != NO_CITY; ++i) {
         OfficerIdList free;
         ListCityOfficers(QUERY_FREE, cities[i], free);
         for (u32 m : free) {
-            const u32 value = RecruitValue(m);
-            if (WillFreeOfficerJoin(recruiter, m) && value > pick.value) {
-                pick = {recruiter, m, value, 0};
-            }
+            out.push_back({m, RecruitValue(m), cities[i], false});
         }
     }
 }
 
-void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const u32* cities, bool personsOnly, RecruitPick& pick)
+void ListLureCandidates(const u32* cities, bool personsOnly, RecruitCandidates& out)
 {
-    const u32 reserve = AiGoldReserve();
-    const u32 gold = GetForceGold(force);
     for (u32 i = 0; cities[i] != NO_CITY; ++i) {
         const bool persons = IsPlayerForce(GetCityOwner(cities[i]));
         if (personsOnly && !persons) {
@@ -729,25 +734,45 @@ void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const u32* cities, boo
                 continue;
             }
             const u32 u = RecruitValue(m);
-            if (u < LURE_MIN_VALUE) {
+            if (u >= LURE_MIN_VALUE) {
+                out.push_back({m, u, cities[i], persons});
+            }
+        }
+    }
+}
+
+void ConsiderFreeOfficers(u32 recruiter, const RecruitCandidates& free, RecruitPick& pick)
+{
+    for (const RecruitCandidate& c : free) {
+        if (WillFreeOfficerJoin(recruiter, c.officer) && c.value > pick.value) {
+            pick = {recruiter, c.officer, c.value, 0};
+        }
+    }
+}
+
+void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const RecruitCandidates& serving, RecruitPick& pick)
+{
+    const u32 reserve = AiGoldReserve();
+    const u32 gold = GetForceGold(force);
+    for (const RecruitCandidate& c : serving) {
+        const u32 m = c.officer;
+        const u32 u = c.value;
+        const bool persons = c.persons;
+        u32 offer = std::min(persons ? u / 2 * 10 : u / 2, gold > reserve ? gold - reserve : 0);
+        bool willWork = WillLureSucceed(recruiter, m, offer);
+        if (!willWork) {
+            // Now and then a person's officer is tried for nothing even so.
+            if (!persons || RollChance(98)) {
                 continue;
             }
-            u32 offer = std::min(persons ? u / 2 * 10 : u / 2, gold > reserve ? gold - reserve : 0);
-            bool willWork = WillLureSucceed(recruiter, m, offer);
-            if (!willWork) {
-                // Now and then a person's officer is tried for nothing even so.
-                if (!persons || RollChance(98)) {
-                    continue;
-                }
-                offer = 0;
-            }
-            if (!persons && gold < reserve + offer) {
-                continue;
-            }
-            if (AiRollAgainstOwner(cities[i]) && PredictSuccess(advisor, recruiter + m, willWork ? 1 : 0) != 0 &&
-                u > pick.value) {
-                pick = {recruiter, m, u, offer};
-            }
+            offer = 0;
+        }
+        if (!persons && gold < reserve + offer) {
+            continue;
+        }
+        if (AiRollAgainstOwner(c.city) && PredictSuccess(advisor, recruiter + m, willWork ? 1 : 0) != 0 &&
+            u > pick.value) {
+            pick = {recruiter, m, u, offer};
         }
     }
 }
@@ -766,13 +791,19 @@ u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
     u32 foreign[MAX_CITIES + 1];
     ListCitiesAroundCity(CITY_QUERY_OTHER_OWNER | CITY_QUERY_ENEMY_REACHABLE, city, foreign);
     const u32 advisor = GetForceAdvisor(force);
+    RecruitCandidates free;
+    if (!personsOnly) {
+        ListFreeCandidates(own, free);
+    }
+    RecruitCandidates serving;
+    if (advisor != NO_OFFICER) {
+        ListLureCandidates(foreign, personsOnly, serving);
+    }
     RecruitPick pick;
     for (u32 i = 0; recruiters[i] != NO_OFFICER; ++i) {
-        if (!personsOnly) {
-            ConsiderFreeOfficers(recruiters[i], own, pick);
-        }
+        ConsiderFreeOfficers(recruiters[i], free, pick);
         if (advisor != NO_OFFICER) {
-            ConsiderLures(force, recruiters[i], advisor, foreign, personsOnly, pick);
+            ConsiderLures(force, recruiters[i], advisor, serving, pick);
         }
     }
     if (pick.officer == NO_OFFICER) {

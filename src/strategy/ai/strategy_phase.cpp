@@ -221,6 +221,47 @@ u32 FindTitleHolder(const u32* officers, u32 title)
     return NO_OFFICER;
 }
 
+// The titles held in a force, counted once for all its promotions: the same holders the
+// world's search for a free title counts, kept up as titles are granted.
+class ForceTitleHolders {
+public:
+    explicit ForceTitleHolders(u32 force) : force_(force)
+    {
+        for (u32 other = 1; other <= MAX_OFFICERS; ++other) {
+            Count(other, 1);
+        }
+    }
+    // The first title the officer's fame reaches that nobody of the force holds, or NO_TITLE.
+    u32 FindFreeTitle(u32 officer) const
+    {
+        const u32 fame = GetOfficerFame(officer);
+        for (u32 title = 0; title < TITLE_COUNT; ++title) {
+            if (fame >= GetTitleRequiredFame(title) && holders_[title] == 0) {
+                return title;
+            }
+        }
+        return NO_TITLE;
+    }
+    void Grant(u32 officer, u32 title)
+    {
+        Count(officer, -1);
+        ApplyTitle(officer, title);
+        Count(officer, 1);
+    }
+
+private:
+    void Count(u32 officer, i32 step)
+    {
+        const u32 title = GetOfficerTitle(officer);
+        if (title < TITLE_COUNT && !IsOfficerDead(officer) && !IsOfficerWaiting(officer) &&
+            GetOfficerForce(officer) == force_) {
+            holders_[title] += step;
+        }
+    }
+    u32 force_;
+    std::array<i32, TITLE_COUNT> holders_{};
+};
+
 // p takes q's title and q his; soldiers q can no longer lead go over to p.
 void ExchangeTitles(u32 p, u32 q)
 {
@@ -259,14 +300,15 @@ void AiGrantTitles(u32 force)
             ExchangeTitles(p, q);
         }
     }
+    ForceTitleHolders holders(force);
     for (u32 i = 0; i < count; ++i) {
         const u32 p = officers[i];
         if (!CanOfficerBePromoted(p)) {
             continue;
         }
-        const u32 title = FindReachableTitle(p, false);
+        const u32 title = holders.FindFreeTitle(p);
         if (title != NO_TITLE && GetTitleMaxSoldiers(title) > GetOfficerMaxSoldiers(p)) {
-            ApplyTitle(p, title);
+            holders.Grant(p, title);
         }
     }
 }
