@@ -7,6 +7,8 @@
 #include "war/battle_days.h"
 #include "war/battle_defeat.h"
 #include "war/battle_movement.h"
+#include "war/battle_presenter.h"
+#include "war/battle_screen_presenter.h"
 #include "war/battle_setup.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
@@ -102,6 +104,17 @@ void RunBattle()
         return;
     }
     g_battleUnseen = 0;
+    // The person watches and commands on the battle screen, unless someone else already
+    // presents the battle (a scripted one); the presenter before it comes back after, also
+    // when the program is left in the middle of the battle.
+    struct PresenterScope {
+        BattlePresenter& before = GetBattlePresenter();
+        PresenterScope()
+        {
+            if (IsBattlePresenterQuiet()) SetBattlePresenter(&GetBattleScreenPresenter());
+        }
+        ~PresenterScope() { SetBattlePresenter(&before); }
+    } presenterScope;
     int width = 0;
     int height = 0;
     GetSurfaceSize(&width, &height);

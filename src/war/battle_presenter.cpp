@@ -62,6 +62,7 @@ void SetBattlePresenter(BattlePresenter* presenter)
     g_presenter = presenter != nullptr ? presenter : &g_quietPresenter;
 }
 BattlePresenter& GetBattlePresenter() { return *g_presenter; }
+bool IsBattlePresenterQuiet() { return g_presenter == &g_quietPresenter; }
 
 u32 DecideUnseenDuel(u32 first, u32 second)
 {

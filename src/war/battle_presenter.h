@@ -163,6 +163,8 @@ inline constexpr u32 UNIT_MENU_CELL = 0xFFFE;
 // nullptr: the quiet presenter.
 void SetBattlePresenter(BattlePresenter* presenter);
 BattlePresenter& GetBattlePresenter();
+// True while no presenter is installed: nobody watches or scripts the battle.
+bool IsBattlePresenterQuiet();
 
 // A duel nobody watches: the power-gap test of the duel on the two officers' war (each at most
 // 110). One more than 10 above the other wins with a chance of the gap - 10 percent; two within

@@ -7,8 +7,12 @@
 #include "platform/input.h"
 #include "platform/music.h"
 #include "screens/faces.h"
+#include "strategy/formation_dialog.h"
+#include "strategy/info_screens.h"
 #include "toolkit/message_box.h"
+#include "war/battle_commands.h"
 #include "war/battle_effects.h"
+#include "war/battle_menus.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/battle_view.h"
@@ -18,11 +22,25 @@
 #include "world/game_state.h"
 #include "world/ids.h"
 #include "world/messages.h"
+#include "world/officers.h"
 
 namespace {
 
 constexpr u32 NOTICE_TENTHS = 20;
 constexpr u32 DEFAULT_PLACE = 0xFFFF;
+constexpr u32 LIST_MIN_WIDTH = 64;
+
+// The unit menu's skill commands show their skill's picture, the other entries the picture the
+// passive skills share.
+u32 UnitMenuIcon(u32 entry)
+{
+    switch (entry) {
+        case UNIT_MENU_RAPID_ATTACK: return g_battleCommandIcons[SKILL_SWIFT_ATTACK];
+        case UNIT_MENU_ROUSE: return g_battleCommandIcons[SKILL_VIGOUR];
+        case UNIT_MENU_VOLLEY: return g_battleCommandIcons[SKILL_VOLLEY];
+        default: return g_battleCommandIcons[SKILL_RATTAN_ARMOUR];
+    }
+}
 
 const char* TextOf(u32 message, std::initializer_list<u32> values, const char* text)
 {
@@ -256,6 +274,54 @@ void BattleScreenPresenter::ShowComputerTurn(u32 officer, bool open)
     if (!open) return;
     ScrollToUnit(officer);
     FlashUnit(officer);
+}
+
+bool BattleScreenPresenter::PickCommandCell(u32 side, u32* x, u32* y)
+{
+    const char* prompt = FormatMessageOfficerArgs(21002, GetForceRuler(GetSideForce(side)));
+    return PickBattleCell(x, y, prompt) == PICKED_CELL;
+}
+
+u32 BattleScreenPresenter::PickUnitMenuEntry(u32, const u32* entries, u32 count, u32* x, u32* y)
+{
+    std::vector<u32> icons;
+    for (u32 i = 0; i < count; ++i) icons.push_back(UnitMenuIcon(entries[i]));
+    const u32 r = RunBattleIconPicker(x, y, icons.data(), count, true);
+    if (r == PICKED_CELL) return UNIT_MENU_CELL;
+    return r < count ? r : NO_CHOICE;
+}
+
+u32 BattleScreenPresenter::PickMenuItem(u32, const char* const* items, u32 count)
+{
+    const u32 r = PickFromBattleList(items, count, LIST_MIN_WIDTH);
+    return r < count ? r : NO_CHOICE;
+}
+
+void BattleScreenPresenter::ShowUnitInfo(u32 officer, u32 mode)
+{
+    if (officer == NO_OFFICER) return;
+    NestedInfoLoop nested;
+    OfficerInfoWindow window;
+    LayoutOfficerInfoWindow(&window, officer, mode);
+    window.Run();
+}
+
+void BattleScreenPresenter::ShowForceFormations(u32 force) { ::ShowForceFormations(force); }
+
+void BattleScreenPresenter::ChooseUnitFormation(u32 officer)
+{
+    ChooseOfficerFormation(officer);
+    RedrawBattleMap();
+}
+
+Point BattleScreenPresenter::PickArrivalCell(u32, u32 message, std::initializer_list<u32> values, const Point*, u32)
+{
+    const std::vector<u32> officers(values);
+    u32 x = NO_CELL;
+    u32 y = NO_CELL;
+    // A cancel or a cell not offered comes back as none, and the rule asks again.
+    if (PickBattleCell(&x, &y, FormatMessageOfficers(message, officers)) != PICKED_CELL) return Point{-1, -1};
+    return Point{static_cast<i32>(x), static_cast<i32>(y)};
 }
 
 BattlePresenter& GetBattleScreenPresenter()

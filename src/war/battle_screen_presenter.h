@@ -30,6 +30,14 @@ public:
     void FlashPalette(u32 level) override;
     void DrawMap() override;
     void ShowComputerTurn(u32 officer, bool open) override;
+    bool PickCommandCell(u32 side, u32* x, u32* y) override;
+    u32 PickUnitMenuEntry(u32 officer, const u32* entries, u32 count, u32* x, u32* y) override;
+    u32 PickMenuItem(u32 help, const char* const* items, u32 count) override;
+    void ShowUnitInfo(u32 officer, u32 mode) override;
+    void ShowForceFormations(u32 force) override;
+    void ChooseUnitFormation(u32 officer) override;
+    Point PickArrivalCell(u32 officer, u32 message, std::initializer_list<u32> values, const Point* cells,
+                          u32 count) override;
 };
 
 // The one the shown battle installs.
