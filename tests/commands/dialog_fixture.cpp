@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "datakit/number_pad_pictures.h"
 #include "flow/month.h"
@@ -26,57 +27,21 @@
 #include "toolkit/number_input.h"
 #include "world/game_state.h"
 
-TextRecorder::TextRecorder() { SetEventPresenter(this); }
-TextRecorder::~TextRecorder() { SetEventPresenter(nullptr); }
+void TextRecorder::Record(const char* kind, u32 message, u32 officer, const char* text, u32 position)
+{
+    const std::string_view k = kind;
+    if (k == "pick") {
+        picks.push_back({kind, message, officer, text != nullptr ? GbkToUtf8(text) : std::string()});
+        return;
+    }
+    if (k == "menu" || k == "picture" || k == "picture-ok" || k == "music") return;
+    EventRecorder::Record(position != NO_SPEAKER_POSITION ? "at" : kind, message, officer, text, position);
+}
 
-void TextRecorder::Add(const char* kind, u32 message, u32 officer, const char* text)
-{
-    shown.push_back({kind, message, officer, text != nullptr ? GbkToUtf8(text) : std::string()});
-}
-void TextRecorder::Notice(u32 message, const char* text, u32, u32, bool confirm)
-{
-    Add(confirm ? "ok" : "notice", message, NO_OFFICER, text);
-}
-bool TextRecorder::Ask(u32 message, const char* text)
-{
-    Add("ask", message, NO_OFFICER, text);
-    if (answers.empty()) return true;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-u32 TextRecorder::Menu(u32 count, const char* const* entries)
+void TextRecorder::RecordMenu(u32 count, const char* const* entries)
 {
     menus.emplace_back();
     for (u32 i = 0; i < count; ++i) menus.back().push_back(GbkToUtf8(entries[i]));
-    if (menuChoices.empty()) return 0;
-    const u32 choice = menuChoices.front();
-    menuChoices.pop_front();
-    return choice;
-}
-u32 TextRecorder::PickOfficer(u32* officers, u32 message, const char* title)
-{
-    u32 picked = officers[0];
-    if (!pickAnswers.empty()) {
-        picked = pickAnswers.front();
-        pickAnswers.pop_front();
-    }
-    picks.push_back({"pick", message, picked, title != nullptr ? GbkToUtf8(title) : std::string()});
-    return picked;
-}
-void TextRecorder::Say(u32 officer, u32 message, const char* text) { Add("say", message, officer, text); }
-void TextRecorder::OpenSpeech(u32 officer, u32 message, const char* text) { Add("speech", message, officer, text); }
-void TextRecorder::SpeechLine(u32 message, const char* text) { Add("line", message, NO_OFFICER, text); }
-void TextRecorder::SayAt(u32, u32 officer, u32 message, const char* text) { Add("at", message, officer, text); }
-std::vector<u32> TextRecorder::Messages() const
-{
-    std::vector<u32> numbers;
-    for (const ShownText& s : shown) numbers.push_back(s.message);
-    return numbers;
-}
-bool TextRecorder::Showed(u32 message) const
-{
-    return std::any_of(shown.begin(), shown.end(), [message](const ShownText& s) { return s.message == message; });
 }
 
 namespace {

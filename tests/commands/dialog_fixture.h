@@ -13,51 +13,25 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/event_presentation.h"
 #include "support/dialog_watch.h"
 #include "support/headless_harness.h"
+#include "support/recording_presenter.h"
 #include "support/temp_dirs.h"
 #include "support/world_fixture.h"
 #include "world/ids.h"
 
-struct ShownText {
-    std::string kind;  // notice, ok, ask, say, speech, line, at
-    u32 message;
-    u32 officer;
-    std::string text;  // UTF-8
-};
-
-class TextRecorder final : public EventPresenter {
+// Keeps the texts shown in `calls` (a line of a conversation as "at"), each menu's entries and
+// the officer choosers apart; questions answered yes unless scripted.
+class TextRecorder final : public EventRecorder {
 public:
-    TextRecorder();
-    ~TextRecorder() override;
-    void Notice(u32 message, const char* text, u32, u32, bool confirm) override;
-    bool Ask(u32 message, const char* text) override;
-    u32 Menu(u32 count, const char* const* entries) override;
-    void Say(u32 officer, u32 message, const char* text) override;
-    void OpenSpeech(u32 officer, u32 message, const char* text) override;
-    void SpeechLine(u32 message, const char* text) override;
-    void CloseSpeech() override {}
-    void SayAt(u32 position, u32 officer, u32 message, const char* text) override;
-    void EndConversation() override {}
-    u32 PickOfficer(u32* officers, u32 message, const char* title) override;
-    void Picture(u32, const char*, u32, bool) override {}
-    void Music(u32, bool) override {}
-    void WaitMusic() override {}
-    void Pause(u32) override {}
-    void WaitFrames(u32) override {}
+    TextRecorder() { answerWhenOut = true; }
 
-    std::vector<u32> Messages() const;
-    bool Showed(u32 message) const;
-    std::vector<ShownText> shown;
-    std::deque<bool> answers;  // questions in order; none left: yes
-    std::deque<u32> menuChoices;  // menus in order; none left: the first entry
-    std::vector<std::vector<std::string>> menus;  // each menu's entries, UTF-8
-    std::vector<ShownText> picks;  // the officer choosers, with the officer picked
-    std::deque<u32> pickAnswers;  // officers picked in order; none left: the first listed
+    std::vector<std::vector<std::string>> menus;  // UTF-8
+    std::vector<PresentedCall> picks;  // with the officer picked
 
 private:
-    void Add(const char* kind, u32 message, u32 officer, const char* text);
+    void Record(const char* kind, u32 message, u32 officer, const char* text, u32 position) override;
+    void RecordMenu(u32 count, const char* const* entries) override;
 };
 
 class CommandDialogTest : public ::testing::Test {

@@ -86,7 +86,7 @@ TEST_F(MilitaryDialogTest, PaidRecruitmentTellsWhatTheGoldBought)
     EXPECT_GE(recruits, 100u);
     EXPECT_EQ(GetForceGold(force), 3000u);
     ASSERT_EQ(texts->Messages(), std::vector<u32>{14014});
-    EXPECT_NE(texts->shown[0].text.find(std::to_string(recruits)), std::string::npos) << texts->shown[0].text;
+    EXPECT_NE(texts->calls[0].text.find(std::to_string(recruits)), std::string::npos) << texts->calls[0].text;
 
     // Too little gold: no recruits, nothing paid, but the month's command is spent.
     SetForceCommandPoints(force, 3);
@@ -164,7 +164,7 @@ TEST_F(MilitaryDialogTest, TheLevyIsConfirmedWithTheAdvisorsRemark)
     EXPECT_GT(GetForceFood(force), 20000u);
     EXPECT_TRUE(HasCityLevied(CITY));
     EXPECT_EQ(texts->Messages(), (std::vector<u32>{14025, 14039}));
-    EXPECT_EQ(texts->shown[0].officer, officer);
+    EXPECT_EQ(texts->calls[0].officer, officer);
 }
 
 }  // namespace

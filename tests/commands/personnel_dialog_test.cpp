@@ -202,7 +202,7 @@ TEST_F(PersonnelDialogTest, OfficersSetAsideFromTheRestSpeakInTurnDuringTheScene
         SCOPED_TRACE(k);
         ASSERT_NE(seeds[k], 0);
         reset();
-        texts->shown.clear();
+        texts->calls.clear();
         PickCity(CITY);
         MarkOfficers(resting);
         ConfirmForm();
@@ -214,7 +214,7 @@ TEST_F(PersonnelDialogTest, OfficersSetAsideFromTheRestSpeakInTurnDuringTheScene
         frames = headless::Presents().size();
         EXPECT_EQ(texts->Messages(), lines[k]);
         std::vector<u32> speakers;
-        for (const ShownText& t : texts->shown) {
+        for (const PresentedCall& t : texts->calls) {
             EXPECT_EQ(GetOfficerStamina(t.officer), 20u) << "only those who missed the rest speak";
             speakers.push_back(t.officer);
         }

@@ -56,7 +56,7 @@ TEST_F(TalentDialogTest, SearchBacksUpFromTheOfficerToTheCityAndCancelsAnywhere)
     EXPECT_EQ(Run(RunSearchCommand), 1u);
     EXPECT_EQ(GetOfficerExperience(searcher), 50u);  // nobody hides in the city
     EXPECT_EQ(texts->Messages(), std::vector<u32>{25008});
-    EXPECT_EQ(texts->shown[0].officer, searcher);
+    EXPECT_EQ(texts->calls[0].officer, searcher);
 }
 
 TEST_F(TalentDialogTest, AFreeOfficerIsRecruitedWithoutGold)

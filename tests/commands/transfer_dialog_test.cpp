@@ -88,11 +88,11 @@ TEST_F(MarkingDialogTest, APoorOrExcellentDevelopmentIsToldByTheCitysOfficer)
             SetForceCommandPoints(force, 5);
             SetCityLoyalty(5, c.loyalty);
             SetCityAgriculture(5, 0);
-            texts->shown.clear();
+            texts->calls.clear();
             SeedRandom(seed);
             MarkCities({5});
             ASSERT_EQ(Run(RunDevelopCommand), 1u);
-            for (const ShownText& t : texts->shown) {
+            for (const PresentedCall& t : texts->calls) {
                 EXPECT_NE(t.message, c.message == 15003 ? 15004u : 15003u);
                 if (t.message == c.message) {
                     told = true;

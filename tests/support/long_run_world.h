@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "flow/event_presentation.h"
+#include "support/recording_presenter.h"
 #include "support/world_fixture.h"
 
 inline constexpr u32 LONG_RUN_YEARS = 50;
@@ -34,24 +34,3 @@ void PlayAllComputerMonth();
 // The one who watches that game closes each notice that waits for its button (a force falls,
 // a unification ...): the next `count` of them, scripted ahead on the headless backend.
 void ScriptNoticeClosers(u32 count);
-
-// A presenter that shows nothing and answers as a player who says no, takes the first entry and
-// the first officer offered.
-class QuietPresenter : public EventPresenter {
-public:
-    void Notice(u32, const char*, u32, u32, bool) override {}
-    bool Ask(u32, const char*) override { return false; }
-    u32 Menu(u32, const char* const*) override { return 0; }
-    void Say(u32, u32, const char*) override {}
-    void OpenSpeech(u32, u32, const char*) override {}
-    void SpeechLine(u32, const char*) override {}
-    void CloseSpeech() override {}
-    void SayAt(u32, u32, u32, const char*) override {}
-    void EndConversation() override {}
-    u32 PickOfficer(u32* officers, u32, const char*) override { return officers[0]; }
-    void Picture(u32, const char*, u32, bool) override {}
-    void Music(u32, bool) override {}
-    void WaitMusic() override {}
-    void Pause(u32) override {}
-    void WaitFrames(u32) override {}
-};

@@ -57,7 +57,7 @@ protected:
 
     WorldFixture world;
     HeadlessHarness harness;
-    RecordingPresenter presenter;
+    YearlyPresenter presenter;
     u32 person = 0, other = 0, ruler = 0, advisor = 0xFFFF;
 };
 

@@ -16,7 +16,7 @@ namespace {
 // free officer in the ruler's city.
 struct Court {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     u32 force = 0, ruler = 0, advisor = 0, disloyal = 0, free = 0;
 
     Court()
@@ -69,7 +69,7 @@ TEST(AdvisorMatter, SummoningTheDisloyalOfficerCostsFameAndLoyalty)
 {
     Court c;
     c.SeedForKind(ADVISOR_MATTER_DISLOYAL);
-    c.ui.menuPicks = {ADVISOR_CHOICE_SUMMON};
+    c.ui.menuChoices = {ADVISOR_CHOICE_SUMMON};
     u32 fame = GetForceStoredFame(c.force);
     RunAdvisorMatter(c.force);
     EXPECT_EQ(GetForceStoredFame(c.force), fame - 15);
@@ -85,7 +85,7 @@ TEST(AdvisorMatter, IgnoringRaisesFameAndSometimesBringsAnAttempt)
         if (!Court::SeedsKind(seed, ADVISOR_MATTER_DISLOYAL)) {
             continue;
         }
-        c.ui.menuPicks = {ADVISOR_CHOICE_IGNORE};
+        c.ui.menuChoices = {ADVISOR_CHOICE_IGNORE};
         SetOfficerInjury(c.ruler, 5);
         u32 fame = GetForceStoredFame(c.force);
         RunAdvisorMatter(c.force);
@@ -110,7 +110,7 @@ TEST(AdvisorMatter, BeheadingKillsTheFreeOfficerToo)
 {
     Court c;
     c.SeedForKind(ADVISOR_MATTER_FREE_OFFICER);
-    c.ui.menuPicks = {ADVISOR_CHOICE_BEHEAD};
+    c.ui.menuChoices = {ADVISOR_CHOICE_BEHEAD};
     u32 fame = GetForceStoredFame(c.force);
     RunAdvisorMatter(c.force);
     EXPECT_TRUE(IsOfficerDead(c.free));
@@ -122,7 +122,7 @@ TEST(AdvisorMatter, BeheadingTheDisloyalOfficerReturnsHisSoldiers)
 {
     Court c;
     c.SeedForKind(ADVISOR_MATTER_DISLOYAL);
-    c.ui.menuPicks = {ADVISOR_CHOICE_BEHEAD};
+    c.ui.menuChoices = {ADVISOR_CHOICE_BEHEAD};
     u32 reserve = GetCityReserveSoldiers(5);
     RunAdvisorMatter(c.force);
     EXPECT_TRUE(IsOfficerDead(c.disloyal));
@@ -180,7 +180,7 @@ TEST(AdvisorMatter, SearchingTheCityForUnrestCostsThePeoplesLoyaltyAndFame)
 {
     Court c;
     c.SeedForKind(ADVISOR_MATTER_UNREST);
-    c.ui.menuPicks = {ADVISOR_CHOICE_SUMMON};
+    c.ui.menuChoices = {ADVISOR_CHOICE_SUMMON};
     u32 fame = GetForceStoredFame(c.force);
     RunAdvisorMatter(c.force);
     EXPECT_TRUE(c.ui.Showed(29002));
@@ -205,7 +205,7 @@ TEST(AdvisorMatter, IgnoredUnrestSometimesTakesAThirdOfTheStoresButNotTheLastCru
             if (!Court::SeedsKind(seed, ADVISOR_MATTER_UNREST)) {
                 continue;
             }
-            c.ui.menuPicks = {ADVISOR_CHOICE_IGNORE};
+            c.ui.menuChoices = {ADVISOR_CHOICE_IGNORE};
             SetForceGold(c.force, k.gold);
             SetForceFood(c.force, k.food);
             SetForceStoredFame(c.force, 900);
@@ -241,7 +241,7 @@ TEST(AdvisorMatter, ASummonedFreeOfficerLeavesForAnotherOwnersCity)
             c.world.GiveCity(c.force, 6);
         }
         c.SeedForKind(ADVISOR_MATTER_FREE_OFFICER);
-        c.ui.menuPicks = {ADVISOR_CHOICE_SUMMON};
+        c.ui.menuChoices = {ADVISOR_CHOICE_SUMMON};
         u32 fame = GetForceStoredFame(c.force);
         RunAdvisorMatter(c.force);
         EXPECT_TRUE(c.ui.Showed(29039));

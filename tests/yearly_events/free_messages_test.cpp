@@ -1411,7 +1411,7 @@ protected:
     }
     HeadlessHarness harness;
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     Cast cast{world};
     std::optional<DialogWatch> watch{std::in_place};
 };
@@ -1510,7 +1510,7 @@ TEST_F(FreeHistory, TheCoalitionDrivesTheTyrantFromHisCapital)
 TEST(FreeScenarioHistory, ElevenYearsOfScenarioOne)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     TextDocument people;
     TextDocument scenario;
     std::string error;

@@ -59,7 +59,7 @@ u32 WithPerson(u32 officer, u32 person)
 TEST(HistoricalEvents, TheListRunsInItsOrderAndFictionalModeKeepsOnlyGroup3)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScriptBlocks scripts;
     AddAnnouncingScripts(scripts, MONTHLY_ORDER);
     HeadlessHarness harness;
@@ -77,7 +77,7 @@ TEST(HistoricalEvents, TheListRunsInItsOrderAndFictionalModeKeepsOnlyGroup3)
 TEST(HistoricalEvents, TheDominantRulerIsAskedEveryMonthUntilHisScriptAnswers)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScriptBlocks scripts;
     u32 f = world.AddForce(1);
     for (u32 city = 2; city <= 35; ++city) {
@@ -104,7 +104,7 @@ TEST(HistoricalEvents, TheDominantRulerIsAskedEveryMonthUntilHisScriptAnswers)
 TEST(HistoricalEvents, MissingSwornBrotherIsReportedAndTheOthersRewarded)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     u32 f = world.AddForce(40);
     WithPerson(GetForceRuler(f), 700);
     std::vector<u32> brothers;
@@ -157,7 +157,7 @@ TEST(HistoricalEvents, SmallEffectsApplyToTheForceOfThePerson)
     };
     for (const EffectRow& row : rows) {
         WorldFixture world;
-        RecordingPresenter ui;
+        YearlyPresenter ui;
         ScriptBlocks scripts;
         u32 f = world.AddForce(7);
         SetForceGold(f, 20000);
@@ -175,7 +175,7 @@ TEST(HistoricalEvents, SmallEffectsApplyToTheForceOfThePerson)
 TEST(HistoricalEvents, AFreePersonsForceEffectsTouchNoForce)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScriptBlocks scripts;
     u32 f = world.AddForce(7);
     SetForceGold(f, 20000);
@@ -195,7 +195,7 @@ TEST(HistoricalEvents, AFreePersonsForceEffectsTouchNoForce)
 TEST(HistoricalEvents, FallOfTheHouseGivesTheForceToPersonTwo)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScriptBlocks scripts;
     u32 f = world.AddForce(10);
     u32 head = WithPerson(GetForceRuler(f), 67);
@@ -221,7 +221,7 @@ void Name(u32 officer, const char* name)
 TEST(HistoricalEvents, TheCoalitionAlliesItsMembersAgainstTheOpposedRuler)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScriptBlocks scripts;
     u32 opposed = world.AddForce(1);
     WithPerson(GetForceRuler(opposed), 67);
@@ -284,7 +284,7 @@ TEST(HistoricalEvents, TheCoalitionAlliesItsMembersAgainstTheOpposedRuler)
 TEST(HistoricalEvents, TheBurningOfTheCapital)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     u32 f = world.AddForce(11, {.war = 60, .loyalty = 50});
     WithPerson(GetForceRuler(f), 67);
     world.GiveCity(f, 13);
@@ -344,7 +344,7 @@ TEST(HistoricalEvents, AProclamationRaisesLoyaltyAndGivesTheTitle)
     } cases[] = {{0, 35, 10, 20}, {1, 59, 10, 20}, {2, 60, 10, 20}, {3, 63, 10, 20}, {4, 31, 5, 10}};
     for (const auto& c : cases) {
         WorldFixture world;
-        RecordingPresenter ui;
+        YearlyPresenter ui;
         u32 f = world.AddForce(20, {.loyalty = 50});
         WithPerson(GetForceRuler(f), c.person);
         world.GiveCity(f, 21);
@@ -359,7 +359,7 @@ TEST(HistoricalEvents, AProclamationRaisesLoyaltyAndGivesTheTitle)
     }
     // The seal's holder proclaims with result 2 and turns on the force of person 62.
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScriptBlocks scripts;
     u32 f = world.AddForce(20);
     WithPerson(GetForceRuler(f), 31);
@@ -378,7 +378,7 @@ TEST(HistoricalEvents, City1SecedesUnderItsGovernor)
     // Without event flag 79 the deaths and the loyalty losses alone; with it the secession.
     for (bool secedes : {false, true}) {
         WorldFixture world;
-        RecordingPresenter ui;
+        YearlyPresenter ui;
         u32 f = world.AddForce(2);
         world.GiveCity(f, 1);
         u32 a = WithPerson(world.AddOfficer(f, 1), 85);

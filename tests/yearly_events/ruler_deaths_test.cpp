@@ -37,7 +37,7 @@ TEST(RulerDeaths, KillingEveryRulerInTurnKeepsTheWorldConsistent)
 {
     for (i32 seed : {1, 2, 3}) {
         WorldFixture world;
-        RecordingPresenter ui;
+        YearlyPresenter ui;
         ui.pick = NO_OFFICER;
         HeadlessHarness harness;
         harness.StartGraphics();

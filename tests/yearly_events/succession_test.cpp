@@ -32,7 +32,7 @@ void SetPerson(u32 officer, u32 person) { GetOfficerProfile(officer)->personId =
 // A computer force whose ruler (kin group 1, born 130) has a son, a brother, and two strangers.
 struct Household {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     u32 force = 0, ruler = 0, son = 0, brother = 0, able = 0, plain = 0;
 
     Household()
@@ -133,7 +133,7 @@ TEST(Succession, PersonTwoInheritsOnlyWhenHeServesTheForce)
 TEST(Succession, TheHistoricalStepClearsTheHeirFlag)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScriptBlocks scripts;
     SetEventFlag(EVENT_FLAG_HOUSE_HEIR);
     RunHistoricalEvents();
@@ -143,7 +143,7 @@ TEST(Succession, TheHistoricalStepClearsTheHeirFlag)
 TEST(Succession, LoneRulerEndsHisForceAndFreesHisTreasures)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     HeadlessHarness harness;
     harness.StartGraphics();
     DialogWatch dialogs;  // confirms the last force's message
@@ -174,7 +174,7 @@ TEST(Succession, LoneRulerEndsHisForceAndFreesHisTreasures)
 // A dying computer force beside a worthy neighbour with more cities.
 struct TakeOverWorld {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     u32 dying = 0, taker = 0, ruler = 0, x = 0, y = 0;
 
     TakeOverWorld()

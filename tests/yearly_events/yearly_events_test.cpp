@@ -45,7 +45,7 @@ std::vector<u8> LaterOfficer(u32 person, u32 city, u32 parent = NO_OFFICER, u32 
 
 struct Later {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     ScopedGameDirs dirs;
 
     // Scenario 1's records with their years (absolute).
@@ -213,7 +213,7 @@ TEST(YearlyMarks, TyphoonsFloodsAndHarvestsKeepTheirLimits)
 TEST(Migration, PeopleLeaveAnUnhappyCityForAHappyNeighbour)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     u32 a = world.AddForce(5);
     u32 b = world.AddForce(GetNeighbourCity(5, 0));
     u32 destination = GetNeighbourCity(5, 0);
@@ -246,7 +246,7 @@ u32 AddWaitingChild(u32 birth, u32 parent, u32 city)
 TEST(RegisteredOfficers, ComeOfAgeAtFifteenTheOldestFirst)
 {
     WorldFixture world;
-    RecordingPresenter ui;
+    YearlyPresenter ui;
     u32 f = world.AddForce(5);
     u32 father = world.AddOfficer(f, 5);
     SetForcePlayerControlled(f);
