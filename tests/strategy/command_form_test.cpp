@@ -15,12 +15,10 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/shell.h"
-#include "strategy/main_map_screen.h"
-#include "strategy/main_map_state.h"
-#include "strategy/map_drawing.h"
 #include "support/dialog_watch.h"
 #include "support/golden.h"
 #include "support/headless_harness.h"
+#include "support/main_map_start.h"
 #include "support/toolkit_fixture.h"
 #include "support/world_fixture.h"
 #include "world/forces.h"
@@ -114,16 +112,10 @@ protected:
         ResetStartup();
         ResetCommandForms();
         HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
-        SetDataDirectory(FreeDataSetDirectory().c_str());
-        dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);
-        headless::SetUsableDisplaySize(1024, 768);
-        ASSERT_EQ(InitInstance(1, 0), 1);
-        ASSERT_FALSE(harness.Run([] { InitGame(); }).has_value());
+        ASSERT_TRUE(StartFreeDataSetGame(harness, 0, dialogs));
         world.emplace();
         person = world->AddForce(20);
-        SetForcePlayerControlled(person);
-        g_currentForce = person;
-        g_currentRuler = GetForceRuler(person);
+        PlayAsForce(person);
         LoadButtonAndGraphImages();
         LoadStandardPalette();
     }
@@ -131,11 +123,7 @@ protected:
     {
         CloseSpeechBoxWindow(&g_infoBox);
         ResetCommandForms();
-        ResetMainMapScreen();
-        ResetMainMapState();
-        ResetMapDrawing();
-        ResetStartup();
-        ResetHelpContextStack();
+        EndMainMap();
         g_currentForce = NO_FORCE;
     }
     static bool BoxOpen() { return (g_infoBox.flags & WINDOW_OPEN) != 0; }

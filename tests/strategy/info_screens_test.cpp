@@ -65,17 +65,11 @@ protected:
         HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
         realFont_ = !std::string(HostWideGlyphFontFile()).empty();
         if (!realFont_) HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
-        SetDataDirectory(FreeDataSetDirectory().c_str());
-        dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);
-        headless::SetUsableDisplaySize(1024, 768);
-        ASSERT_EQ(InitInstance(1, 0), 1);
-        ASSERT_FALSE(harness.Run([] { InitGame(); }).has_value());
+        ASSERT_TRUE(StartFreeDataSetGame(harness, 0, dialogs));
         world.emplace();
         person = world->AddForce(20, {.name = "甄守成", .fame = 2500, .experience = 9000});
         other = world->AddForce(5);
-        SetForcePlayerControlled(person);
-        g_currentForce = person;
-        g_currentRuler = GetForceRuler(person);
+        PlayAsForce(person);
         LoadButtonAndGraphImages();
         LoadStandardPalette();
         s_drawn = &drawn;
@@ -553,9 +547,7 @@ TEST_F(InfoScreensTest, TheCityRulerAndGoalWindowsOfTheFreeScenario)
     u32 forces[MAX_FORCES + 1];
     ASSERT_GE(ListAllForces(0, forces), 2u);
     const u32 mine = forces[0], theirs = forces[1];
-    SetForcePlayerControlled(mine);
-    g_currentForce = mine;
-    g_currentRuler = GetForceRuler(mine);
+    PlayAsForce(mine);
     SetForceYearlyGoal(mine, Goal(0, static_cast<i16>(GetForceRulerCity(theirs)), static_cast<i16>(theirs)));
     const u32 others = ListForces(0, mine, nullptr);
     OpenAndEnd([mine] { ShowCityInfoWindow(GetForceRulerCity(mine)); },
