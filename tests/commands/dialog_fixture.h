@@ -1,7 +1,7 @@
 // The commands' dialogs on the headless backend: the drawing the choosers and the speech box
 // need, the free set's messages, a world, a record of every text and menu shown through the
 // events' presenter with scripted answers to its questions and menus, and scripted answers to
-// the choosers, the number input and the command form.
+// the choosers, the number input and the command form (support/scripted_answers.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "support/dialog_watch.h"
 #include "support/headless_harness.h"
 #include "support/recording_presenter.h"
+#include "support/scripted_answers.h"
 #include "support/temp_dirs.h"
 #include "support/world_fixture.h"
 #include "world/ids.h"
@@ -39,34 +40,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Each answers the next chooser, number input or form to open, in the order written.
-    static void PickCity(u32 city);
-    static void PickOfficer(u32 officer);
-    static void PickRuler(u32 force);
-    static void PickTitle(u32 title);
-    static void CancelTitleList();
-    static void CancelList();  // whichever chooser opens next
-    // Marks the officers of a multiple choice, then OK.
-    static void MarkOfficers(std::vector<u32> officers);
-    static void MarkCities(std::vector<u32> cities);
-    static void CancelCityList();
-    static void CancelOfficerList();
-    static void EnterNumber(u32 value);  // the digits then OK; 0: OK on what is shown
-    static void CancelNumber();
-    static void ConfirmDistribution();  // the soldier distribution closed with OK
-    static void ConfirmForm();
-    static void CancelForm();
-    // Clicks step button `step` of the open form; the next answer answers what it opens.
-    static void ClickFormStep(u32 step);
-    // Does `act` (a look, a capture) while the form waits, then the next answer starts.
-    static void WhileFormOpen(std::function<void()> act);
-    // The same while a title list or an officer table waits.
-    static void WhileTitleListOpen(std::function<void()> act);
-    static void WhileOfficerListOpen(std::function<void()> act);
     // A hash of how the officer's row of the officer table looks on the screen.
     static uint64_t OfficerRowLook(u32 officer);
-    // Takes the formation in the formation dialog, then Done.
-    static void PickFormation(u32 formation);
     // Runs the command with the script; fails when the script was not used up.
     u32 Run(u32 (*command)());
 
