@@ -120,7 +120,7 @@ bool ChoosePlayerRulers()
     u32 limit = listed < MAX_PLAYER_MARKS ? listed : MAX_PLAYER_MARKS;
     u32 marked = SelectRulers(g_currentForce, g_forceIdList, limit, RULER_LIST_COLUMNS, RULER_LIST_REWRITE,
                               "由谁任玩家君主？"_gbk);
-    if (marked == 0xFFFF || marked == 0) {
+    if (marked == NO_EVENT_ID || marked == 0) {
         return false;
     }
     // The chooser rewrote the list to the marked forces.
@@ -332,7 +332,7 @@ void RunPlayerCommandLoop(u32)
         g_mapCursorTracking = 0;
         UpdateMainMapCursor();
 
-        if (n == 0xFFFF) {
+        if (n == NO_EVENT_ID) {
             if (IsMainMapCollapsed()) {
                 HideMainMapIcon();
                 ShowMainMapWindow();
@@ -422,7 +422,7 @@ void ShowBattleAndResolve()
     ReportTurnStep(TURN_STEP_BATTLE_SHOWN);
     PushHelpContext(HELP_BATTLE);
     g_battleUnseen = 0;
-    if (GetBattleWinner() == 0xFFFF) {
+    if (GetBattleWinner() == UNDECIDED) {
         RunBattle();
     }
     ResolveWarOutcome();
@@ -433,7 +433,7 @@ void ResolveBattleUnseen()
 {
     ReportTurnStep(TURN_STEP_BATTLE_UNSEEN);
     g_battleUnseen = 1;
-    if (GetBattleWinner() == 0xFFFF) {
+    if (GetBattleWinner() == UNDECIDED) {
         RunAutoBattle();
     }
     ResolveWarOutcome();

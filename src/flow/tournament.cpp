@@ -60,14 +60,14 @@ public:
     bool PickFighters(u32 force, bool again, u32 out[2]) override
     {
         u32 listed[MAX_LISTED];
-        listed[ListForceOfficers(QUERY_SERVING, force, listed)] = OFFICER_LIST_END;
+        listed[ListForceOfficers(QUERY_SERVING, force, listed)] = NO_OFFICER;
         u32 flags = again ? 3 : 1;  // the marks of the first showing are kept
         if (SelectOfficers(listed, 2, PICK_COLUMNS, flags, PICK_SORT_COLUMN, EventText(MSG_PICK_TITLE)) ==
             NO_EVENT_ID) {
             return false;
         }
         u32 n = 0;
-        for (u32 i = 0; listed[i] != OFFICER_LIST_END && n < 2; ++i) {
+        for (u32 i = 0; listed[i] != NO_OFFICER && n < 2; ++i) {
             if (TestOfficerExtraFlags(listed[i], EXTRA_FLAG_LIST_SELECTED)) {
                 out[n++] = listed[i];
             }

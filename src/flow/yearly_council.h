@@ -21,7 +21,7 @@ inline constexpr u32 COUNCIL_MIN_MANAGERS = 4;
 
 struct CouncilSeat {
     YearlyGoal goal;  // the proposal; kind none for a seat that has none
-    u32 officer = 0xFFFF;  // nobody: the seat is empty
+    u32 officer = NO_OFFICER;  // nobody: the seat is empty
     u32 message = 0;  // what he says with it
     u32 supports = COUNCIL_NO_SEAT;  // the seat whose proposal he backs
 };

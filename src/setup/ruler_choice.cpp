@@ -132,12 +132,12 @@ u32 ChooseNewRuler()
         }
         return NO_FORCE;
     }
-    u32 officer = OFFICER_LIST_END;
+    u32 officer = NO_OFFICER;
     {
         ShownAsServing shown(candidates);
         officer = SelectOneOfficerUnsorted(candidates, OFFICER_COLUMNS, 0, "");
     }
-    if (officer == OFFICER_LIST_END) {
+    if (officer == NO_OFFICER) {
         return NO_FORCE;
     }
     return FoundNewRuler(officer);
@@ -390,9 +390,9 @@ void RulerChoiceWindow::FoundNewRulerIn(u32 city)
                 cities[n++] = c;
             }
         }
-        cities[n] = CITY_LIST_END;
-        const u32 chosen = n == 0 ? CITY_LIST_END : SelectOneCity(cities, CITY_COLUMNS, 0, "请选择都市。"_gbk);
-        city = chosen == CITY_LIST_END ? NO_CITY : chosen;
+        cities[n] = NO_CITY;
+        const u32 chosen = n == 0 ? NO_CITY : SelectOneCity(cities, CITY_COLUMNS, 0, "请选择都市。"_gbk);
+        city = chosen;
     }
     if (city == NO_CITY) {
         // No city, no founding: he is unused again and the slot empty.

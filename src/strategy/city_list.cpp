@@ -20,7 +20,7 @@
 
 ListWindow* g_openCityList = nullptr;
 CitySelectWindow* g_openCityMap = nullptr;
-u32 g_lastChosenCity = CITY_LIST_END;
+u32 g_lastChosenCity = NO_CITY;
 u32 g_lastChosenCityRow = 0;
 Point g_cityMapPosition{0xFFFF, 0xFFFF};
 
@@ -30,7 +30,6 @@ const u32 WIDTHS[CITY_COLUMN_COUNT] = {6, 8, 8, 7, 7, 7, 4, 4, 4, 4, 4, 4, 4, 4,
 // The first condition column and the city value it shows.
 constexpr u32 CITY_COLUMN_PLAGUE = 16;
 constexpr u32 CITY_QUERY_FOREIGN_NEIGHBOURS = CITY_QUERY_ENEMY_REACHABLE | CITY_QUERY_ADJACENT;
-constexpr u32 NO_GOVERNOR = 0xFFFF;
 
 // The map window's pictures in GraphMem.
 constexpr u32 MAP_WINDOW_FLAGS = 0xA800;
@@ -86,7 +85,7 @@ u32 GetCitySortKey(u32 city, u32 column)
         }
         case 2: {
             u32 governor = GetCityGovernor(city);
-            return governor == NO_GOVERNOR ? 0 : 0xFFFF - governor;
+            return governor == NO_OFFICER ? 0 : 0xFFFF - governor;
         }
         case 3: return GetCityPopulation(city);
         case 4: return GetCitySoldiers(city);
@@ -159,7 +158,7 @@ const char* CityListWindow::GetColumnTitle(u32 column) { return Title(column); }
 CitySelectWindow::CitySelectWindow() : marks(g_officerMarks)
 {
     for (u32 c = 1; c <= MAX_CITIES; ++c) allCities[c - 1] = c;
-    allCities[MAX_CITIES] = CITY_LIST_END;
+    allCities[MAX_CITIES] = NO_CITY;
 }
 
 CitySelectWindow::~CitySelectWindow()
@@ -415,11 +414,11 @@ void InitCityMap(CitySelectWindow* w, const u32* ids, u32 mode, u32 limit, u32 f
     InitFramedWindow(w, x, y, CITY_MAP_SIZE, CITY_MAP_SIZE, MAP_WINDOW_FLAGS, MAP_FRAME_FLAGS);
     w->mode = mode;
     w->ids = mode == CITY_MAP_BROWSE ? w->allCities.data() : ids;
-    w->rowCount = CountListedIds(w->ids, CITY_LIST_END);
+    w->rowCount = CountListedIds(w->ids, NO_CITY);
     w->markLimit = std::min(limit, w->rowCount);
     w->listFlags = flags;
     w->inputEnabled = true;
-    w->hoverCity = CITY_LIST_END;
+    w->hoverCity = NO_CITY;
     w->condition = CITY_MAP_NO_CONDITION;
     if (flags & (LIST_KEEP_MARKS | LIST_RESTORE))
         w->RecountMarks();
@@ -504,7 +503,7 @@ u32 RunChooserViews(const ChooserViews& v, u32* ids, u32 markLimit, u32 flags, u
         if (map != nullptr) map->inputEnabled = false;
         v.layout->listFlags |= CHOOSER_STILL_OPEN;
         if (markLimit == 1) {
-            *v.lastChosen = GetFirstMarkedId(ids, CITY_LIST_END);
+            *v.lastChosen = GetFirstMarkedId(ids, NO_CITY);
             return 1;
         }
         *v.lastChosenRow = result & ~LIST_ROW_RESULT;
@@ -525,7 +524,7 @@ u32 RunChooserViews(const ChooserViews& v, u32* ids, u32 markLimit, u32 flags, u
     v.layout->listFlags &= ~CHOOSER_STILL_OPEN;
     if (result == CHOOSER_SWITCHED) v.layout->listFlags ^= CHOOSER_MAP_VIEW;
     if (result != NO_EVENT_ID && result != CHOOSER_SWITCHED && (flags & CHOOSER_REWRITE))
-        KeepMarkedIds(ids, rows, CITY_LIST_END);
+        KeepMarkedIds(ids, rows, NO_CITY);
     return result;
 }
 
@@ -538,15 +537,15 @@ ListWindow* OpenCityTable(u32* cities, u32 markLimit, u32 flags, u32 sortColumn,
     table->ids = cities;
     std::vector<u32> brief = GetCityBriefColumns(*mask);
     std::vector<u32> detailed = GetCityDetailedColumns();
-    table->InitListWindow(&g_cityListLayout, brief.data(), detailed.data(), CountListedIds(cities, CITY_LIST_END),
-                          markLimit, flags, sortColumn, title);
+    table->InitListWindow(&g_cityListLayout, brief.data(), detailed.data(), CountListedIds(cities, NO_CITY), markLimit,
+                          flags, sortColumn, title);
     table->Open();
     return table;
 }
 
 }  // namespace
 
-u32 GetFirstMarkedCity(const u32* cities) { return GetFirstMarkedId(cities, CITY_LIST_END); }
+u32 GetFirstMarkedCity(const u32* cities) { return GetFirstMarkedId(cities, NO_CITY); }
 
 u32 SelectCities(u32* cities, u32 markLimit, u32 columnMask, u32 flags, u32 sortColumn, const char* title)
 {
@@ -567,7 +566,7 @@ u32 SelectCitiesByCity(u32* cities, u32 markLimit, u32 columnMask, u32 flags, co
 u32 SelectOneCitySorted(u32* cities, u32 columnMask, u32 flags, u32 sortColumn, const char* title)
 {
     if (SelectCities(cities, 1, columnMask, flags | LIST_SINGLE_CHOICE, sortColumn, title) == NO_EVENT_ID)
-        return CITY_LIST_END;
+        return NO_CITY;
     return GetFirstMarkedCity(cities);
 }
 

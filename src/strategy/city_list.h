@@ -13,7 +13,7 @@
 
 constexpr u32 CITY_COLUMN_COUNT = 22;
 constexpr u32 CITY_COLUMN_NEIGHBOURING = 15;
-constexpr u32 CITY_LIST_END = 255;
+constexpr u32 CITY_LIST_END = NO_CITY;
 // Flags of the choosers besides the list's own.
 constexpr u32 CHOOSER_REWRITE = 0x0040;  // on success the caller's list becomes the marked ids
 // Bits of a chooser layout's flags.
@@ -32,7 +32,7 @@ bool SortCitiesByColumn(u32* cities, u32 count, u32 column, bool ascending, u32*
 
 class CityListWindow : public IdTableWindow {
 public:
-    CityListWindow() { endOfList = CITY_LIST_END; }
+    CityListWindow() { endOfList = NO_CITY; }
     const char* GetColumnTitle(u32 column) override;
 
 protected:
@@ -74,7 +74,7 @@ public:
     void DrawCity(u32 city);
     void RedrawAllCities();
 
-    u32 hoverCity = CITY_LIST_END;
+    u32 hoverCity = NO_CITY;
     std::array<IconButton, 7> sideButtons;
     IconButton pictureButton;
     bool inputEnabled = true;

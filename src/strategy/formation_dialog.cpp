@@ -46,19 +46,6 @@ const char* TerrainName(u32 terrain)
 
 }  // namespace
 
-u32 GetFormationTechnology(u32 formation)
-{
-    switch (formation) {
-        case 1: return TECH_HEAVY_CAVALRY;
-        case 2: return TECH_CROSSBOWS;
-        case 7: return TECH_CHARIOTS;
-        case 9: return TECH_ARMOUR;
-        case 10: return TECH_CATAPULTS;
-        case 12: return TECH_TOWER_SHIPS;
-        default: return 0;
-    }
-}
-
 std::array<Point, 6> GetFormationRadarPoints(u32 formation, u32 force)
 {
     struct Axis {

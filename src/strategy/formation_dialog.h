@@ -20,9 +20,6 @@ constexpr u32 FORMATION_DONE_ID = 512;
 constexpr u32 FORMATION_CANCEL_ID = 513;
 constexpr Point FORMATION_RADAR_CENTRE{88, 160};
 
-// The technology that strengthens the formation (its name is shown when the force owns it);
-// 0 for none.
-u32 GetFormationTechnology(u32 formation);
 // The six end points of the radar in the dialog, clockwise from the top: move points, bow
 // attack, bow defence, range, defence and attack, each with the force's technologies.
 std::array<Point, 6> GetFormationRadarPoints(u32 formation, u32 force);

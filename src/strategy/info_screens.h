@@ -98,7 +98,7 @@ public:
     void Paint() override;  // PaintOfficerInfo
     void HandleCommand(u32 command) override;
 
-    u32 officer = 0xFFFF;
+    u32 officer = NO_OFFICER;
     u32 mode = OFFICER_INFO_PLAIN;
     bool hasCloseButton = false;
 };
@@ -111,7 +111,7 @@ public:
     void Paint() override;
     void HandleCommand(u32 command) override;
 
-    u32 officer = 0xFFFF;
+    u32 officer = NO_OFFICER;
 };
 
 class ItemInfoWindow : public InfoWindow {
@@ -119,8 +119,8 @@ public:
     void Paint() override;
     void HandleCommand(u32 command) override;
 
-    u32 officer = 0xFFFF;
-    u32 item = 255;
+    u32 officer = NO_OFFICER;
+    u32 item = NO_ITEM;
 };
 
 // The buttons each officer-window mode gets, as ids: 256 items, 257 "消", 258 录用, 259 释放,
@@ -136,16 +136,16 @@ constexpr u32 OFFICER_BIOGRAPHY_ID = 261;
 // (its result is CAPTIVE_*) and closes it.
 void LayoutOfficerInfoWindow(OfficerInfoWindow* window, u32 officer, u32 mode);
 void PaintOfficerInfo(OfficerInfoWindow* window);
-// The plain window (mode 0); 0xFFFF does nothing.
+// The plain window (mode 0); NO_OFFICER does nothing.
 void ShowOfficerInfo(u32 officer);
 void ShowBiography(u32 officer);
-void ShowItemInfo(u32 officer, u32 item);  // item 255 does nothing
+void ShowItemInfo(u32 officer, u32 item);  // NO_ITEM does nothing
 
 // The message of a person's biography: persons 0..49 have 1000..1049, 50..99 2000..2049, ...
 u32 GetBiographyMessage(u32 person);
 // The description message of an item 0..31.
 u32 GetItemDescriptionMessage(u32 item);
-// An item menu of a 255-terminated list of items: the chosen one, or 255 when cancelled.
+// An item menu of a NO_ITEM-terminated list of items: the chosen one, or NO_ITEM when cancelled.
 u32 ChooseItemFromList(const u32* items);
 
 // ---- The city window
@@ -169,9 +169,9 @@ public:
     u32 ownerCities[MAX_CITIES + 1] = {NO_CITY};
 };
 
-// The city window; 255 does nothing.
+// The city window; NO_CITY does nothing.
 void ShowCityInfoWindow(u32 city);
-// The city table over the cities of the city's owner (all cities for 255), each city picked
+// The city table over the cities of the city's owner (all cities for NO_FORCE), each city picked
 // shown in the city window, until the player cancels.
 void BrowseCities(u32 city, u32 flags, const char* title);
 
@@ -214,12 +214,12 @@ public:
 // The text of the force's yearly goal: what is still to be done, or that it was reached, can no
 // longer be reached or was never set (in the message engine's buffer).
 const char* GetYearlyGoalText(u32 force);
-// The ruler asked about the year's goal; 255 does nothing.
+// The ruler asked about the year's goal; NO_FORCE does nothing.
 void ShowYearlyGoalWindow(u32 force);
 
 // ---- The Information command
 
 // The all-cities map: a city clicked shows its window; the side buttons browse the force's
 // officers, all officers, the force's cities, all cities and the rulers. Called by the yearly
-// council with item 0xFFFF, which leaves the map's cursor tracking alone. Answers 0.
+// council with item NO_EVENT_ID, which leaves the map's cursor tracking alone. Answers 0.
 u32 RunInformationCommand(u32 item);

@@ -17,7 +17,7 @@
 #include "world/personnel.h"
 
 OfficerListWindow* g_openOfficerList = nullptr;
-u32 g_lastChosenOfficer = OFFICER_LIST_END;
+u32 g_lastChosenOfficer = NO_OFFICER;
 u32 g_lastChosenRow = 0;
 
 namespace {
@@ -278,7 +278,7 @@ void OfficerListWindow::Build(u32* officerList, u32 markLimit, u32 flags, u32 so
     callerBrief = brief;
     callerDetailed = detailed;
     limit = markLimit;
-    u32 rows = CountListedIds(ids, OFFICER_LIST_END);
+    u32 rows = CountListedIds(ids, NO_OFFICER);
     bool formations = (g_officerListLayout.listFlags & LIST_OPTION_SECOND) != 0;
     std::vector<u32> formationColumns = GetOfficerFormationColumns();
     InitListWindow(&g_officerListLayout, formations ? formationColumns.data() : brief.data(),
@@ -314,7 +314,7 @@ void OfficerListWindow::HandleEvent(InputEvent* event)
 
 // ---- the choosers ---------------------------------------------------------------------------
 
-u32 GetFirstMarkedOfficer(const u32* officers) { return GetFirstMarkedId(officers, OFFICER_LIST_END); }
+u32 GetFirstMarkedOfficer(const u32* officers) { return GetFirstMarkedId(officers, NO_OFFICER); }
 
 u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, const std::vector<u32>& brief,
                    const std::vector<u32>& detailed, const char* title)
@@ -338,7 +338,7 @@ u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, cons
             list->RedrawListRow(g_lastChosenRow);
         }
     } else {
-        u32 rows = CountListedIds(officers, OFFICER_LIST_END);
+        u32 rows = CountListedIds(officers, NO_OFFICER);
         if (flags & (LIST_RESTORE | LIST_KEEP_MARKS))
             for (u32 row = 0; row < rows; ++row)
                 g_officerMarks[row] = TestOfficerExtraFlags(officers[row], EXTRA_FLAG_LIST_SELECTED) ? 1 : 0;
@@ -374,7 +374,7 @@ u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, cons
         else
             ClearOfficerExtraFlags(listed[row], EXTRA_FLAG_LIST_SELECTED);
     }
-    if (flags & OFFICER_LIST_REWRITE) KeepMarkedIds(listed, rows, OFFICER_LIST_END);
+    if (flags & OFFICER_LIST_REWRITE) KeepMarkedIds(listed, rows, NO_OFFICER);
     return result;
 }
 
@@ -392,7 +392,7 @@ u32 SelectOfficersUnsorted(u32* officers, u32 markLimit, u32 columnMask, u32 fla
 u32 SelectOneOfficer(u32* officers, u32 columnMask, u32 flags, u32 sortColumn, const char* title)
 {
     if (SelectOfficers(officers, 1, columnMask, flags | LIST_SINGLE_CHOICE, sortColumn, title) == NO_EVENT_ID)
-        return OFFICER_LIST_END;
+        return NO_OFFICER;
     return GetFirstMarkedOfficer(officers);
 }
 
@@ -403,20 +403,20 @@ u32 SelectOneOfficerUnsorted(u32* officers, u32 columnMask, u32 flags, const cha
 
 void MarkOfficerListRow(const u32* officers, u32 officer)
 {
-    static u32 previous = OFFICER_LIST_END;
+    static u32 previous = NO_OFFICER;
     OfficerListWindow* list = g_openOfficerList;
     if (list == nullptr) {
         previous = officer;
         return;
     }
     ScopedDraw section;
-    for (u32 row = 0; row < list->rowCount && officers[row] != OFFICER_LIST_END; ++row) {
+    for (u32 row = 0; row < list->rowCount && officers[row] != NO_OFFICER; ++row) {
         if (officers[row] == previous && list->IsMarked(row)) {
             list->SetMark(row, false);
             list->RedrawListRow(row);
         }
     }
-    for (u32 row = 0; row < list->rowCount && officers[row] != OFFICER_LIST_END; ++row) {
+    for (u32 row = 0; row < list->rowCount && officers[row] != NO_OFFICER; ++row) {
         if (officers[row] == officer) {
             list->SetMark(row, true);
             list->RedrawListRow(row);
@@ -429,10 +429,10 @@ void MarkOfficerListRow(const u32* officers, u32 officer)
 
 u32 GetTitleHolder(u32 force, u32 title)
 {
-    if (force == NO_FORCE) return OFFICER_LIST_END;
+    if (force == NO_FORCE) return NO_OFFICER;
     for (u32 o = 1; o <= MAX_OFFICERS; ++o)
         if (GetOfficerForce(o) == force && !IsOfficerDead(o) && GetOfficerTitle(o) == title) return o;
-    return OFFICER_LIST_END;
+    return NO_OFFICER;
 }
 
 u32 GetTitleColumnWidth(u32 column)
@@ -466,7 +466,7 @@ std::string GetTitleCellText(u32 force, u32 title, u32 column)
         case 2: return Number(GetTitleColumnWidth(column), GetTitleSortKey(force, title, column));
         case 3: {
             u32 holder = GetTitleHolder(force, title);
-            return holder == OFFICER_LIST_END ? "－－－－ "_gbk : GetOfficerName(holder);
+            return holder == NO_OFFICER ? "－－－－ "_gbk : GetOfficerName(holder);
         }
         default: return "";
     }

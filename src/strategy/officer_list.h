@@ -59,7 +59,6 @@ constexpr u32 OFFICER_COLUMN_MARCH = 23;
 constexpr u32 OFFICER_LIST_REWRITE = 0x0040;  // on success the caller's list becomes the marked officers
 // Bit of g_officerListLayout's flags: the table stays open between calls.
 constexpr u32 OFFICER_LIST_STILL_OPEN = 0x4000;
-constexpr u32 OFFICER_LIST_END = 0xFFFF;
 
 // The cell text (GBK) and sort key of one officer in one column.
 std::string GetOfficerCellText(u32 officer, u32 column);
@@ -77,7 +76,7 @@ bool SortOfficersByColumn(u32* officers, u32 count, u32 column, bool ascending, 
 
 class OfficerListWindow : public IdTableWindow {
 public:
-    OfficerListWindow() { endOfList = OFFICER_LIST_END; }
+    OfficerListWindow() { endOfList = NO_OFFICER; }
     void Destroy(u32 flags) override;
     void HandleEvent(InputEvent* event) override;
     const char* GetColumnTitle(u32 column) override { return GetOfficerColumnTitle(column); }

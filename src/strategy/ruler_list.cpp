@@ -16,7 +16,7 @@
 
 ListWindow* g_openRulerList = nullptr;
 CitySelectWindow* g_openRulerMap = nullptr;
-u32 g_lastChosenForce = RULER_LIST_END;
+u32 g_lastChosenForce = NO_FORCE;
 u32 g_lastChosenForceRow = 0;
 
 namespace {
@@ -83,7 +83,7 @@ std::vector<u32> GetRulerBriefColumns(u32 columnMask) { return GetBriefColumnLis
 
 std::vector<u32> GetRulerDetailedColumns(u32 reference)
 {
-    if (reference == RULER_LIST_END) return {0, 1, 3, 4, 5, 9, 10, LIST_COLUMN_END};
+    if (reference == NO_FORCE) return {0, 1, 3, 4, 5, 9, 10, LIST_COLUMN_END};
     return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, LIST_COLUMN_END};
 }
 
@@ -98,7 +98,7 @@ bool SortForcesByColumn(u32 reference, u32* forces, u32 count, u32 column, bool 
 
 const char* RulerListWindow::GetColumnTitle(u32 column) { return Title(column); }
 
-u32 GetFirstMarkedForce(const u32* forces) { return GetFirstMarkedId(forces, RULER_LIST_END); }
+u32 GetFirstMarkedForce(const u32* forces) { return GetFirstMarkedId(forces, NO_FORCE); }
 
 namespace {
 
@@ -109,7 +109,7 @@ ListWindow* OpenRulerTable(u32* forces, u32 markLimit, u32 flags, u32, const cha
     table->ids = forces;
     std::vector<u32> brief = GetRulerBriefColumns(static_cast<const u32*>(extra)[1]);
     std::vector<u32> detailed = GetRulerDetailedColumns(table->reference);
-    table->InitListWindow(&g_forceListLayout, brief.data(), detailed.data(), CountListedIds(forces, RULER_LIST_END),
+    table->InitListWindow(&g_forceListLayout, brief.data(), detailed.data(), CountListedIds(forces, NO_FORCE),
                           markLimit, flags, LIST_NO_SORT, title);
     table->Open();
     return table;
@@ -132,6 +132,6 @@ u32 SelectRulers(u32 referenceForce, u32* forces, u32 markLimit, u32 columnMask,
 u32 SelectOneRuler(u32 referenceForce, u32* forces, u32 columnMask, u32 flags, const char* title)
 {
     if (SelectRulers(referenceForce, forces, 1, columnMask, flags | LIST_SINGLE_CHOICE, title) == NO_EVENT_ID)
-        return RULER_LIST_END;
+        return NO_FORCE;
     return GetFirstMarkedForce(forces);
 }

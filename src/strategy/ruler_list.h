@@ -9,7 +9,7 @@
 #include "strategy/officer_list.h"
 
 constexpr u32 RULER_COLUMN_COUNT = 11;
-constexpr u32 RULER_LIST_END = 255;
+constexpr u32 RULER_LIST_END = NO_FORCE;
 
 std::string GetRulerCellText(u32 reference, u32 force, u32 column);  // GBK
 u32 GetRulerSortKey(u32 reference, u32 force, u32 column);
@@ -21,10 +21,10 @@ bool SortForcesByColumn(u32 reference, u32* forces, u32 count, u32 column, bool 
 
 class RulerListWindow : public IdTableWindow {
 public:
-    RulerListWindow() { endOfList = RULER_LIST_END; }
+    RulerListWindow() { endOfList = NO_FORCE; }
     const char* GetColumnTitle(u32 column) override;
 
-    u32 reference = RULER_LIST_END;
+    u32 reference = NO_FORCE;
 
 protected:
     u32 WidthOfColumn(u32 column) override { return GetRulerColumnWidth(column); }

@@ -80,14 +80,14 @@ bool SetOfficerSoldiersFromReserve(u32 officer, u32 soldiers, SoldierReserve& r)
 bool TakeAllSoldiersIntoReserve(const u32* officers, SoldierReserve& r)
 {
     bool moved = false;
-    for (u32 i = 0; officers[i] != OFFICER_LIST_END; ++i) moved |= SetOfficerSoldiersFromReserve(officers[i], 0, r);
+    for (u32 i = 0; officers[i] != NO_OFFICER; ++i) moved |= SetOfficerSoldiersFromReserve(officers[i], 0, r);
     return moved;
 }
 
 bool FillOfficersFromReserve(const u32* officers, SoldierReserve& r)
 {
     bool moved = false;
-    for (u32 i = 0; officers[i] != OFFICER_LIST_END; ++i)
+    for (u32 i = 0; officers[i] != NO_OFFICER; ++i)
         moved |= SetOfficerSoldiersFromReserve(officers[i], GetSoldierChoiceLimit(officers[i], r), r);
     return moved;
 }
@@ -197,7 +197,7 @@ u32 OpenSoldierDistribution(u32 city, u32 mode, bool* changed)
     layout.listFlags &= ~LIST_EXPANDED;
     std::vector<u32> officers(MAX_OFFICERS + 1);
     u32 n = ListCityOfficers(QUERY_SERVING, city, officers.data());
-    officers[n] = OFFICER_LIST_END;
+    officers[n] = NO_OFFICER;
 
     TroopsListWindow w;
     w.city = city;

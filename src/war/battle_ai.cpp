@@ -24,7 +24,6 @@ u32 g_plannedTarget = NO_OFFICER;
 
 namespace {
 
-constexpr u32 NO_KIND = 0xFFFF;
 constexpr u32 MELEE_DIVISOR = 8;
 constexpr u32 SECOND_EXCHANGE_DIVISOR = 12;
 constexpr u32 ARROW_DIVISOR = 12;
@@ -220,7 +219,7 @@ private:
 struct Estimate {
     i64 dealt = 0;
     i64 taken = 0;
-    u32 kind = NO_KIND;
+    u32 kind = NO_ATTACK_KIND;
     i64 Gain() const { return dealt - taken; }
 };
 
@@ -333,7 +332,7 @@ bool CellCanBurn(u32 u, u32 t) { return CalcFireArrowChance(u, t) > 0; }
 u32 Finish(u32 t, const Estimate& e)
 {
     SetOfficerAttackKind(t, e.kind);
-    if (e.kind == NO_KIND) {
+    if (e.kind == NO_ATTACK_KIND) {
         return 0;
     }
     return static_cast<u32>(std::clamp<i64>(e.Gain(), 1, 0xFFFFFFFF));
@@ -405,7 +404,7 @@ void ClearPlan()
 {
     g_plannedTarget = NO_OFFICER;
     if (g_plannedFor != NO_OFFICER) {
-        SetOfficerAttackKind(g_plannedFor, NO_KIND);
+        SetOfficerAttackKind(g_plannedFor, NO_ATTACK_KIND);
     }
     g_plannedFor = NO_OFFICER;
 }
@@ -1022,7 +1021,7 @@ void AssessUnit(u32 o)
 
     ClearPlan();
     g_plannedFor = o;
-    SetOfficerAttackKind(o, NO_KIND);
+    SetOfficerAttackKind(o, NO_ATTACK_KIND);
     ChooseFormations(o);
     ComputeSituation(o);
 }
@@ -1188,7 +1187,7 @@ namespace {
 struct Choice {
     u32 target = NO_OFFICER;
     u32 gain = 0;
-    u32 kind = NO_KIND;
+    u32 kind = NO_ATTACK_KIND;
 };
 
 Choice BestTarget(u32 o, u32 (*evaluate)(u32, u32))
@@ -1319,7 +1318,7 @@ u32 EvaluateTargetFromCell(u32 o, u32 t) { return EvaluateFromCurrentCell(o, t, 
 
 bool TakeUnitAttackPlan(u32 o, u32* target, u32* kind)
 {
-    if (g_plannedFor == o && g_plannedTarget != NO_OFFICER && GetOfficerAttackKind(o) != NO_KIND) {
+    if (g_plannedFor == o && g_plannedTarget != NO_OFFICER && GetOfficerAttackKind(o) != NO_ATTACK_KIND) {
         *target = g_plannedTarget;
         *kind = GetOfficerAttackKind(o);
         ClearPlan();

@@ -608,7 +608,7 @@ bool AttackAfterMove(u32 officer)
     }
     if (!IsHumanCommanded(officer) || IsUnitConfused(officer)) {
         u32 target = NO_OFFICER;
-        u32 kind = 0xFFFF;
+        u32 kind = NO_ATTACK_KIND;
         if (!TakeUnitAttackPlan(officer, &target, &kind) || !IsUnitOnMap(target) || !IsInList(target, targets) ||
             !(UnitDistance(officer, target) == 1 || kind == ATTACK_ARROWS || kind == ATTACK_FIRE_ARROWS)) {
             ChooseFacing(officer);

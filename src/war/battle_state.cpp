@@ -158,7 +158,7 @@ u32 TestUnitFlags(u32 unit, u32 mask) { return GetBattleUnit(unit).flags & mask;
 u32 GetUnitAttackKind(u32 unit)
 {
     u32 kind = GetBattleUnit(unit).flags & UNIT_ATTACK_KIND_MASK;
-    return kind == UNIT_NO_ATTACK_KIND ? 0xFFFF : kind;
+    return kind == UNIT_NO_ATTACK_KIND ? NO_ATTACK_KIND : kind;
 }
 
 void SetUnitAttackKind(u32 unit, u32 kind)

@@ -28,6 +28,7 @@ inline constexpr u32 NO_DIRECTION = 0xFFFF;
 // Unit flags: bits 0-2 the attack kind, bits 12-13 the facing.
 inline constexpr u32 UNIT_ATTACK_KIND_MASK = 0x7;
 inline constexpr u32 UNIT_NO_ATTACK_KIND = 7;
+inline constexpr u32 NO_ATTACK_KIND = 0xFFFF;  // what the attack-kind getters read for none
 inline constexpr u32 UNIT_FLAG_DELEGATED = 0x8;
 inline constexpr u32 UNIT_FLAG_DEFECTED = 0x10;
 inline constexpr u32 UNIT_FLAG_CONFUSED = 0x40;
@@ -183,7 +184,7 @@ void SetUnitOfficer(u32 unit, u32 officer);
 void SetUnitFlags(u32 unit, u32 mask);
 void ClearUnitFlags(u32 unit, u32 mask);
 u32 TestUnitFlags(u32 unit, u32 mask);
-u32 GetUnitAttackKind(u32 unit);  // 0xFFFF for none
+u32 GetUnitAttackKind(u32 unit);  // NO_ATTACK_KIND for none
 void SetUnitAttackKind(u32 unit, u32 kind);
 u32 GetUnitFacing(u32 unit);
 void SetUnitFacing(u32 unit, u32 facing);  // NO_DIRECTION stores north

@@ -197,7 +197,7 @@ void ClearUnitDisordered(u32 o) { ClearOfficerUnitFlags(o, UNIT_FLAG_DISORDERED)
 u32 GetOfficerAttackKind(u32 o)
 {
     const u32 unit = GetOfficerUnit(o);
-    return unit == NO_BATTLE_UNIT ? 0xFFFF : GetUnitAttackKind(unit);
+    return unit == NO_BATTLE_UNIT ? NO_ATTACK_KIND : GetUnitAttackKind(unit);
 }
 
 void SetOfficerAttackKind(u32 o, u32 kind)

@@ -58,7 +58,7 @@ void ClearUnitDefected(u32 officer);
 bool IsUnitDisordered(u32 officer);
 void SetUnitDisordered(u32 officer);
 void ClearUnitDisordered(u32 officer);
-u32 GetOfficerAttackKind(u32 officer);  // 0xFFFF for none or without a unit
+u32 GetOfficerAttackKind(u32 officer);  // NO_ATTACK_KIND for none or without a unit
 void SetOfficerAttackKind(u32 officer, u32 kind);
 u32 GetOfficerFacing(u32 officer);  // north without a unit
 void SetOfficerFacing(u32 officer, u32 facing);

@@ -70,7 +70,7 @@ public:
             listed.push_back(officers[i]);
         }
         const u32 count = static_cast<u32>(listed.size());
-        listed.push_back(OFFICER_LIST_END);
+        listed.push_back(NO_OFFICER);
         if (SelectOfficers(listed.data(), count, GARRISON_COLUMNS, 0, LIST_NO_SORT, title) == NO_EVENT_ID) {
             return false;
         }

@@ -858,7 +858,7 @@ void SortIdListByKey(u32* ids, u32 end, u32 (*key)(u32 id), bool ascending, u32*
 
 void SortIdsByKey(u32* ids, IdKeyRoutine key, bool ascending, u32* parallel)
 {
-    SortIdListByKey(ids, 255, key, ascending, parallel);
+    SortIdListByKey(ids, NO_CITY, key, ascending, parallel);  // NO_FORCE alike
 }
 
 void SortIdsByKeyDescending(u32* ids, IdKeyRoutine key, u32* parallel) { SortIdsByKey(ids, key, false, parallel); }

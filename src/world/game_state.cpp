@@ -49,7 +49,7 @@ void ResetGameState()
     g_gameState.setupFlags = 0xFFFF;
     g_gameState.messageSpeed = 3;
     g_gameState.scenarioNumber = 1;
-    std::memset(g_gameState.forceTurnOrder, 255, sizeof(g_gameState.forceTurnOrder));
+    std::memset(g_gameState.forceTurnOrder, NO_FORCE, sizeof(g_gameState.forceTurnOrder));
     g_gameState.reserved497[7] = 255;  // byte 504
     g_gameState.foodBuyRate = 4;
     g_gameState.foodSellRate = 11;

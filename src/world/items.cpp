@@ -405,6 +405,16 @@ u32 WithTechnology(u32 formation, u32 force, u32 base, u32 TechnologyBonus::*fie
 }
 }  // namespace
 
+u32 GetFormationTechnology(u32 formation)
+{
+    for (const TechnologyBonus& bonus : TECHNOLOGY_BONUSES) {
+        if (bonus.formation == formation) {
+            return bonus.technology;
+        }
+    }
+    return 0;
+}
+
 u32 CalcForceFormationAttack(u32 formation, u32 force)
 {
     return WithTechnology(formation, force, GetFormationAttack(formation), &TechnologyBonus::attack);

@@ -122,7 +122,9 @@ u32 ReadFormationMovePoints(u32 formation);
 u32 GetFormationMovePoints(u32 formation);
 u32 GetFormationTerrainType(u32 formation);
 
-// With the technologies of a force (255 has none).
+// The technology that strengthens the formation; 0 for none.
+u32 GetFormationTechnology(u32 formation);
+// With the technologies of a force (NO_FORCE has none).
 u32 CalcForceFormationAttack(u32 formation, u32 force);
 u32 CalcForceFormationDefence(u32 formation, u32 force);
 u32 CalcForceFormationBowAttack(u32 formation, u32 force);

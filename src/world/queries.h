@@ -49,7 +49,6 @@ inline constexpr u32 FORCE_QUERY_PICK_MAX = 0x0080;
 inline constexpr u32 FORCE_QUERY_BORDERING = 0x0100;
 
 inline bool IsNoneId(u32 id) { return id == NO_OFFICER; }
-inline bool IsNoneByteId(u32 id) { return id == 255; }
 
 struct QueryPicks {
     u32 officerMin;

@@ -107,7 +107,7 @@ bool IsTurnOrderSound(const GameStateBlock& g)
         seen[force] = true;
         ++listed;
     }
-    if (listed == MAX_FORCES && g.forcePairMatrix[0] != 255) {
+    if (listed == MAX_FORCES && g.forcePairMatrix[0] != NO_FORCE) {
         return false;
     }
     return g.turnIndex <= listed;

@@ -27,7 +27,6 @@ ScriptPresenter* g_scriptPresenter = nullptr;
 
 ScriptPresenter& Presenter() { return g_scriptPresenter != nullptr ? *g_scriptPresenter : GameScriptWindows(); }
 
-constexpr uint32_t NONE_BYTE_ID = 255;
 constexpr uint32_t MAX_OFFICER_ID = MAX_OFFICERS;
 constexpr uint32_t MAX_CITY_ID = MAX_CITIES;
 constexpr uint32_t MAX_FORCE_ID = MAX_FORCES;
@@ -72,11 +71,11 @@ bool ReadProperty(IdKind kind, uint32_t id, uint32_t code, MessagePrintText* tex
             if (code >= OFFICER_PROP_ATTRIBUTE && code < OFFICER_PROP_ATTRIBUTE + OFFICER_PROP_ATTRIBUTE_COUNT) {
                 if (IsOfficerId(id)) *value = GetOfficerAttribute(id, code - OFFICER_PROP_ATTRIBUTE);
             } else if (code == OFFICER_PROP_CITY) {
-                *ChainTarget(IdKind::CITY) = IsOfficerId(id) ? GetOfficerCity(id) : NONE_BYTE_ID;
+                *ChainTarget(IdKind::CITY) = IsOfficerId(id) ? GetOfficerCity(id) : NO_CITY;
                 *next = IdKind::CITY;
                 return true;
             } else if (code == OFFICER_PROP_FORCE) {
-                *ChainTarget(IdKind::FORCE) = IsOfficerId(id) ? GetOfficerForce(id) : NONE_BYTE_ID;
+                *ChainTarget(IdKind::FORCE) = IsOfficerId(id) ? GetOfficerForce(id) : NO_FORCE;
                 *next = IdKind::FORCE;
                 return true;
             } else if (code == OFFICER_PROP_NAME) {
@@ -91,7 +90,7 @@ bool ReadProperty(IdKind kind, uint32_t id, uint32_t code, MessagePrintText* tex
             } else if (code == CITY_PROP_NAME || code == CITY_PROP_NAME_2) {
                 if (text != nullptr) SetMessagePrintText(text, IsCityId(id) ? GetCityName(id) : "");
             } else if (code == CITY_PROP_OWNER) {
-                *ChainTarget(IdKind::FORCE) = IsCityId(id) ? GetCityOwner(id) : NONE_BYTE_ID;
+                *ChainTarget(IdKind::FORCE) = IsCityId(id) ? GetCityOwner(id) : NO_FORCE;
                 *next = IdKind::FORCE;
                 return true;
             }
@@ -161,7 +160,7 @@ uint32_t ReadIdArgument()
     return slot != nullptr ? *slot : NO_OFFICER;
 }
 
-uint32_t OfficerForce(uint32_t officer) { return IsOfficerId(officer) ? GetOfficerForce(officer) : NONE_BYTE_ID; }
+uint32_t OfficerForce(uint32_t officer) { return IsOfficerId(officer) ? GetOfficerForce(officer) : NO_FORCE; }
 
 uint32_t Flag(bool b) { return b ? 1 : 0; }
 

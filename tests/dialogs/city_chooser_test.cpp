@@ -159,7 +159,7 @@ protected:
         g_currentForce = a_;
         world_.GiveCity(a_, 6);
         world_.GiveCity(a_, 7);
-        cities_ = {5, 6, 7, 20, CITY_LIST_END};
+        cities_ = {5, 6, 7, 20, NO_CITY};
     }
     static void Click(Point p, u32 button = HOST_BUTTON_LEFT)
     {
@@ -216,7 +216,7 @@ TEST_F(CityChooserTest, SwitchingTableMapTableKeepsTheMarks)
         });
     });
     EXPECT_EQ(SelectCities(cities_.data(), 4, 0x8, CHOOSER_REWRITE, LIST_NO_SORT, ""), 3u);
-    EXPECT_EQ(cities_, (std::vector<u32>{5, 6, 20, CITY_LIST_END, CITY_LIST_END}));
+    EXPECT_EQ(cities_, (std::vector<u32>{5, 6, 20, NO_CITY, NO_CITY}));
     EXPECT_EQ(g_cityListLayout.listFlags & CHOOSER_MAP_VIEW, 0u);
     EXPECT_TRUE(WindowOrder().empty());
 }
@@ -251,7 +251,7 @@ TEST_F(CityChooserTest, AKeptOpenMapTakesThePickBackEvenAfterANestedOfficerTable
     EXPECT_FALSE(g_openCityMap->inputEnabled);
 
     // The city window of the browse runs an officer table over the same marks.
-    std::vector<u32> officers = {GetForceRuler(a_), OFFICER_LIST_END};
+    std::vector<u32> officers = {GetForceRuler(a_), NO_OFFICER};
     headless::When([] { return g_openOfficerList != nullptr; });
     headless::IdlePolls(5);
     headless::Do([] { Click(ListRowPoint(*g_openOfficerList, 0)); });
@@ -269,7 +269,7 @@ TEST_F(CityChooserTest, AKeptOpenMapTakesThePickBackEvenAfterANestedOfficerTable
 
     headless::IdlePolls(3);
     headless::Do([] { Click({2, 2}, HOST_BUTTON_RIGHT); });
-    EXPECT_EQ(SelectOneCity(cities_.data(), 0x8, LIST_END_ON_MARK, ""), CITY_LIST_END);
+    EXPECT_EQ(SelectOneCity(cities_.data(), 0x8, LIST_END_ON_MARK, ""), NO_CITY);
     EXPECT_EQ(g_openCityMap, nullptr);
     EXPECT_TRUE(WindowOrder().empty());
 }
@@ -277,7 +277,7 @@ TEST_F(CityChooserTest, AKeptOpenMapTakesThePickBackEvenAfterANestedOfficerTable
 TEST_F(CityChooserTest, InForceModeACityStandsForItsWholeForce)
 {
     g_forceListLayout.listFlags |= CHOOSER_MAP_VIEW;
-    std::vector<u32> forces = {b_, a_, RULER_LIST_END};
+    std::vector<u32> forces = {b_, a_, NO_FORCE};
     headless::When([] { return g_openRulerMap != nullptr; });
     headless::IdlePolls(5);
     headless::Do([] {
@@ -296,7 +296,7 @@ TEST_F(CityChooserTest, InForceModeACityStandsForItsWholeForce)
     });
     EXPECT_EQ(SelectRulers(a_, forces.data(), 2, 0x6, CHOOSER_REWRITE, ""), 1u);
     EXPECT_EQ(forces[0], a_);
-    EXPECT_EQ(forces[1], RULER_LIST_END);
+    EXPECT_EQ(forces[1], NO_FORCE);
 }
 
 TEST_F(CityChooserTest, TheBrowseMapCyclesTheConditionsAndAnswersItsSideButtons)

@@ -203,7 +203,7 @@ TEST_F(FormationDialogTest, TheInformationMapOpensTheBrowseOfTheActingForce)
     ASSERT_EQ(AllocMemoryBlock(&g_pcmMem, PCM_MEM_SIZE, MEMORY_KIND_GLOBAL), 1);
     ASSERT_TRUE(WriteTestFile(dirs_.DataPath("FMAP.HN"), EncodeOverviewMapFile(GenerateStrategyMap())));
     g_currentForce = force_;
-    std::vector<u32> cities = {5, CITY_LIST_END};
+    std::vector<u32> cities = {5, NO_CITY};
     CitySelectWindow map;
     InitCityMapBrowse(&map, cities.data(), 1, LIST_SINGLE_CHOICE);
     headless::Do([this, &map] {

@@ -141,7 +141,7 @@ TEST_F(DialogGoldenTest, TheOfficerTable)
     for (u32 i = 0; i < 4; ++i)
         officers.push_back(
             world.AddOfficer(force, 1 + i % 2, {.name = names[i], .war = 40 + 13 * i, .loyalty = 60 + 9 * i}));
-    officers.push_back(OFFICER_LIST_END);
+    officers.push_back(NO_OFFICER);
     g_officerListLayout = CityListState({{24, 40}, {536, 368}}, LIST_DETAILED | LIST_EXPANDED);
     ShootThenCancel([] { return g_openOfficerList != nullptr; }, "officer_table_2x",
                     [] { return g_openOfficerList->GetScreenRect(); });
@@ -163,7 +163,7 @@ protected:
             *layout = CityListState({{24, 40}, {536, 368}}, LIST_DETAILED | LIST_EXPANDED);
         for (u32 c = 1; c <= MAX_CITIES; ++c)
             if (GetCityOwner(c) == force_) cities_.push_back(c);
-        cities_.push_back(CITY_LIST_END);
+        cities_.push_back(NO_CITY);
     }
     u32 force_ = 0;
     std::vector<u32> cities_;
@@ -192,7 +192,7 @@ TEST_F(ChooserGoldenTest, TheRulerTable)
     std::vector<u32> forces;
     for (u32 f = 1; f <= MAX_FORCES; ++f)
         if (!IsForceSlotEmpty(f)) forces.push_back(f);
-    forces.push_back(RULER_LIST_END);
+    forces.push_back(NO_FORCE);
     ShootThenCancel([] { return g_openRulerList != nullptr; }, "ruler_table_2x",
                     [] { return g_openRulerList->GetScreenRect(); });
     EXPECT_EQ(SelectRulers(force_, forces.data(), 1, 0x7FE, 0, Utf8ToGbk("君主一览").c_str()), NO_EVENT_ID);

@@ -110,7 +110,7 @@ protected:
         force_ = world_.AddForce(1);
         g_currentForce = force_;
         for (u32 i = 0; i < 5; ++i) officers_.push_back(world_.AddOfficer(force_, 1, {.war = 10 + 10 * i}));
-        officers_.push_back(OFFICER_LIST_END);
+        officers_.push_back(NO_OFFICER);
     }
     static Point RowPoint(const ListWindow& l, u32 row) { return ListRowPoint(l, row); }
     static Point Centre(const ListWindow& l, const View& v) { return ListControlCentre(l, v); }
@@ -147,7 +147,7 @@ TEST_F(OfficerChooserTest, AKeptOpenBrowseAnswersEachPickAndClosesOnTheRightButt
 
     headless::IdlePolls(3);
     headless::Do([] { Click({5, 5}, HOST_BUTTON_RIGHT); });
-    EXPECT_EQ(SelectOneOfficerUnsorted(officers_.data(), 0x40, flags, ""), OFFICER_LIST_END);
+    EXPECT_EQ(SelectOneOfficerUnsorted(officers_.data(), 0x40, flags, ""), NO_OFFICER);
     EXPECT_EQ(g_openOfficerList, nullptr);
     EXPECT_TRUE(WindowOrder().empty());
 }
@@ -164,7 +164,7 @@ TEST_F(OfficerChooserTest, UnavailableRowsCannotBeMarkedAndLoseTheirMarkOnClose)
     std::vector<u32> list = officers_;
     EXPECT_EQ(SelectOfficersUnsorted(list.data(), 3, 0x40, OFFICER_LIST_REWRITE, ""), 1u);
     EXPECT_EQ(list[0], officers_[2]);
-    EXPECT_EQ(list[1], OFFICER_LIST_END);
+    EXPECT_EQ(list[1], NO_OFFICER);
     EXPECT_FALSE(TestOfficerExtraFlags(officers_[0], EXTRA_FLAG_LIST_UNAVAILABLE));
     EXPECT_TRUE(TestOfficerExtraFlags(officers_[2], EXTRA_FLAG_LIST_SELECTED));
     EXPECT_FALSE(TestOfficerExtraFlags(officers_[1], EXTRA_FLAG_LIST_SELECTED));

@@ -60,7 +60,7 @@ TEST(SoldierReserveRules, TakeAllThenFillInListOrder)
     u32 force = world.AddForce(5);
     u32 a = world.AddOfficer(force, 5, {.soldiers = 2000, .training = 50, .morale = 50});
     u32 b = world.AddOfficer(force, 5, {.soldiers = 1000, .training = 80, .morale = 20});
-    std::vector<u32> officers = {a, b, OFFICER_LIST_END};
+    std::vector<u32> officers = {a, b, NO_OFFICER};
     SoldierReserve r{};
     EXPECT_TRUE(TakeAllSoldiersIntoReserve(officers.data(), r));
     EXPECT_EQ(r.soldiers, 3000u);

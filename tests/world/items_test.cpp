@@ -173,6 +173,17 @@ TEST(FormationValues, TechnologiesOfTheForce)
     EXPECT_EQ(GetOfficerFormationAttack(1, ruler), 10u);  // heavy cavalry not owned
 }
 
+TEST(FormationValues, TheTechnologyThatStrengthensEachFormation)
+{
+    const u32 expected[FORMATION_COUNT] = {
+        0, TECH_HEAVY_CAVALRY, TECH_CROSSBOWS, 0, 0, 0, 0, TECH_CHARIOTS, 0, TECH_ARMOUR, TECH_CATAPULTS,
+        0, TECH_TOWER_SHIPS};
+    for (u32 formation = 0; formation < FORMATION_COUNT; ++formation) {
+        EXPECT_EQ(GetFormationTechnology(formation), expected[formation]) << "formation " << formation;
+    }
+    EXPECT_EQ(GetFormationTechnology(FORMATION_COUNT), 0u);
+}
+
 TEST(FormationLearning, PicksAnUnknownFormationOfTheTeacher)
 {
     WorldFixture world;

@@ -68,7 +68,7 @@ u32 ChooseCommandCity(u32* cities, u32 titleMessage)
 u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, const std::string& title)
 {
     const u32 officer = SelectOneOfficer(officers, columns, 0, sortColumn, title.c_str());
-    return officer == OFFICER_LIST_END ? NO_OFFICER : officer;
+    return officer == NO_OFFICER ? NO_OFFICER : officer;
 }
 
 u32 ChooseCommandOfficer(u32* officers, u32 columns, u32 sortColumn, u32 titleMessage)

@@ -394,7 +394,7 @@ u32 RunTitleCommand()
     for (;;) {
         // The table stays open under the title list until the person cancels it.
         const u32 officer = SelectOneOfficer(officers, columns, LIST_END_ON_MARK, OFFICER_COLUMN_WAR, heading.c_str());
-        if (officer == OFFICER_LIST_END) {
+        if (officer == NO_OFFICER) {
             return given;
         }
         const u32 title = PickTitleFor(force, officer);
