@@ -24,6 +24,7 @@
 #include "strategy/commands/missions.h"
 #include "strategy/commands/plots.h"
 #include "support/dialog_watch.h"
+#include "support/main_map_start.h"
 #include "support/world_invariants.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -89,9 +90,7 @@ protected:
         them = world->AddForce(9);
         world->GiveCity(us, 6);
         world->AddOfficer(us, 6);  // its governor
-        SetForcePlayerControlled(us);
-        g_currentForce = us;
-        g_currentRuler = GetForceRuler(us);
+        PlayAsForce(us);
         SetForceCommandPoints(us, 5);
         RebuildCityRoutes();
         SetDateSeed(99);

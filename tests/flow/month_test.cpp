@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "flow_test_support.h"
 #include "support/dialog_watch.h"
+#include "support/main_map_start.h"
 #include "support/world_invariants.h"
 #include "toolkit/list_window.h"
 #include "toolkit/popup_menu.h"
@@ -280,9 +281,7 @@ TEST_F(MonthTest, ComputerBattlesAreShownOnlyWithTheOption)
 TEST_F(MonthTest, APlayerTurnStartsWithoutReadingCity255)
 {
     const u32 a = four.forces[0];
-    SetForcePlayerControlled(a);
-    g_currentForce = a;
-    g_currentRuler = GetForceRuler(a);
+    PlayAsForce(a);
     headless::Key(13);  // closes the new year's greeting
     for (u32 month : {1u, 2u, 3u, 4u, 5u, 6u}) {
         g_worldHeader.month = static_cast<u8>(month);

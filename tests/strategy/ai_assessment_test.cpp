@@ -4,6 +4,7 @@
 
 #include "flow/month.h"
 #include "strategy/ai/assessment.h"
+#include "strategy/ai_fixture.h"
 #include "strategy/command_helpers.h"
 #include "support/world_fixture.h"
 #include "war/battle_state.h"
@@ -16,33 +17,13 @@ namespace {
 
 constexpr u32 HOME = 2;  // three neighbours
 
-u32 Neighbour(u32 city, u32 slot = 0) { return GetCityInfo(city)->neighbours[slot]; }
+constexpr u32 DRILL = 60;
 
-OfficerSpec Soldier(u32 war, u32 soldiers)
-{
-    OfficerSpec spec;
-    spec.war = war;
-    spec.soldiers = soldiers;
-    spec.training = 60;
-    spec.morale = 60;
-    return spec;
-}
+OfficerSpec Soldier(u32 war, u32 soldiers) { return DrilledOfficer(war, soldiers, DRILL); }
 
 // Two forces face each other across the border of HOME and its first neighbour.
-struct BorderWorld {
-    WorldFixture world;
-    u32 own = NO_FORCE;
-    u32 enemy = NO_FORCE;
-    u32 front = Neighbour(HOME);
-    BorderWorld()
-    {
-        own = world.AddForce(HOME, Soldier(70, 3000));
-        world.AddOfficer(own, HOME, Soldier(60, 2000));
-        enemy = world.AddForce(front, Soldier(90, 6000));
-        world.AddOfficer(enemy, front, Soldier(80, 5000));
-        g_currentForce = own;
-    }
-    ~BorderWorld() { FreeAiWorkspace(); }
+struct BorderWorld : BorderForces {
+    BorderWorld() : BorderForces(HOME, DRILL, {70, 3000, 1, 60, 2000}, {90, 6000, 1, 80, 5000}) {}
 };
 
 TEST(AiAssessment, FillsStrengthsThreatsAndMarginsOfBothSides)
@@ -100,7 +81,7 @@ TEST(AiAssessment, IsRebuiltFromNothingAndGoneWhenFreed)
 TEST(AiAssessment, AllyWhoHelpsDefendIsNamed)
 {
     BorderWorld w;
-    const u32 far = Neighbour(HOME, 1);
+    const u32 far = NeighbourCity(HOME, 1);
     ASSERT_NE(far, NO_CITY);
     ASSERT_NE(far, w.front);
     const u32 ally = w.world.AddForce(far, Soldier(80, 4000));

@@ -6,6 +6,7 @@
 #include "strategy/ai/alliances.h"
 #include "strategy/ai/assessment.h"
 #include "strategy/ai/strategy_phase.h"
+#include "strategy/ai_fixture.h"
 #include "strategy/commands/diplomacy.h"
 #include "support/free_messages.h"
 #include "support/world_fixture.h"
@@ -24,34 +25,14 @@ namespace {
 
 constexpr u32 HOME = 2;
 
-u32 Neighbour(u32 city, u32 slot = 0) { return GetCityInfo(city)->neighbours[slot]; }
+constexpr u32 DRILL = 80;
 
-OfficerSpec Warrior(u32 war, u32 soldiers)
-{
-    OfficerSpec spec;
-    spec.war = war;
-    spec.soldiers = soldiers;
-    spec.training = 80;
-    spec.morale = 80;
-    return spec;
-}
+OfficerSpec Warrior(u32 war, u32 soldiers) { return DrilledOfficer(war, soldiers, DRILL); }
 
 // A strong force at HOME with eight officers fit to march, and a weak enemy next door.
-struct WarWorld {
-    WorldFixture world;
-    u32 own = NO_FORCE;
-    u32 enemy = NO_FORCE;
-    u32 front = Neighbour(HOME);
-    WarWorld()
+struct WarWorld : BorderForces {
+    WarWorld() : BorderForces(HOME, DRILL, {90, 8000, 7, 85, 5000}, {80, 5000, 3, 75, 4000})
     {
-        own = world.AddForce(HOME, Warrior(90, 8000));
-        for (u32 i = 0; i < 7; ++i) {
-            world.AddOfficer(own, HOME, Warrior(85, 5000));
-        }
-        enemy = world.AddForce(front, Warrior(80, 5000));
-        for (u32 i = 0; i < 3; ++i) {
-            world.AddOfficer(enemy, front, Warrior(75, 4000));
-        }
         OfficerIdList serving;
         ListForceOfficers(QUERY_SERVING, own, serving);
         for (u32 o : serving) {
@@ -62,7 +43,6 @@ struct WarWorld {
         SetForceGold(own, 20000);
         g_gameState.elapsedMonths = 12;
         g_aiTension = 0;
-        g_currentForce = own;
         RecomputeForceNeighbours();
         AssessMilitarySituation();
         UseFreeSetMessages();  // the war's opening speaks
@@ -70,7 +50,6 @@ struct WarWorld {
     ~WarWorld()
     {
         SetMessageBlockReader(nullptr);
-        FreeAiWorkspace();
         ResetBattle();
         ClearStateFlags(GAME_STATE_BATTLE_PENDING);
         g_aiTension = AI_TENSION_START;

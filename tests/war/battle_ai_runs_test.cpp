@@ -141,23 +141,10 @@ protected:
 TEST_F(ComputerBattleTest, EveryBattleEndsWithAResultAndKeepsItsInvariants)
 {
     DrawField();
-    std::vector<u32> units;
-    for (u32 side : {1u, 3u}) {
-        units.push_back(AddRulerUnit(side, NO_CELL, NO_CELL));
-        for (u32 i = 1; i < UNITS_PER_SIDE; ++i) {
-            units.push_back(AddUnit(side, NO_CELL, NO_CELL));
-        }
-    }
-    const auto world = std::make_unique<World>(g_world);
-    const auto battle = std::make_unique<Battle>(g_battle);
+    const std::vector<u32> units = AddTwoArmies(UNITS_PER_SIDE);
     CheckingPresenter checker;
-    SetBattlePresenter(&checker);
     u32 decided = 0;
-    for (u32 run = 0; run < RUNS; ++run) {
-        g_world = *world;
-        g_battle = *battle;
-        SeedRandom(static_cast<i32>(run * 7919 + 1));
-        SetDateSeed(run * 104729 + 17);
+    FightSeededBattles(RUNS, {7919, 1, 104729, 17}, checker, [&](u32 run) {
         if (run % 2 == 1) {
             WithoutCastle();
         }
@@ -174,8 +161,7 @@ TEST_F(ComputerBattleTest, EveryBattleEndsWithAResultAndKeepsItsInvariants)
         if (g_battleDay < DAYS) {
             ++decided;
         }
-    }
-    SetBattlePresenter(&presenter);
+    });
     // The computer fights: many battles are decided on the field before the thirtieth day.
     EXPECT_GT(decided, RUNS / 10);
 }

@@ -1,6 +1,7 @@
 #include "war/battle_fixture.h"
 
 #include <cstring>
+#include <memory>
 
 #include "war/battle_state.h"
 #include "war/battle_units.h"
@@ -9,6 +10,7 @@
 #include "world/game_state.h"
 #include "world/officers.h"
 #include "world/personnel.h"
+#include "world/world.h"
 
 namespace {
 
@@ -243,6 +245,34 @@ u32 BattleTest::AddUnit(u32 side, u32 x, u32 y, const UnitSpec& spec)
 u32 BattleTest::AddRulerUnit(u32 side, u32 x, u32 y, const UnitSpec& spec)
 {
     return MakeUnit(side, GetForceRuler(forces[side]), x, y, spec);
+}
+
+std::vector<u32> BattleTest::AddTwoArmies(u32 unitsPerSide)
+{
+    std::vector<u32> units;
+    for (u32 side : {1u, 3u}) {
+        units.push_back(AddRulerUnit(side, NO_CELL, NO_CELL));
+        for (u32 i = 1; i < unitsPerSide; ++i) {
+            units.push_back(AddUnit(side, NO_CELL, NO_CELL));
+        }
+    }
+    return units;
+}
+
+void BattleTest::FightSeededBattles(u32 runs, const BattleSeeds& seeds, BattlePresenter& shown,
+                                    const std::function<void(u32 run)>& fight)
+{
+    const auto startWorld = std::make_unique<World>(g_world);
+    const auto startBattle = std::make_unique<Battle>(g_battle);
+    SetBattlePresenter(&shown);
+    for (u32 run = 0; run < runs && !HasFatalFailure(); ++run) {
+        g_world = *startWorld;
+        g_battle = *startBattle;
+        SeedRandom(static_cast<i32>(run * seeds.randomStep + seeds.randomStart));
+        SetDateSeed(run * seeds.dateStep + seeds.dateStart);
+        fight(run);
+    }
+    SetBattlePresenter(&presenter);
 }
 
 void BattleTest::Check(const char* after)

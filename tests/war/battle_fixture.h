@@ -5,6 +5,7 @@
 // invariants are checked after every action the tests report through Check().
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/support.h"
 #include "support/world_fixture.h"
 #include "war/battle_presenter.h"
+#include "world/ids.h"
 
 // Sees every line, notice and question in order and answers from the scripts (questions yes,
 // picks the first offered and duels a draw when a script runs out).
@@ -39,7 +41,7 @@ public:
 
     bool Said(u32 message) const;  // a line or a notice
     std::vector<u32> messages;  // lines and notices in order
-    std::vector<u32> speakers;  // of the lines (0xFFFF for notices)
+    std::vector<u32> speakers;  // of the lines (NO_OFFICER for notices)
     std::vector<std::string> texts;  // of lines and notices given as finished text, else empty
     std::vector<u32> effects;
     std::deque<bool> answers;
@@ -48,7 +50,7 @@ public:
     std::deque<u32> kindPicks;
     std::deque<u32> cityPicks;
     std::deque<u32> duelWinners;
-    u32 duelPartner = 0xFFFF;  // stepped in for the acceptor in the next duel
+    u32 duelPartner = NO_OFFICER;  // stepped in for the acceptor in the next duel
     std::deque<Point> cellPicks;  // x NO_CELL: cancelled; when they run out, the base's choice
     std::deque<u32> listPicks;
     bool areaShown = false;
@@ -65,6 +67,14 @@ struct UnitSpec {
     u32 fame = 0;
     u32 formation = 1;  // 锥行, flat ground, 24 move points
     u32 facing = 0;
+};
+
+// How a run of seeded battles seeds the random numbers and the date: run * step + start.
+struct BattleSeeds {
+    u32 randomStep;
+    u32 randomStart;
+    u32 dateStep;
+    u32 dateStart;
 };
 
 inline constexpr u32 DEFENDER_CITY = 10;
@@ -90,13 +100,20 @@ protected:
     u32 AddRulerUnit(u32 side, u32 x, u32 y, const UnitSpec& spec = {});
     // An ally force on side 2 or 4.
     void AddAllySide(u32 side);
+    // Off the map on each of sides 1 and 3: the ruler's unit and unitsPerSide - 1 more; their
+    // officers.
+    std::vector<u32> AddTwoArmies(u32 unitsPerSide);
+    // Fights `runs` battles, each from the world and the battle as they stand now, seeded by the
+    // run and shown to `shown`; stops at the first fatal failure.
+    void FightSeededBattles(u32 runs, const BattleSeeds& seeds, BattlePresenter& shown,
+                            const std::function<void(u32 run)>& fight);
     // Fails the test when the battle breaks an invariant; `after` names the action.
     void Check(const char* after);
     std::string Dump() const;
 
     WorldFixture world;
     RecordingPresenter presenter;
-    u32 forces[5] = {255, 255, 255, 255, 255};
+    u32 forces[5] = {NO_FORCE, NO_FORCE, NO_FORCE, NO_FORCE, NO_FORCE};
 
 private:
     u32 MakeUnit(u32 side, u32 officer, u32 x, u32 y, const UnitSpec& spec);

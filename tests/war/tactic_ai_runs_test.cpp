@@ -195,25 +195,12 @@ protected:
 TEST_F(TacticBattleTest, BattlesFullOfTacticsKeepTheirInvariants)
 {
     DrawField();
-    std::vector<u32> units;
-    for (u32 side : {1u, 3u}) {
-        units.push_back(AddRulerUnit(side, NO_CELL, NO_CELL));
-        for (u32 i = 1; i < UNITS_PER_SIDE; ++i) {
-            units.push_back(AddUnit(side, NO_CELL, NO_CELL));
-        }
-    }
-    const auto world = std::make_unique<World>(g_world);
-    const auto battle = std::make_unique<Battle>(g_battle);
+    const std::vector<u32> units = AddTwoArmies(UNITS_PER_SIDE);
     CheckingPresenter checker;
-    SetBattlePresenter(&checker);
     u32 decided = 0;
     std::map<u32, u32> used;
     std::map<u32, u32> effects;
-    for (u32 run = 0; run < RUNS; ++run) {
-        g_world = *world;
-        g_battle = *battle;
-        SeedRandom(static_cast<i32>(run * 6151 + 3));
-        SetDateSeed(run * 92821 + 5);
+    FightSeededBattles(RUNS, {6151, 3, 92821, 5}, checker, [&](u32 run) {
         Shuffle(units);
         checker.Check("the set-up");
 
@@ -231,8 +218,7 @@ TEST_F(TacticBattleTest, BattlesFullOfTacticsKeepTheirInvariants)
             ++effects[e];
         }
         checker.effects.clear();
-    }
-    SetBattlePresenter(&presenter);
+    });
     EXPECT_GT(decided, RUNS / 10) << "the battles are fought out";
     for (const TacticLine& t : TACTIC_LINES) {
         EXPECT_GT(used[t.line], 0u) << "the computer never used " << t.tactic;

@@ -49,9 +49,7 @@ protected:
         world.emplace();
         person = world->AddForce(20);
         other = world->AddForce(5);
-        SetForcePlayerControlled(person);
-        g_currentForce = person;
-        g_currentRuler = GetForceRuler(person);
+        PlayAsForce(person);
         LoadButtonAndGraphImages();
         LoadStandardPalette();
         SetEventPresenter(&answers);
