@@ -85,96 +85,98 @@ PixelTarget MakePixelTarget(uint8_t* pixels, int width, int height)
     return t;
 }
 
-bool DecodePicture16Colour(const PixelTarget& target, int x, int y, int w, int h, const uint8_t* data, size_t size,
-                           int ringWidth)
+namespace {
+
+// The frame both ring decoders share: the picture decoded row by row into the ring, four pixels
+// a unit, each row placed once whole. step(ring, pos, left) decodes at ring position pos, with
+// `left` units to the row's end, and answers the units it produced: 0 when the data ran out.
+template <typename Step>
+bool DecodeRingPicture(const PixelTarget& target, int x, int y, int w, int h, int ringWidth, Step&& step)
 {
     if (!SizeAcceptable(w, h)) return false;
     RowPlacer placer(target, x, y, w, h);
     if (placer.LastRow() < 0) return true;
     PictureRing ring(w, ringWidth);
-    size_t in = 0;
-    unsigned flags = 0;
-    int flagsLeft = 0;
     for (int row = 0; row <= placer.LastRow(); ++row) {
         size_t rowStart = ring.RowStart(row);
         int produced = 0;
         while (produced < ring.Units()) {
-            if (flagsLeft == 0) {
-                if (in >= size) return false;
-                flags = data[in++];
-                flagsLeft = 8;
-            }
-            bool copy = (flags & 1) != 0;
-            flags >>= 1;
-            --flagsLeft;
-            size_t pos = rowStart + static_cast<size_t>(produced) * 4;
-            if (!copy) {
-                if (size - in < 2) return false;
-                unsigned a = data[in], b = data[in + 1];
-                in += 2;
-                uint8_t* p = ring.At(pos);
-                for (int j = 0; j < 4; ++j) {
-                    p[j] = static_cast<uint8_t>(16 + 8 * ((a >> (7 - j)) & 1) + 4 * ((a >> (3 - j)) & 1) +
-                                                2 * ((b >> (7 - j)) & 1) + ((b >> (3 - j)) & 1));
-                }
-                ++produced;
-            } else {
-                if (in >= size) return false;
-                unsigned c = data[in++];
-                int units = std::min(static_cast<int>(c & 0x1F) + 1, ring.Units() - produced);
-                int distance = static_cast<int>((c >> 5) & 3) + 1;
-                if (c & 0x80)
-                    ring.Copy(pos, units, distance, 0);
-                else
-                    ring.Copy(pos, units, 0, 4 * distance);
-                produced += units;
-            }
+            int units = step(ring, rowStart + static_cast<size_t>(produced) * 4, ring.Units() - produced);
+            if (units == 0) return false;
+            produced += units;
         }
         placer.Put(row, ring.At(rowStart));
     }
     return true;
 }
 
+}  // namespace
+
+bool DecodePicture16Colour(const PixelTarget& target, int x, int y, int w, int h, const uint8_t* data, size_t size,
+                           int ringWidth)
+{
+    size_t in = 0;
+    unsigned flags = 0;
+    int flagsLeft = 0;
+    return DecodeRingPicture(target, x, y, w, h, ringWidth, [&](PictureRing& ring, size_t pos, int left) {
+        if (flagsLeft == 0) {
+            if (in >= size) return 0;
+            flags = data[in++];
+            flagsLeft = 8;
+        }
+        bool copy = (flags & 1) != 0;
+        flags >>= 1;
+        --flagsLeft;
+        if (!copy) {
+            if (size - in < 2) return 0;
+            unsigned a = data[in], b = data[in + 1];
+            in += 2;
+            uint8_t* p = ring.At(pos);
+            for (int j = 0; j < 4; ++j) {
+                p[j] = static_cast<uint8_t>(16 + 8 * ((a >> (7 - j)) & 1) + 4 * ((a >> (3 - j)) & 1) +
+                                            2 * ((b >> (7 - j)) & 1) + ((b >> (3 - j)) & 1));
+            }
+            return 1;
+        }
+        if (in >= size) return 0;
+        unsigned c = data[in++];
+        int units = std::min(static_cast<int>(c & 0x1F) + 1, left);
+        int distance = static_cast<int>((c >> 5) & 3) + 1;
+        if (c & 0x80)
+            ring.Copy(pos, units, distance, 0);
+        else
+            ring.Copy(pos, units, 0, 4 * distance);
+        return units;
+    });
+}
+
 bool DecodePicture8Colour(const PixelTarget& target, int x, int y, int w, int h, const uint8_t* data, size_t size,
                           int ringWidth)
 {
-    if (!SizeAcceptable(w, h)) return false;
-    RowPlacer placer(target, x, y, w, h);
-    if (placer.LastRow() < 0) return true;
-    PictureRing ring(w, ringWidth);
     size_t in = 0;
-    for (int row = 0; row <= placer.LastRow(); ++row) {
-        size_t rowStart = ring.RowStart(row);
-        int produced = 0;
-        while (produced < ring.Units()) {
-            if (in >= size) return false;
-            unsigned c = data[in++];
-            size_t pos = rowStart + static_cast<size_t>(produced) * 4;
-            int left = ring.Units() - produced;
-            if (c & 0x80) {
-                int units = std::min(static_cast<int>(c & 0x0F) + 1, left);
-                int distance = static_cast<int>((c >> 4) & 3) + 1;
-                if (c & 0x40)
-                    ring.Copy(pos, units, distance, 0);
-                else
-                    ring.Copy(pos, units, 0, 4 * distance);
-                produced += units;
-            } else {
-                if (in >= size) return false;
-                unsigned d = data[in++];
-                uint8_t group[4];
-                for (int j = 0; j < 4; ++j) {
-                    group[j] = static_cast<uint8_t>(16 + 4 * ((c >> (3 - j)) & 1) + 2 * ((d >> (7 - j)) & 1) +
-                                                    ((d >> (3 - j)) & 1));
-                }
-                int repeat = std::min(static_cast<int>((c >> 4) & 7) + 1, left);
-                for (int r = 0; r < repeat; ++r) std::memcpy(ring.At(pos + static_cast<size_t>(r) * 4), group, 4);
-                produced += repeat;
-            }
+    return DecodeRingPicture(target, x, y, w, h, ringWidth, [&](PictureRing& ring, size_t pos, int left) {
+        if (in >= size) return 0;
+        unsigned c = data[in++];
+        if (c & 0x80) {
+            int units = std::min(static_cast<int>(c & 0x0F) + 1, left);
+            int distance = static_cast<int>((c >> 4) & 3) + 1;
+            if (c & 0x40)
+                ring.Copy(pos, units, distance, 0);
+            else
+                ring.Copy(pos, units, 0, 4 * distance);
+            return units;
         }
-        placer.Put(row, ring.At(rowStart));
-    }
-    return true;
+        if (in >= size) return 0;
+        unsigned d = data[in++];
+        uint8_t group[4];
+        for (int j = 0; j < 4; ++j) {
+            group[j] =
+                static_cast<uint8_t>(16 + 4 * ((c >> (3 - j)) & 1) + 2 * ((d >> (7 - j)) & 1) + ((d >> (3 - j)) & 1));
+        }
+        int repeat = std::min(static_cast<int>((c >> 4) & 7) + 1, left);
+        for (int r = 0; r < repeat; ++r) std::memcpy(ring.At(pos + static_cast<size_t>(r) * 4), group, 4);
+        return repeat;
+    });
 }
 
 bool DecodePicture256Colour(const PixelTarget& target, int x, int y, int w, int h, const uint8_t* data, size_t size)

@@ -105,25 +105,8 @@ constexpr u32 CITY_NAME_BUFFERS = 10;
 constexpr u32 CITY_NAME_BYTES = 5;
 constexpr u32 CITY_NAME_COLUMNS = 4;
 
-CityState& State(u32 city)
-{
-    if (IsCityIdValid(city)) {
-        return g_cityStates[city - 1];
-    }
-    ReportWorldIdFault("city", city);
-    std::memset(&g_scratchCityState, 0, sizeof(g_scratchCityState));
-    return g_scratchCityState;
-}
-
-CityInfo& Info(u32 city)
-{
-    if (IsCityIdValid(city)) {
-        return g_cityInfos[city - 1];
-    }
-    ReportWorldIdFault("city info", city);
-    std::memset(&g_scratchCityInfo, 0, sizeof(g_scratchCityInfo));
-    return g_scratchCityInfo;
-}
+CityState& State(u32 city) { return RecordOrScratch(g_cityStates, MAX_CITIES, g_scratchCityState, "city", city); }
+CityInfo& Info(u32 city) { return RecordOrScratch(g_cityInfos, MAX_CITIES, g_scratchCityInfo, "city info", city); }
 
 CityInfo MakeBuiltInInfo(u32 city)
 {

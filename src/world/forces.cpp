@@ -48,15 +48,7 @@ constexpr u32 JOINT_DEVELOPMENT_ENDED_MESSAGE = 20074;
 constexpr u32 FAILURE_SOUND = 7;
 constexpr u32 FAILURE_PAUSE = 2;
 
-ForceState& Force(u32 force)
-{
-    if (IsForceIdValid(force)) {
-        return g_forces[force - 1];
-    }
-    ReportWorldIdFault("force", force);
-    std::memset(&g_scratchForce, 0, sizeof(g_scratchForce));
-    return g_scratchForce;
-}
+ForceState& Force(u32 force) { return RecordOrScratch(g_forces, MAX_FORCES, g_scratchForce, "force", force); }
 
 u8& RelationByte(u32 a, u32 b)
 {

@@ -3,6 +3,8 @@
 // record that is never saved, so a bad id can neither read nor damage a real record; in a debug
 // build the fault also stops the program, unless a handler (tests) has been installed.
 
+#include <cstring>
+
 #include "platform/support.h"
 
 using WorldIdFaultHandler = void (*)(const char* table, u32 id);
@@ -10,3 +12,16 @@ using WorldIdFaultHandler = void (*)(const char* table, u32 id);
 // nullptr restores the default (abort in debug builds, nothing otherwise).
 void SetWorldIdFaultHandler(WorldIdFaultHandler handler);
 void ReportWorldIdFault(const char* table, u32 id);
+
+// The record of id 1..count in table; for any other id the fault is reported and the scratch
+// record, blanked, stands in.
+template <typename Record>
+Record& RecordOrScratch(Record* table, u32 count, Record& scratch, const char* what, u32 id)
+{
+    if (id >= 1 && id <= count) {
+        return table[id - 1];
+    }
+    ReportWorldIdFault(what, id);
+    std::memset(&scratch, 0, sizeof(scratch));
+    return scratch;
+}

@@ -71,6 +71,26 @@ const TechnologyBonus* FindTechnologyBonus(u32 formation, u32 force)
     return nullptr;
 }
 
+// The ids 0..limit - 1 that pass `keep`, in order, into out (when given) ended by `end`; their
+// count.
+template <typename Keep>
+u32 ListIdsBelow(u32 limit, u32 end, u32* out, Keep&& keep)
+{
+    u32 count = 0;
+    for (u32 id = 0; id < limit; ++id) {
+        if (keep(id)) {
+            if (out != nullptr) {
+                out[count] = id;
+            }
+            ++count;
+        }
+    }
+    if (out != nullptr) {
+        out[count] = end;
+    }
+    return count;
+}
+
 u32 ClampItem(u32 item) { return item < ITEM_COUNT ? item : ITEM_COUNT - 1; }
 u32 ClampFormation(u32 formation) { return formation < FORMATION_COUNT ? formation : FORMATION_COUNT - 1; }
 u32 CombatNibble(u32 formation, u32 shift) { return (GetFormationInfo(formation)->combatStats >> shift & 15) + 1; }
@@ -284,20 +304,8 @@ void TransferAllItems(u32 from, u32 to)
 
 u32 ListOfficerItems(u32 officer, u32* out, bool includeSeal)
 {
-    u32 count = 0;
-    for (u32 item = 0; item < ITEM_COUNT; ++item) {
-        if (g_itemOwners[item] != officer || (item == ITEM_SEAL && !includeSeal)) {
-            continue;
-        }
-        if (out != nullptr) {
-            out[count] = item;
-        }
-        ++count;
-    }
-    if (out != nullptr) {
-        out[count] = NO_ITEM;
-    }
-    return count;
+    return ListIdsBelow(ITEM_COUNT, NO_ITEM, out,
+                        [&](u32 item) { return g_itemOwners[item] == officer && (item != ITEM_SEAL || includeSeal); });
 }
 
 bool EncodeItemOwners(u8* out, std::size_t capacity)
@@ -342,19 +350,7 @@ bool KnowsFormation(u32 officer, u32 formation)
 
 u32 ListKnownFormations(u32 officer, u32* out)
 {
-    u32 count = 0;
-    for (u32 n = 0; n < FORMATION_COUNT; ++n) {
-        if (KnowsFormation(officer, n)) {
-            if (out != nullptr) {
-                out[count] = n;
-            }
-            ++count;
-        }
-    }
-    if (out != nullptr) {
-        out[count] = NO_FORMATION;
-    }
-    return count;
+    return ListIdsBelow(FORMATION_COUNT, NO_FORMATION, out, [&](u32 n) { return KnowsFormation(officer, n); });
 }
 
 const FormationInfo* GetFormationInfo(u32 formation) { return &g_formations[ClampFormation(formation)]; }

@@ -77,20 +77,27 @@ u32 MarkRiotGoalReached(YearlyGoal& goal, u32 city)
 
 namespace {
 
-constexpr i16 NONE_WORD = -1;  // 0xFFFF
-constexpr i16 NONE_BYTE_ID = 255;
+constexpr u32 NONE_WORD = 0xFFFF;  // a goal's word left unused (-1 as stored)
+
+// What a goal of some kind names; the fields it does not name stay none.
+struct GoalFields {
+    u32 city = NO_CITY;
+    u32 force = NO_FORCE;
+    u32 person = NONE_WORD;
+    u32 amount = NONE_WORD;
+    u32 valueIndex = NONE_WORD;
+};
 
 i16 Word(u32 v) { return static_cast<i16>(static_cast<u16>(v)); }
 
-void Start(YearlyGoal& goal, i16 kind)
+void Start(YearlyGoal& goal, i16 kind, const GoalFields& f)
 {
-    ResetGoal(goal);
-    goal.kind = kind;
+    goal = {kind, Word(f.city), Word(f.force), Word(f.person), Word(f.amount), Word(f.valueIndex), 0};
 }
 
 }  // namespace
 
-void ResetGoal(YearlyGoal& goal) { goal = {GOAL_NONE, NONE_BYTE_ID, NONE_BYTE_ID, NONE_WORD, NONE_WORD, NONE_WORD, 0}; }
+void ResetGoal(YearlyGoal& goal) { Start(goal, GOAL_NONE, {}); }
 
 u32 GetGoalCity(const YearlyGoal& goal)
 {
@@ -104,82 +111,39 @@ u32 GetGoalForce(const YearlyGoal& goal)
 
 u32 GetGoalOfficer(const YearlyGoal& goal)
 {
-    return goal.person == NONE_WORD ? NO_OFFICER : FindOfficerByPersonId(static_cast<u16>(goal.person));
+    return goal.person == Word(NONE_WORD) ? NO_OFFICER : FindOfficerByPersonId(static_cast<u16>(goal.person));
 }
 
 u32 GetGoalAmount(const YearlyGoal& goal) { return static_cast<u16>(goal.amount); }
 
-void SetGoalTakeCity(YearlyGoal& goal, u32 city)
-{
-    Start(goal, GOAL_KIND_TAKE_CITY);
-    goal.city = Word(city);
-}
-
-void SetGoalSoldiers(YearlyGoal& goal, u32 soldiers)
-{
-    Start(goal, GOAL_KIND_SOLDIERS);
-    goal.amount = Word(soldiers);
-}
-
-void SetGoalOfficerCount(YearlyGoal& goal, u32 officers)
-{
-    Start(goal, GOAL_KIND_OFFICERS);
-    goal.amount = Word(officers);
-}
-
-void SetGoalRecruit(YearlyGoal& goal, u32 person)
-{
-    Start(goal, GOAL_KIND_RECRUIT);
-    goal.person = Word(person);
-}
+void SetGoalTakeCity(YearlyGoal& goal, u32 city) { Start(goal, GOAL_KIND_TAKE_CITY, {.city = city}); }
+void SetGoalSoldiers(YearlyGoal& goal, u32 soldiers) { Start(goal, GOAL_KIND_SOLDIERS, {.amount = soldiers}); }
+void SetGoalOfficerCount(YearlyGoal& goal, u32 officers) { Start(goal, GOAL_KIND_OFFICERS, {.amount = officers}); }
+void SetGoalRecruit(YearlyGoal& goal, u32 person) { Start(goal, GOAL_KIND_RECRUIT, {.person = person}); }
 
 void SetGoalDevelop(YearlyGoal& goal, u32 city, u32 valueIndex, u32 value)
 {
-    Start(goal, GOAL_KIND_DEVELOP);
-    goal.city = Word(city);
-    goal.valueIndex = Word(valueIndex);
-    goal.amount = Word(value);
+    Start(goal, GOAL_KIND_DEVELOP, {.city = city, .amount = value, .valueIndex = valueIndex});
 }
 
 void SetGoalAlliance(YearlyGoal& goal, u32 force, u32 months)
 {
-    Start(goal, GOAL_KIND_ALLIANCE);
-    goal.force = Word(force);
-    goal.amount = Word(months);
+    Start(goal, GOAL_KIND_ALLIANCE, {.force = force, .amount = months});
 }
 
 void SetGoalTechnology(YearlyGoal& goal, u32 force, u32 technology)
 {
-    Start(goal, GOAL_KIND_TECHNOLOGY);
-    goal.force = Word(force);
-    goal.amount = Word(technology);
+    Start(goal, GOAL_KIND_TECHNOLOGY, {.force = force, .amount = technology});
 }
 
 void SetGoalHostility(YearlyGoal& goal, u32 force, u32 hostility)
 {
-    Start(goal, GOAL_KIND_HOSTILITY);
-    goal.force = Word(force);
-    goal.amount = Word(hostility);
+    Start(goal, GOAL_KIND_HOSTILITY, {.force = force, .amount = hostility});
 }
 
-void SetGoalPlot(YearlyGoal& goal, u32 force)
-{
-    Start(goal, GOAL_KIND_PLOT);
-    goal.force = Word(force);
-}
-
-void SetGoalItem(YearlyGoal& goal, u32 item)
-{
-    Start(goal, GOAL_KIND_ITEM);
-    goal.amount = Word(item);
-}
-
-void SetGoalRiot(YearlyGoal& goal, u32 city, u32 force)
-{
-    Start(goal, GOAL_KIND_RIOT);
-    goal.city = Word(city);
-    goal.force = Word(force);
-}
+void SetGoalPlot(YearlyGoal& goal, u32 force) { Start(goal, GOAL_KIND_PLOT, {.force = force}); }
+void SetGoalItem(YearlyGoal& goal, u32 item) { Start(goal, GOAL_KIND_ITEM, {.amount = item}); }
+void SetGoalRiot(YearlyGoal& goal, u32 city, u32 force) { Start(goal, GOAL_KIND_RIOT, {.city = city, .force = force}); }
 
 bool IsGoalFulfilled(u32 force, const YearlyGoal& goal)
 {
