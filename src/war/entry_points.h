@@ -1,7 +1,6 @@
 #pragma once
-// The war routines the turn engine calls. The battle state, its units, the battle resolved
-// unseen (war/battle_unseen.cpp) and the war aftermath (war/war_aftermath.h) are real; the
-// tactical battle answers through the stand-ins of src/pending/battle.cpp until it is built.
+// The war routines the turn engine calls: the shown battle, the battle resolved unseen
+// (war/battle_unseen.cpp) and the war aftermath (war/war_aftermath.h).
 
 #include "platform/support.h"
 #include "war/battle_state.h"

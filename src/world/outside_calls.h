@@ -1,7 +1,6 @@
 #pragma once
 // What the world asks of the layers above it: the turn engine, the main map, the commands'
-// choosers, the battles, the face buffer and the notices of the screens. Those not built yet
-// answer through the stand-ins of src/pending/.
+// choosers, the battles, the face buffer and the notices of the screens.
 
 #include "platform/support.h"
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "flow/month.h"
-#include "pending/stand_ins.h"
 #include "host/glyphs.h"
 #include "flow/startup.h"
 #include "platform/bitmap.h"
@@ -43,11 +42,7 @@ constexpr Point COMMAND_BUTTON_CENTRES[COMMAND_GROUPS] = {
 
 class MainMapTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        StopPendingCallLog();
-        EndMainMap();
-    }
+    void TearDown() override { EndMainMap(); }
 
     // Start-up on the free data set with the size menu answered (row 0: 640 x 480, 1: 800 x 592),
     // then a world of three forces whose castles stand on the map.
@@ -295,44 +290,23 @@ TEST_F(MainMapTest, TheSpeechBoxLaysOutAFormAndAnswersItsButtons)
     CloseSpeechBoxWindow(&g_infoBox);
 }
 
-// The stand-in each group's codes reach, by group; null for the rest and for the groups whose
-// commands are built (their own tests drive them).
-const char* const GROUP_ROUTINES[COMMAND_GROUPS] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
 TEST(CommandDispatchTest, CodesReachTheirGroupUnderTheirHelpContextAndStrayCodesAreRefused)
 {
     WorldFixture world;
-    struct Case {
-        u32 n;
-        const char* routine;  // null: refused, nothing called
-        u32 item, help;
-    };
-    const Case cases[] = {
-        {0x01, nullptr, 0, 0},  // a group without items takes item 0 only
-        {0x25, nullptr, 0, 0},  // beyond the five items
-        {0x36, nullptr, 0, 0}, {0x54, nullptr, 0, 0},   {0xA2, nullptr, 0, 0},
-        {0xC1, nullptr, 0, 0}, {0xD0, nullptr, 0, 0},  // past the last group
-        {0xFF, nullptr, 0, 0}, {0x1000, nullptr, 0, 0},
+    // Codes no group or item answers are refused, and leave the help context as it was.
+    const u32 strays[] = {
+        0x01,  // a group without items takes item 0 only
+        0x25,  // beyond the five items
+        0x36, 0x54,   0xA2, 0xC1,
+        0xD0,  // past the last group
+        0xFF, 0x1000,
     };
     ResetHelpContextStack();
     PushHelpContext(1300);
-    for (const Case& c : cases) {
-        StartPendingCallLog();
-        EXPECT_EQ(ExecuteMainCommand(c.n), 0u) << "code " << c.n;  // the stand-ins cancel
-        EXPECT_EQ(GetCurrentHelpContext(), 1300) << "code " << c.n;
-        const std::vector<PendingCall>& calls = GetPendingCalls();
-        if (c.routine == nullptr) {
-            EXPECT_TRUE(calls.empty()) << "code " << c.n;
-            continue;
-        }
-        ASSERT_EQ(calls.size(), 1u) << "code " << c.n;
-        EXPECT_EQ(calls[0].routine, c.routine) << "code " << c.n;
-        EXPECT_EQ(calls[0].first, c.item) << "code " << c.n;
-        EXPECT_EQ(calls[0].second, c.help) << "code " << c.n;
+    for (u32 n : strays) {
+        EXPECT_EQ(ExecuteMainCommand(n), 0u) << "code " << n;
+        EXPECT_EQ(GetCurrentHelpContext(), 1300) << "code " << n;
     }
-    StopPendingCallLog();
     ResetHelpContextStack();
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_SYSTEM], &RunSystemCommand);
     EXPECT_EQ(g_commandGroups[COMMAND_GROUP_MILITARY], &RunMilitaryCommand);
@@ -390,7 +364,6 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
     ResetMainMapScroll();
     ResetHelpContextStack();
     PushHelpContext(1300);
-    StartPendingCallLog();
     const i32 w = MapScreenWidth(), h = MapScreenHeight();
     const Rect window = g_mainMapWindow.GetScreenRect();
     const MapScroll max = GetMaxMapScroll();
@@ -434,35 +407,14 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
         headless::Release(e.at.x, e.at.y);
     }
 
-    // Every group's button, then every item of its pop-up.
-    const Point anchor{320, 100};
-    for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
-        if (GROUP_ROUTINES[group] == nullptr && group != COMMAND_GROUP_INFORMATION) {
-            continue;
-        }
-        const Point button = COMMAND_BUTTON_CENTRES[group];
-        const u32 count = GetCommandMenuCount(group);
-        for (u32 item = 0; item < std::max(count, 1u); ++item) {
-            ScriptHeldClick(window.pos.x + button.x, window.pos.y + button.y);
-            if (group == COMMAND_GROUP_INFORMATION) {
-                // The map of all cities, cancelled by a right click.
-                headless::When([] { return dynamic_cast<CitySelectWindow*>(g_windowManager.front) != nullptr; });
-                headless::Do([] { EXPECT_EQ(GetCurrentHelpContext(), 4430); });
-                ScriptHeldClick(320, 240, 10, HOST_BUTTON_RIGHT);
-                headless::IdlePolls(20);
-            }
-            if (count == 0) {
-                continue;
-            }
-            headless::When([] { return (g_commandPopup.flags & WINDOW_OPEN) != 0; });
-            const Point popup = PlaceCommandPopup(count, anchor);
-            headless::Do([group, popup] {
-                EXPECT_EQ(GetCurrentHelpContext(), static_cast<i32>(g_commandHelpIds[group]));
-                EXPECT_EQ(g_commandPopup.screenPosition, popup) << "group " << group;
-            });
-            ScriptHeldClick(popup.x + 28 + 32 * static_cast<i32>(item), popup.y + 24);
-        }
-    }
+    // The information button: the map of all cities, cancelled by a right click. (The other
+    // groups' buttons have tests of their own.)
+    const Point info = COMMAND_BUTTON_CENTRES[COMMAND_GROUP_INFORMATION];
+    ScriptHeldClick(window.pos.x + info.x, window.pos.y + info.y);
+    headless::When([] { return dynamic_cast<CitySelectWindow*>(g_windowManager.front) != nullptr; });
+    headless::Do([] { EXPECT_EQ(GetCurrentHelpContext(), 4430); });
+    ScriptHeldClick(320, 240, 10, HOST_BUTTON_RIGHT);
+    headless::IdlePolls(20);
 
     // A right click on the map collapses the window to its icon, a second one brings it back.
     headless::IdlePolls(20);
@@ -486,20 +438,6 @@ TEST_F(MainMapTest, APersonsTurnPlayedWithTheMouse)
     EXPECT_FALSE(IsMainMapWindowOpen());
     EXPECT_EQ(GetCurrentHelpContext(), 1300);
 
-    std::vector<std::string> expected, seen;
-    for (u32 group = 0; group < COMMAND_GROUPS; ++group) {
-        const u32 count = GetCommandMenuCount(group);
-        for (u32 item = 0; GROUP_ROUTINES[group] != nullptr && item < std::max(count, 1u); ++item) {
-            const u32 help = count == 0 ? g_commandHelpIds[group] : g_commandHelpTables[group][item];
-            expected.push_back(std::string(GROUP_ROUTINES[group]) + " " + std::to_string(item) + " " +
-                               std::to_string(help));
-        }
-    }
-    for (const PendingCall& c : GetPendingCalls()) {
-        seen.push_back(c.routine + " " + std::to_string(c.first) +
-                       (c.second == 0xFFFF ? std::string() : " " + std::to_string(c.second)));
-    }
-    EXPECT_EQ(seen, expected);
     const std::vector<std::string> asked = {"ask 休息吗？", "ask 休息吗？"};
     EXPECT_EQ(dialogs->Utf8Lines(), asked);
 }

@@ -11,7 +11,6 @@
 #include "world/forces.h"
 #include "world/game_state.h"
 #include "world/id_faults.h"
-#include "pending/stand_ins.h"
 #include "world/items.h"
 #include "world/officers.h"
 #include "world/personnel.h"
@@ -45,7 +44,6 @@ WorldFixture::~WorldFixture()
     }
     SetWorldIdFaultHandler(nullptr);
     SetOfficerPersonIndexCheck(false);
-    StopPendingCallLog();
 }
 
 u32 WorldFixture::IdFaultCount() { return g_idFaults; }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pending/stand_ins.h"
 #include "platform/gbk.h"
 #include "support/free_messages.h"
 #include "support/headless_harness.h"
@@ -297,14 +296,12 @@ TEST(ForceDissolution, DissolveForceClearsTheSlotAndEveryTie)
 TEST(ForceElimination, ComputerForceGoesQuietly)
 {
     WorldFixture world;
-    StartPendingCallLog();
     u32 f = world.AddForce(13);
     world.AddForce(1);
     SetForcePlayerControlled(2);
     DismissOfficer(GetForceRuler(f), 13);
     EXPECT_EQ(EliminateForce(f), 1u);
     EXPECT_EQ(GetForceCount(), 1u);
-    EXPECT_TRUE(GetPendingCalls().empty());
     EXPECT_TRUE(WorldInvariantsHold());
 }
 

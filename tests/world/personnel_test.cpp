@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "host/headless/headless.h"
-#include "pending/stand_ins.h"
 #include "platform/gbk.h"
 #include "support/dialog_watch.h"
 #include "support/free_messages.h"
@@ -244,7 +243,6 @@ TEST(JoinForce, SoldiersStayBehindUnlessHeGovernsUpToHisMaximum)
 TEST(Skills, LearnedByExperienceAlongThePlan)
 {
     WorldFixture world;
-    StartPendingCallLog();
     u32 f = world.AddForce(5);
     u32 o = world.AddOfficer(f, 5, {.experience = 2500, .skillPlan = 0});
     for (u32 slot = 0; slot < 6; ++slot) {
@@ -253,7 +251,6 @@ TEST(Skills, LearnedByExperienceAlongThePlan)
     LearnSkillsByExperience(o);
     EXPECT_EQ(GetOfficerLearnedSkillCount(o), 2u);
     EXPECT_EQ(GetOfficerSkillMask(o), (1u << 10) | (1u << 11));
-    EXPECT_TRUE(GetPendingCalls().empty());  // a computer's officer: nothing shown
     SetOfficerExperience(o, 5200);
     SetForcePlayerControlled(f);
     UseFreeSetMessages();

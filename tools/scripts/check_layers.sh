@@ -6,7 +6,7 @@
 #   2 toolkit    src/toolkit
 #   3 world      src/world
 #   4 screens    src/screens
-#   5 game       src/flow, src/strategy, src/war, src/setup, src/pending (they call each other)
+#   5 game       src/flow, src/strategy, src/war, src/setup (they call each other)
 #   6 program    src/main.cpp
 #
 # A file may include headers of its own layer and of the layers below. The backends
@@ -36,7 +36,7 @@ function layer_of_dir(d) {
     if (d == "toolkit") return 2
     if (d == "world") return 3
     if (d == "screens") return 4
-    if (d == "flow" || d == "strategy" || d == "war" || d == "setup" || d == "pending") return 5
+    if (d == "flow" || d == "strategy" || d == "war" || d == "setup") return 5
     return -1
 }
 function layer_name(n) {
