@@ -25,7 +25,7 @@ u32 KeepCommandOfficers(const u32* candidates, u32 minStamina, u32 dutyMask, Off
 {
     const bool showUnavailable = (minStamina & COMMAND_SHOW_UNAVAILABLE) != 0;
     const u32 stamina = minStamina & STAMINA_MASK;
-    u32 count = 0;
+    IdListWriter ids(out, NO_OFFICER);
     for (u32 i = 0; candidates[i] != NO_OFFICER; ++i) {
         const u32 officer = candidates[i];
         ClearOfficerExtraFlags(officer, EXTRA_FLAG_LIST_UNAVAILABLE);
@@ -39,47 +39,25 @@ u32 KeepCommandOfficers(const u32* candidates, u32 minStamina, u32 dutyMask, Off
             }
             SetOfficerExtraFlags(officer, EXTRA_FLAG_LIST_UNAVAILABLE);
         }
-        if (out != nullptr) {
-            out[count] = officer;
-        }
-        ++count;
+        ids.Add(officer);
     }
-    if (out != nullptr) {
-        out[count] = NO_OFFICER;
-    }
-    return count;
+    return ids.Finish();
 }
 
 using CityTable = std::array<u32, MAX_CITIES + 1>;
-
-void Append(u32* out, u32& count, u32 id)
-{
-    if (out != nullptr) {
-        out[count] = id;
-    }
-    ++count;
-}
-
-u32 Finish(u32* out, u32 count, u32 end)
-{
-    if (out != nullptr) {
-        out[count] = end;
-    }
-    return count;
-}
 
 // Lists the cities of the table within ally reach and writes their steps to `city` into the
 // type-2 matrix.
 u32 ListAndRecordAllySteps(const CityTable& steps, u32 city, u32* out)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 i = 1; i <= MAX_CITIES; ++i) {
         if (steps[i] <= ALLY_HELP_MAX_STEPS) {
             SetCityDistance(i, city, steps[i], DISTANCE_OWN_AND_ALLIED);
-            Append(out, count, i);
+            ids.Add(i);
         }
     }
-    return Finish(out, count, NO_CITY);
+    return ids.Finish();
 }
 
 bool IsAllyOf(u32 force, u32 other, u32 ally)
@@ -130,7 +108,7 @@ u32 ListForceOfficersForCommand(u32 force, u32 minStamina, u32 dutyMask, Officer
 {
     OfficerIdList serving;
     if (force == NO_FORCE) {  // the query would take every force
-        return Finish(out, 0, NO_OFFICER);
+        return IdListWriter(out, NO_OFFICER).Finish();
     }
     ListForceOfficers(QUERY_SERVING, force, serving);
     return KeepCommandOfficers(serving, minStamina, dutyMask, filter, out);
@@ -331,13 +309,13 @@ u32 GetApproachDirection(u32 officer, u32 target)
 
 u32 ListHostileCitiesInReach(u32 force, u32* out)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
         if (GetCityOwner(city) != force && CanForceReachEnemyCity(force, city)) {
-            Append(out, count, city);
+            ids.Add(city);
         }
     }
-    return Finish(out, count, NO_CITY);
+    return ids.Finish();
 }
 
 u32 ListHostileForcesInReach(u32 force, u32* out)
@@ -349,24 +327,24 @@ u32 ListHostileForcesInReach(u32 force, u32* out)
 
 u32 ListOwnCitiesThatCanAttack(u32 force, u32 target, u32* out)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
         if (GetCityOwner(city) == force && IsEnemyCityReachable(city, target)) {
-            Append(out, count, city);
+            ids.Add(city);
         }
     }
-    return Finish(out, count, NO_CITY);
+    return ids.Finish();
 }
 
 u32 ListConnectedOwnCities(u32 city, u32* out)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 c = 1; c <= MAX_CITIES; ++c) {
         if (c == city || AreCitiesConnectedInForce(city, c)) {
-            Append(out, count, c);
+            ids.Add(c);
         }
     }
-    return Finish(out, count, NO_CITY);
+    return ids.Finish();
 }
 
 u32 ListAllyCitiesInReach(u32 ally, u32 city, u32* out)
@@ -418,13 +396,13 @@ u32 ListHostileCitiesWithAllyHelp(u32 force, u32* out)
 {
     u32 hostile[MAX_CITIES + 1];
     ListHostileCitiesInReach(force, hostile);
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 i = 0; hostile[i] != NO_CITY; ++i) {
         if (ListAllyCitiesForAttack(force, ANY_ALLY, hostile[i], nullptr) > 0) {
-            Append(out, count, hostile[i]);
+            ids.Add(hostile[i]);
         }
     }
-    return Finish(out, count, NO_CITY);
+    return ids.Finish();
 }
 
 u32 ListOwnersOfCities(const u32* cities, u32* out)
@@ -436,13 +414,13 @@ u32 ListOwnersOfCities(const u32* cities, u32* out)
             seen[owner] = true;
         }
     }
-    u32 count = 0;
+    IdListWriter ids(out, NO_FORCE);
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
         if (seen[force]) {
-            Append(out, count, force);
+            ids.Add(force);
         }
     }
-    return Finish(out, count, NO_FORCE);
+    return ids.Finish();
 }
 
 // ---- formations and lists -------------------------------------------------------------------

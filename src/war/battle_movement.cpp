@@ -813,7 +813,7 @@ u32 FindInList(const u32* list, UnitFilter test)
 
 u32 ListCastleCells(u32 flags, u32* out)
 {
-    u32 n = 0;
+    IdListWriter cells(out, NO_CASTLE_CELL);
     for (u32 c = 1; c <= g_battle.castleCellCount; ++c) {
         if (GetCastleCellId(c) == NO_CASTLE_CELL) {
             continue;
@@ -822,15 +822,9 @@ u32 ListCastleCells(u32 flags, u32* out)
         if (((flags & 1) && taken) || ((flags & 2) && !taken)) {
             continue;
         }
-        if (out != nullptr) {
-            out[n] = c;
-        }
-        ++n;
+        cells.Add(c);
     }
-    if (out != nullptr) {
-        out[n] = NO_CASTLE_CELL;
-    }
-    return n;
+    return cells.Finish();
 }
 
 u32 CountUntakenCastleCells() { return ListCastleCells(1, nullptr); }

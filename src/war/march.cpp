@@ -47,21 +47,15 @@ bool MayMarch(u32 mask, u32 officer, u32 target)
 
 u32 CollectMarchableOfficers(u32 mask, u32 target, const u32* cities, u32* out)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_OFFICER);
     for (u32 i = 0; i < MAX_CITIES && cities[i] != NO_CITY; ++i) {
         OfficerIdList serving;
         ListCityOfficers(QUERY_SERVING, cities[i], serving);
         for (u32 officer : serving) {
             if (MayMarch(mask, officer, target)) {
-                if (out != nullptr) {
-                    out[count] = officer;
-                }
-                ++count;
+                ids.Add(officer);
             }
         }
     }
-    if (out != nullptr) {
-        out[count] = NO_OFFICER;
-    }
-    return count;
+    return ids.Finish();
 }

@@ -12,6 +12,33 @@ inline constexpr u32 NO_TITLE = 255;
 inline constexpr u32 NO_FORMATION = 255;
 inline constexpr u32 NO_BATTLE_UNIT = 255;
 
+// Writes an id list the caller may not want: with out nullptr the ids are only counted. Finish
+// writes the end mark and answers the count.
+class IdListWriter {
+public:
+    IdListWriter(u32* out, u32 end) : out_(out), end_(end) {}
+    void Add(u32 id)
+    {
+        if (out_ != nullptr) {
+            out_[count_] = id;
+        }
+        ++count_;
+    }
+    u32 Count() const { return count_; }
+    u32 Finish() const
+    {
+        if (out_ != nullptr) {
+            out_[count_] = end_;
+        }
+        return count_;
+    }
+
+private:
+    u32* out_;
+    u32 end_;
+    u32 count_ = 0;
+};
+
 // An id list as the queries write it: at most CAPACITY ids followed by the END mark. It passes
 // to the queries as the plain array they fill, and a range for walks it up to the mark (looked
 // for afresh at every step, as a loop over the array would).

@@ -76,19 +76,13 @@ const TechnologyBonus* FindTechnologyBonus(u32 formation, u32 force)
 template <typename Keep>
 u32 ListIdsBelow(u32 limit, u32 end, u32* out, Keep&& keep)
 {
-    u32 count = 0;
+    IdListWriter ids(out, end);
     for (u32 id = 0; id < limit; ++id) {
         if (keep(id)) {
-            if (out != nullptr) {
-                out[count] = id;
-            }
-            ++count;
+            ids.Add(id);
         }
     }
-    if (out != nullptr) {
-        out[count] = end;
-    }
-    return count;
+    return ids.Finish();
 }
 
 u32 ClampItem(u32 item) { return item < ITEM_COUNT ? item : ITEM_COUNT - 1; }

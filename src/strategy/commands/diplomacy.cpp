@@ -108,19 +108,13 @@ u32 ListProposalTargets(u32 force, u32 item, u32* out)
             const u32 first = FirstMissingTechnology(force);
             ForceIdList allies;
             ListForces(FORCE_QUERY_ALLIED, force, allies);
-            u32 count = 0;
+            IdListWriter ids(out, NO_FORCE);
             for (u32 ally : allies) {
                 if (first != NO_TECHNOLOGY && GetAllianceMonths(force, ally) >= GetTechnologyMonths(first)) {
-                    if (out != nullptr) {
-                        out[count] = ally;
-                    }
-                    ++count;
+                    ids.Add(ally);
                 }
             }
-            if (out != nullptr) {
-                out[count] = NO_FORCE;
-            }
-            return count;
+            return ids.Finish();
         }
         case DIPLOMACY_AID: return ListForces(FORCE_QUERY_ALLIED, force, out);
         default: return ListForces(0, force, out);

@@ -120,19 +120,13 @@ u32 ListTrainableOfficers(u32 city, u32* out)
 {
     u32 officers[MAX_OFFICERS + 1];
     ListCityOfficers(QUERY_SERVING, city, officers);
-    u32 count = 0;
+    IdListWriter ids(out, NO_OFFICER);
     for (u32 i = 0; officers[i] != NO_OFFICER; ++i) {
         if (GetOfficerSoldiers(officers[i]) > 0 && GetOfficerTraining(officers[i]) < OFFICER_VALUE_CAP) {
-            if (out != nullptr) {
-                out[count] = officers[i];
-            }
-            ++count;
+            ids.Add(officers[i]);
         }
     }
-    if (out != nullptr) {
-        out[count] = NO_OFFICER;
-    }
-    return count;
+    return ids.Finish();
 }
 
 void DoTraining(u32 city, u32 trainer)

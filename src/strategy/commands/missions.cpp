@@ -34,46 +34,32 @@ bool IsWhollyLoyalSubordinate(u32 officer)
     return !IsOfficerRuler(officer) && !IsOfficerGovernor(officer) && GetOfficerLoyalty(officer) == OFFICER_VALUE_CAP;
 }
 
-u32 EndIds(u32* out, u32 count, u32 end)
-{
-    if (out != nullptr) {
-        out[count] = end;
-    }
-    return count;
-}
-
 // The officers `list` gives for each city of a 255-terminated list, city by city.
 template <typename CityOfficers>
 u32 GatherOfficers(const u32* cities, u32* out, CityOfficers list)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_OFFICER);
     for (u32 i = 0; i < MAX_CITIES && cities[i] != NO_CITY; ++i) {
         OfficerIdList here;
         list(cities[i], here);
         for (u32 officer : here) {
-            if (out != nullptr) {
-                out[count] = officer;
-            }
-            ++count;
+            ids.Add(officer);
         }
     }
-    return EndIds(out, count, NO_OFFICER);
+    return ids.Finish();
 }
 
 // The force's cities that pass the test (255-terminated).
 template <typename CityTest>
 u32 ListForceCitiesWhere(u32 force, u32* out, CityTest test)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 city : ForceCityChain(force)) {
         if (test(city)) {
-            if (out != nullptr) {
-                out[count] = city;
-            }
-            ++count;
+            ids.Add(city);
         }
     }
-    return EndIds(out, count, NO_CITY);
+    return ids.Finish();
 }
 
 // The city the force's ruler stays in, or its first city when he is away.
@@ -112,7 +98,7 @@ u32 ListAgentCities(u32 force, bool showTired, u32* out)
 
 u32 ListAgentTargets(u32 force, const u32* cities, u32* out)
 {
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 target = 1; target <= MAX_CITIES; ++target) {
         const u32 owner = GetCityOwner(target);
         if (owner == NO_FORCE || owner == force) {
@@ -120,15 +106,12 @@ u32 ListAgentTargets(u32 force, const u32* cities, u32* out)
         }
         for (u32 i = 0; i < MAX_CITIES && cities[i] != NO_CITY; ++i) {
             if (IsEnemyCityReachable(cities[i], target)) {
-                if (out != nullptr) {
-                    out[count] = target;
-                }
-                ++count;
+                ids.Add(target);
                 break;
             }
         }
     }
-    return EndIds(out, count, NO_CITY);
+    return ids.Finish();
 }
 
 u32 ListAgentCandidates(u32 target, const u32* cities, bool showTired, u32* out)

@@ -140,25 +140,19 @@ u32 DoRecuperation(u32 force, const u32* officers, u32 n, u32* outSetAside)
     std::vector<u32> order(officers, officers + n);
     order.push_back(NO_OFFICER);
     ShuffleIdList(order.data(), n);
-    u32 setAside = 0;
+    IdListWriter setAside(outSetAside, NO_OFFICER);
     for (u32 i = 0; i < n; ++i) {
         const u32 officer = order[i];
         const u32 bravery = GetOfficerBravery(officer);
-        if (setAside < RECUPERATION_MAX_SET_ASIDE && RollChance(bravery < 8 ? 8 - bravery : 0)) {
-            if (outSetAside != nullptr) {
-                outSetAside[setAside] = officer;
-            }
-            ++setAside;
+        if (setAside.Count() < RECUPERATION_MAX_SET_ASIDE && RollChance(bravery < 8 ? 8 - bravery : 0)) {
+            setAside.Add(officer);
         } else {
             SetOfficerStamina(officer, OFFICER_VALUE_CAP);
         }
         SetOfficerActed(officer);
     }
-    if (outSetAside != nullptr) {
-        outSetAside[setAside] = NO_OFFICER;
-    }
     SubForceGold(force, RECUPERATION_GOLD * n);
     SubForceFood(force, RECUPERATION_FOOD * n);
     SpendForceCommandPoints(force, 1);
-    return setAside;
+    return setAside.Finish();
 }

@@ -12,22 +12,16 @@
 u32 ListTransferDestinations(u32 city, u32* out)
 {
     const u32 owner = GetCityOwner(city);
-    u32 count = 0;
+    IdListWriter ids(out, NO_CITY);
     for (u32 c = 1; c <= MAX_CITIES; ++c) {
         const u32 other = GetCityOwner(c);
         if (c == city || (other != NO_FORCE && other != owner) ||
             GetCityDistance(city, c, DISTANCE_OWN_CITIES) == DISTANCE_UNREACHABLE) {
             continue;
         }
-        if (out != nullptr) {
-            out[count] = c;
-        }
-        ++count;
+        ids.Add(c);
     }
-    if (out != nullptr) {
-        out[count] = NO_CITY;
-    }
-    return count;
+    return ids.Finish();
 }
 
 void DoTransfer(u32 destination, const u32* officers)
