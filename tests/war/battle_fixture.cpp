@@ -247,6 +247,21 @@ u32 BattleTest::AddRulerUnit(u32 side, u32 x, u32 y, const UnitSpec& spec)
     return MakeUnit(side, GetForceRuler(forces[side]), x, y, spec);
 }
 
+ArmyOrder AttackOrder(u32 force, u32 target, const std::vector<u32>& officers, u32 food)
+{
+    ArmyOrder order;
+    order.force = force;
+    order.targetCity = target;
+    order.side = SIDE_ATTACKER;
+    order.camp = CAMP_ATTACKER;
+    for (u32 o : officers) {
+        order.officers[order.officerCount++] = o;
+    }
+    order.officers[order.officerCount] = NO_OFFICER;
+    order.food = food;
+    return order;
+}
+
 std::vector<u32> BattleTest::AddTwoArmies(u32 unitsPerSide)
 {
     std::vector<u32> units;

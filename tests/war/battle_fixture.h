@@ -14,6 +14,7 @@
 #include "platform/support.h"
 #include "support/world_fixture.h"
 #include "war/battle_presenter.h"
+#include "war/start_war.h"
 #include "world/ids.h"
 
 // Sees every line, notice and question in order and answers from the scripts (questions yes,
@@ -76,6 +77,10 @@ struct BattleSeeds {
     u32 dateStep;
     u32 dateStart;
 };
+
+// The force's march on the target city as the attacker, with these officers (the list ended)
+// and that food.
+ArmyOrder AttackOrder(u32 force, u32 target, const std::vector<u32>& officers, u32 food);
 
 inline constexpr u32 DEFENDER_CITY = 10;
 inline constexpr u32 ATTACKER_CITY = 11;

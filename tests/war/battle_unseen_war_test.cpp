@@ -5,6 +5,7 @@
 
 #include "flow/month.h"
 #include "support/world_fixture.h"
+#include "war/battle_fixture.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/start_war.h"
@@ -58,19 +59,12 @@ TEST(UnseenWar, TheArmiesTheMarchSentFightItOutToADecidedBattle)
     for (u32 type : {DISTANCE_ALL_CITIES, DISTANCE_OWN_CITIES, DISTANCE_OWN_AND_ALLIED}) {
         BuildCityDistanceMatrix(type);
     }
-    ArmyOrder order;
-    order.force = attacker;
-    order.targetCity = 3;
-    order.side = SIDE_ATTACKER;
-    order.camp = CAMP_ATTACKER;
-    order.officers[order.officerCount++] = GetForceRuler(attacker);
+    std::vector<u32> army{GetForceRuler(attacker)};
     for (u32 i = 0; i < 4; ++i) {
         // Two of them a step farther away, so they arrive on a later day.
-        u32 o = world.AddOfficer(attacker, i < 2 ? 2 : 1, {.war = 40 + 10 * i, .soldiers = 6000 + 1500 * i});
-        order.officers[order.officerCount++] = o;
+        army.push_back(world.AddOfficer(attacker, i < 2 ? 2 : 1, {.war = 40 + 10 * i, .soldiers = 6000 + 1500 * i}));
     }
-    order.officers[order.officerCount] = NO_OFFICER;
-    order.food = 8000;
+    ArmyOrder order = AttackOrder(attacker, 3, army, 8000);
     for (u32 i = 0; i < 3; ++i) {
         world.AddOfficer(defender, 3, {.war = 50 + 10 * i, .soldiers = 3000 + 1500 * i});
     }

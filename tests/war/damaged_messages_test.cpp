@@ -12,6 +12,7 @@
 #include "support/long_run_world.h"
 #include "support/temp_dirs.h"
 #include "support/world_fixture.h"
+#include "war/battle_fixture.h"
 #include "support/world_invariants.h"
 #include "war/battle_screen_fixture.h"
 #include "war/battle_screen_presenter.h"
@@ -58,17 +59,11 @@ TEST_P(DamagedMessages, AWarBetweenComputerRulersIsOpenedFoughtAndSettledOnTheGa
     world.GiveCity(attacker, 1);
     u32 defender = world.AddForce(3, {.war = 60, .soldiers = 9000, .training = 70, .morale = 60});
     BuildCityRoutes();
-    ArmyOrder order;
-    order.force = attacker;
-    order.targetCity = 3;
-    order.side = SIDE_ATTACKER;
-    order.camp = CAMP_ATTACKER;
-    order.officers[order.officerCount++] = GetForceRuler(attacker);
+    std::vector<u32> army{GetForceRuler(attacker)};
     for (u32 i = 0; i < 3; ++i) {
-        order.officers[order.officerCount++] = world.AddOfficer(attacker, 2, {.war = 50, .soldiers = 6000});
+        army.push_back(world.AddOfficer(attacker, 2, {.war = 50, .soldiers = 6000}));
     }
-    order.officers[order.officerCount] = NO_OFFICER;
-    order.food = 8000;
+    ArmyOrder order = AttackOrder(attacker, 3, army, 8000);
     for (u32 i = 0; i < 2; ++i) {
         world.AddOfficer(defender, 3, {.war = 50, .soldiers = 4000});
     }

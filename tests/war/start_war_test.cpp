@@ -15,6 +15,7 @@
 #include "strategy/command_helpers.h"
 #include "support/free_messages.h"
 #include "support/world_fixture.h"
+#include "war/battle_fixture.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/entry_points.h"
@@ -89,17 +90,7 @@ protected:
     }
     ArmyOrder Order(std::initializer_list<u32> officers, u32 food = 0) const
     {
-        ArmyOrder order;
-        order.force = a;
-        order.targetCity = 3;
-        order.side = SIDE_ATTACKER;
-        order.camp = CAMP_ATTACKER;
-        for (u32 o : officers) {
-            order.officers[order.officerCount++] = o;
-        }
-        order.officers[order.officerCount] = NO_OFFICER;
-        order.food = food;
-        return order;
+        return AttackOrder(a, 3, officers, food);
     }
     void JointOperationWith(u32 partner) const
     {
