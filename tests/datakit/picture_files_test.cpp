@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "datakit/event_pictures.h"
 #include "datakit/face_pictures.h"
 #include "datakit/item_pictures.h"
 #include "datakit/number_pad_pictures.h"
+#include "datakit/scenario_compiler.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
 #include "platform/pack.h"
@@ -66,8 +69,8 @@ void WriteSheet(const char* name, const std::vector<Sketch>& pictures, int perRo
 
 TEST(FreeFaceFile, EveryFaceReadsBackThroughTheFaceReader)
 {
-    std::vector<bool> women(11);
-    women[3] = women[10] = true;
+    std::vector<FacePerson> women(11);
+    women[3].female = women[10].female = true;
     Bytes file = BuildFaceFile(women);
     ASSERT_EQ(file.size(), FREE_FACE_COUNT * FACE_RECORD_BYTES);
     ScopedGameDirs dirs;
@@ -83,8 +86,8 @@ TEST(FreeFaceFile, EveryFaceReadsBackThroughTheFaceReader)
 
 TEST(FreeFaceFile, FacesDifferAndFollowTheSexes)
 {
-    std::vector<bool> women(11);
-    women[10] = true;
+    std::vector<FacePerson> women(11);
+    women[10].female = true;
     Bytes file = BuildFaceFile(women);
     std::set<Bytes> distinct;
     for (uint32_t n = 0; n < FREE_FACE_COUNT; ++n)
@@ -111,6 +114,82 @@ TEST(FreeFaceFile, FacesDifferAndFollowTheSexes)
                        500u, 501u, 502u, 503u, 504u, 505u, 506u, 507u, 625u, 626u, 627u, 628u, 629u, 630u, 631u, 632u})
         sheet.push_back(DrawFacePicture(ChooseFaceLook(n, women)));
     WriteSheet("faces.png", sheet, 8, 8);
+}
+
+TEST(FreeFaceFile, PersonsLookLikeWhatTheyAre)
+{
+    FacePerson warrior{.known = true, .age = 34, .war = 97, .intelligence = 40, .politics = 30, .charisma = 55};
+    FacePerson scholar{.known = true, .age = 63, .war = 25, .intelligence = 94, .politics = 70, .charisma = 60};
+    FacePerson girl{.known = true, .female = true, .age = 19, .war = 30, .intelligence = 60, .politics = 50};
+    FacePerson swordswoman{.known = true, .female = true, .age = 30, .war = 85, .intelligence = 60};
+    FacePerson brother{.known = true, .age = 30, .war = 40, .intelligence = 50, .politics = 80, .kin = 7};
+    std::vector<FacePerson> persons = {{}, warrior, scholar, girl, swordswoman, brother, brother};
+    persons[6].age = 20;
+    persons[6].war = 80;
+
+    const FaceLook w = ChooseFaceLook(1, persons);
+    EXPECT_TRUE(w.armour);
+    EXPECT_TRUE(w.headgear == Headgear::HELMET || w.headgear == Headgear::HEADBAND || w.headgear == Headgear::NONE);
+    EXPECT_EQ(w.brow, 1);  // fierce
+    EXPECT_GE(w.headWidth, 15);  // broad-jawed
+    EXPECT_TRUE(w.scar);
+    EXPECT_NE(w.beard, Beard::NONE);
+
+    const FaceLook s = ChooseFaceLook(2, persons);
+    EXPECT_FALSE(s.armour);
+    EXPECT_EQ(s.age, 2);
+    EXPECT_EQ(s.beard, Beard::LONG);
+    EXPECT_EQ(s.hair, 7);  // white
+    EXPECT_EQ(s.eyes, 1);  // narrowed
+
+    const FaceLook g = ChooseFaceLook(3, persons);
+    EXPECT_TRUE(g.female);
+    EXPECT_EQ(g.age, 0);
+    EXPECT_EQ(g.beard, Beard::NONE);
+    EXPECT_FALSE(g.armour);
+    EXPECT_EQ(ChooseFaceLook(4, persons).headgear, Headgear::HEADBAND);
+    EXPECT_TRUE(ChooseFaceLook(4, persons).armour);
+
+    // Kin share the shape of the face, whatever else differs.
+    const FaceLook a = ChooseFaceLook(5, persons), b = ChooseFaceLook(6, persons);
+    EXPECT_EQ(std::tie(a.headHeight, a.eyeGap, a.foreheadShift), std::tie(b.headHeight, b.eyeGap, b.foreheadShift));
+    EXPECT_NE(a.armour, b.armour);
+    EXPECT_EQ(a.headgear, Headgear::OFFICIAL_HAT);
+    // A face is drawn the same every time, and an unknown person as before.
+    EXPECT_EQ(EncodeFaceRecord(DrawFacePicture(ChooseFaceLook(1, persons))),
+              EncodeFaceRecord(DrawFacePicture(ChooseFaceLook(1, persons))));
+    EXPECT_EQ(EncodeFaceRecord(DrawFacePicture(ChooseFaceLook(7, persons))),
+              EncodeFaceRecord(DrawFacePicture(ChooseFaceLook(7, {}))));
+}
+
+TEST(FreeFaceFile, EveryPersonOfTheScenariosIsDrawnAtHisAge)
+{
+    std::vector<CompiledScenario> scenarios;
+    std::vector<FacePerson> persons;
+    std::string error;
+    ASSERT_TRUE(CompileFreeScenarios(HESHUAN_SOURCE_DIR "/data", &scenarios, &error)) << error;
+    ASSERT_TRUE(ListFacePersons(HESHUAN_SOURCE_DIR "/data", scenarios, &persons, &error)) << error;
+    // Person 1 first rules in the year 190 and was born in 150.
+    ASSERT_GT(persons.size(), 1u);
+    EXPECT_TRUE(persons[1].known);
+    EXPECT_EQ(persons[1].age, 40);
+    u32 known = 0;
+    std::vector<Sketch> sheet;
+    for (uint32_t n = 1; n < persons.size(); ++n) {
+        if (!persons[n].known) continue;
+        ++known;
+        EXPECT_GE(persons[n].age, 10) << n;
+        EXPECT_LE(persons[n].age, 90) << n;
+        if (n % 7 == 5 && sheet.size() < 40) sheet.push_back(DrawFacePicture(ChooseFaceLook(n, persons)));
+    }
+    EXPECT_GE(known, 250u);
+    // Character and kin choose much of a face, yet no two persons look alike.
+    Bytes file = BuildFaceFile(persons);
+    std::set<Bytes> distinct;
+    for (uint32_t n = 0; n < FIRST_SPECIAL_FACE; ++n)
+        distinct.insert(Bytes(file.begin() + n * FACE_RECORD_BYTES, file.begin() + (n + 1) * FACE_RECORD_BYTES));
+    EXPECT_EQ(distinct.size(), FIRST_SPECIAL_FACE);
+    WriteSheet("person_faces.png", sheet, 10, 8);
 }
 
 TEST(FreeItemFile, ThirtyTwoPicturesInFourPlanes)

@@ -117,6 +117,7 @@ void DrawEyes(Sketch& s, const FaceLook& look, const Head& h)
         int thick = look.female ? 1 : (look.armour ? 3 : 2);
         s.Stroke(ex - side * half, by + inner, ex + side * (half + 2), by + outer, thick,
                  look.female ? INK : look.hair);
+        if (look.scar && side < 0) s.Stroke(ex - 2, by - 3, ex + 2, y + 6, 1, RED);  // across the brow
         if (look.age == 2) {
             s.Set(ex - 1, y + 3, TAN);
             s.Set(ex, y + 3, TAN);
@@ -301,20 +302,107 @@ void DrawHeadgear(Sketch& s, const FaceLook& look, const Head& h)
     }
 }
 
+// A person of the scenarios, drawn as what he is. His kin group sets the shape of his head and
+// eyes; his face number still varies what his character leaves open (colours, finer shapes).
+FaceLook ChoosePersonLook(uint32_t face, const FacePerson& p)
+{
+    Dice dice(face + 1);
+    Dice family(p.kin != 0 ? 0x51ED0000u + p.kin : face + 1);
+    FaceLook look;
+    look.female = p.female;
+    look.age = p.age < 25 ? 0 : p.age < 45 ? 1 : 2;
+    const bool warrior = p.war >= 70 && p.war >= p.intelligence;
+    const bool fierce = warrior && p.war >= 85;
+    const bool scholar = !warrior && p.intelligence >= 70 && p.intelligence + 5 >= p.politics;
+    const bool official = !warrior && !scholar && p.politics >= 65;
+
+    look.headWidth = (p.female ? 12 : 13) + family.Below(p.female ? 2 : 3);
+    look.headHeight = 17 + family.Below(p.female ? 1 : 3);
+    look.eyeGap = 5 + family.Below(3);
+    look.foreheadShift = family.Below(3);
+    look.eyes = p.female ? 2 : family.Below(3);
+    const uint8_t familyHair = family.Chance(85) ? INK : TAN;
+    if (!p.female && fierce) look.headWidth = std::min(look.headWidth + 2, 16);  // broad and square-jawed
+    if (!p.female && scholar) look.headWidth = std::min(look.headWidth, 14);
+    if (fierce) {
+        look.eyes = 2;
+    } else if (!p.female && scholar) {
+        look.eyes = 1;
+    }
+    look.brow = warrior ? 1 : p.female ? 0 : scholar && look.age == 2 ? 2 : scholar ? 0 : dice.Below(3);
+    look.mouth = p.charisma >= 80 ? 1 : fierce || p.charisma < 40 ? 2 : 0;
+    look.hair = look.age < 2 ? familyHair : p.age >= 55 ? WHITE : SLATE;
+    look.robe = dice.Pick({BLUE, RED, GREEN, SLATE, INK, BLUE, GREEN});
+    look.trim = PickOther(dice, {WHITE, RED, TAN, SKIN, GREEN}, {look.robe});
+    look.background = PickOther(dice, {SLATE, BLUE, GREEN, TAN}, {look.robe});
+    look.hat = PickOther(dice, {BLUE, GREEN, INK, RED, SLATE}, {look.background});
+    look.armour = warrior;
+    if (p.female) {
+        look.beard = Beard::NONE;
+        if (warrior) {
+            look.headgear = Headgear::HEADBAND;
+            look.hat = RED;
+        } else {
+            look.headgear = look.age == 2 || scholar ? Headgear::HAIR_PILED
+                            : look.age == 0          ? Headgear::HAIR_BUNS
+                                            : dice.Pick({Headgear::HAIR_PILED, Headgear::HAIR_BUNS, Headgear::NONE});
+            look.hat = dice.Pick({RED, WHITE, GREEN});
+        }
+    } else {
+        if (fierce) {
+            look.headgear = dice.Pick({Headgear::HELMET, Headgear::HELMET, Headgear::HEADBAND, Headgear::NONE});
+        } else if (warrior) {
+            look.headgear = dice.Pick({Headgear::HELMET, Headgear::HEADBAND, Headgear::TOPKNOT, Headgear::TOPKNOT});
+        } else if (scholar) {
+            look.headgear =
+                look.age == 0 ? Headgear::CLOTH_CAP : dice.Pick({Headgear::OFFICIAL_HAT, Headgear::CLOTH_CAP});
+        } else if (official) {
+            look.headgear = Headgear::OFFICIAL_HAT;
+        } else {
+            look.headgear = dice.Pick({Headgear::TOPKNOT, Headgear::CLOTH_CAP, Headgear::NONE});
+        }
+        if (look.age == 0) {
+            look.beard = warrior ? Beard::STUBBLE : dice.Pick({Beard::NONE, Beard::NONE, Beard::MOUSTACHE});
+        } else if (look.age == 2) {
+            look.beard = warrior ? dice.Pick({Beard::SHORT, Beard::LONG}) : Beard::LONG;
+        } else if (fierce) {
+            look.beard = dice.Pick({Beard::SHORT, Beard::LONG, Beard::STUBBLE});
+        } else if (warrior) {
+            look.beard = dice.Pick({Beard::SHORT, Beard::MOUSTACHE, Beard::STUBBLE});
+        } else if (scholar) {
+            look.beard = dice.Pick({Beard::GOATEE, Beard::LONG});
+        } else {
+            look.beard = dice.Pick({Beard::MOUSTACHE, Beard::GOATEE, Beard::SHORT});
+        }
+        look.scar = p.war >= 95 || (p.war >= 90 && p.charisma < 50);  // the few who live by the sword
+    }
+    if (look.armour) {
+        look.robe = PickOther(dice, {SLATE, INK, RED, BLUE}, {look.background});
+    } else if (scholar) {
+        look.robe = PickOther(dice, {GREEN, BLUE, SLATE}, {look.background});
+    } else if (official) {
+        look.robe = PickOther(dice, {BLUE, RED}, {look.background});
+    }
+    if (look.hair == look.background) look.background = look.hair == INK ? SLATE : BLUE;
+    return look;
+}
+
 }  // namespace
 
-bool IsFemaleFace(uint32_t face, const std::vector<bool>& femalePersons)
+bool IsFemaleFace(uint32_t face, const std::vector<FacePerson>& persons)
 {
-    if (face < FIRST_SPECIAL_FACE) return face < femalePersons.size() && femalePersons[face];
+    if (face < FIRST_SPECIAL_FACE) return face < persons.size() && persons[face].female;
     if (face < FIRST_REGISTRATION_FACE) return face == 501 || face == 504;
     return (face >= 625 && face <= 732) || face >= 758;
 }
 
-FaceLook ChooseFaceLook(uint32_t face, const std::vector<bool>& femalePersons)
+FaceLook ChooseFaceLook(uint32_t face, const std::vector<FacePerson>& persons)
 {
+    if (face < FIRST_SPECIAL_FACE && face < persons.size() && persons[face].known)
+        return ChoosePersonLook(face, persons[face]);
     Dice dice(face + 1);
     FaceLook look;
-    look.female = IsFemaleFace(face, femalePersons);
+    look.female = IsFemaleFace(face, persons);
     look.age = dice.Chance(25) ? 2 : dice.Chance(35) ? 0 : 1;
     look.headWidth = look.female ? 12 + dice.Below(2) : 13 + dice.Below(4);
     look.headHeight = look.female ? 17 : 17 + dice.Below(3);
@@ -455,10 +543,10 @@ std::vector<uint8_t> EncodeFaceFile(const std::vector<Sketch>& faces)
     return out;
 }
 
-std::vector<uint8_t> BuildFaceFile(const std::vector<bool>& femalePersons)
+std::vector<uint8_t> BuildFaceFile(const std::vector<FacePerson>& persons)
 {
     std::vector<Sketch> faces;
     faces.reserve(FREE_FACE_COUNT);
-    for (uint32_t n = 0; n < FREE_FACE_COUNT; ++n) faces.push_back(DrawFacePicture(ChooseFaceLook(n, femalePersons)));
+    for (uint32_t n = 0; n < FREE_FACE_COUNT; ++n) faces.push_back(DrawFacePicture(ChooseFaceLook(n, persons)));
     return EncodeFaceFile(faces);
 }

@@ -4,7 +4,9 @@
 // bright colours 8..15 (8 ink, 9 blue, 10 red, 11 tan, 12 green, 13 slate, 14 skin, 15 white),
 // or the dim ones 0..7 for a face that cannot be chosen. Every face is drawn by a generator from
 // its person number: head shape, eyes, brows, mouth, hair, beard, headgear and clothing vary;
-// women, elders, warriors, officials and the special persons have their own features.
+// women, elders, warriors, officials and the special persons have their own features. A person
+// of the scenarios is drawn as he is: his age, sex and abilities choose the look (a fierce
+// warrior in armour, an old scholar with a long beard), and kin share the shape of the face.
 #pragma once
 
 #include <cstdint>
@@ -42,15 +44,25 @@ struct FaceLook {
     uint8_t trim = 7;
     uint8_t hat = 0;
     bool armour = false;
+    bool scar = false;
 };
 
-// femalePersons[n] tells whether person n (below 500) is a woman; missing entries are men. The
-// registration faces and the special persons have their own rules.
-bool IsFemaleFace(uint32_t face, const std::vector<bool>& femalePersons);
-FaceLook ChooseFaceLook(uint32_t face, const std::vector<bool>& femalePersons);
+// What a person's face is drawn from.
+struct FacePerson {
+    bool known = false;  // false: the face follows its number alone
+    bool female = false;
+    int age = 30;  // years, when he first comes into play
+    int war = 50, intelligence = 50, politics = 50, charisma = 50;
+    uint32_t kin = 0;  // blood-relation group, 0 for none
+};
+
+// persons[n] describes person n (below 500); missing or unknown entries are men drawn from the
+// face number. The registration faces and the special persons have their own rules.
+bool IsFemaleFace(uint32_t face, const std::vector<FacePerson>& persons);
+FaceLook ChooseFaceLook(uint32_t face, const std::vector<FacePerson>& persons);
 Sketch DrawFacePicture(const FaceLook& look);
 
 // One face as its 1,920-byte record; the whole file, face n at n x 1,920.
 std::vector<uint8_t> EncodeFaceRecord(const Sketch& face);
 std::vector<uint8_t> EncodeFaceFile(const std::vector<Sketch>& faces);
-std::vector<uint8_t> BuildFaceFile(const std::vector<bool>& femalePersons);
+std::vector<uint8_t> BuildFaceFile(const std::vector<FacePerson>& persons);

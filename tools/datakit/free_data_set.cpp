@@ -46,9 +46,9 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
 {
     std::vector<CompiledScenario> scenarios;
     std::vector<uint8_t> sndata, taiki, nbdata;
-    std::vector<bool> women;
+    std::vector<FacePerson> persons;
     if (!CompileFreeScenarios(sourceDir, &scenarios, error) || !CompileRegisteredOfficers(sourceDir, &nbdata, error) ||
-        !ListFemalePersons(sourceDir, &women, error))
+        !ListFacePersons(sourceDir, scenarios, &persons, error))
         return false;
     std::vector<std::vector<uint8_t>> records, appearing;
     for (const CompiledScenario& s : scenarios) {
@@ -88,7 +88,7 @@ bool BuildFreeDataSet(const std::string& sourceDir, std::vector<DataFileImage>* 
         {"SNDATA.HN", [&] { return sndata; }},
         {"TAIKI.HN", [&] { return taiki; }},
         {"NBDATA.HN", [&] { return nbdata; }},
-        {"KAODATA.HN", [&] { return BuildFaceFile(women); }},
+        {"KAODATA.HN", [&] { return BuildFaceFile(persons); }},
         {"ITEM.HN", BuildItemFile},
         {"ESTL.HN", BuildEventPictureFile},
         {"HEXMAP.HN", BuildBattleMapFile},

@@ -516,9 +516,12 @@ bool ScenarioBuilder::Build(u32 number, std::optional<StartDate> date, CompiledS
         *error_ = doc_.path + ": the record cannot be encoded";
         return false;
     }
-    for (u32 id : appearing) {
-        std::vector<uint8_t> bytes = EncodeAppearingOfficer(id);
+    for (u32 id = 1; id <= officerCount_; ++id)
+        if (people_.count(id) != 0) result.firstYears[id] = startYear_;
+    for (u32 n = 0; n < appearing.size(); ++n) {
+        std::vector<uint8_t> bytes = EncodeAppearingOfficer(appearing[n]);
         result.appearing.insert(result.appearing.end(), bytes.begin(), bytes.end());
+        result.firstYears[appearing[n]] = g_worldHeader.appearingOfficerYear[n] + 100u;
     }
     *out = std::move(result);
     return true;
@@ -585,13 +588,34 @@ bool CompileFreeScenarios(const std::string& sourceDir, std::vector<CompiledScen
     return true;
 }
 
-bool ListFemalePersons(const std::string& sourceDir, std::vector<bool>* out, std::string* error)
+bool ListFacePersons(const std::string& sourceDir, const std::vector<CompiledScenario>& scenarios,
+                     std::vector<FacePerson>* out, std::string* error)
 {
     PersonTable people;
     error->clear();
     if (!LoadPeople(sourceDir, &people, error)) return false;
-    out->assign(SCENARIO_MAX_OFFICERS + 1, false);
-    for (const auto& [id, person] : people) (*out)[id] = person.female;
+    out->assign(SCENARIO_MAX_OFFICERS + 1, FacePerson{});
+    for (const auto& [id, person] : people) {
+        // Drawn at the age he first comes into play; one who never does, as a young man.
+        u32 firstYear = person.born + COMING_OF_AGE;
+        bool seen = false;
+        for (const CompiledScenario& s : scenarios) {
+            auto it = s.firstYears.find(id);
+            if (it != s.firstYears.end() && (!seen || it->second < firstYear)) {
+                firstYear = it->second;
+                seen = true;
+            }
+        }
+        FacePerson& face = (*out)[id];
+        face.known = true;
+        face.female = person.female;
+        face.age = firstYear > person.born ? static_cast<int>(firstYear - person.born) : 0;
+        face.war = static_cast<int>(person.war);
+        face.intelligence = static_cast<int>(person.intelligence);
+        face.politics = static_cast<int>(person.politics);
+        face.charisma = static_cast<int>(person.charisma);
+        face.kin = person.kinGroup;
+    }
     return true;
 }
 

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "datakit/face_pictures.h"
 #include "datakit/text_table.h"
 
 constexpr uint32_t SCENARIO_START_YEAR_MIN = 101;
@@ -19,6 +21,7 @@ struct CompiledScenario {
     uint32_t officerCount = 0;  // K: the highest officer id the scenario places
     std::vector<uint8_t> record;  // the SNDATA.HN entry
     std::vector<uint8_t> appearing;  // the TAIKI.HN entry: 69-byte records
+    std::map<uint32_t, uint32_t> firstYears;  // person -> the year he first comes into play here
 };
 
 // Builds scenario `number` (1..7) in the world tables (reset first) and encodes it. The world
@@ -31,8 +34,10 @@ bool CompileScenario(const TextDocument& people, const TextDocument& scenario, u
 // starting date).
 bool CompileFreeScenarios(const std::string& sourceDir, std::vector<CompiledScenario>* out, std::string* error);
 
-// Which persons of data/people.txt are women, by person number (for their faces).
-bool ListFemalePersons(const std::string& sourceDir, std::vector<bool>* out, std::string* error);
+// What the faces of data/people.txt's persons are drawn from, by person number: sex, abilities,
+// kin, and the age at which each first comes into play in the compiled scenarios.
+bool ListFacePersons(const std::string& sourceDir, const std::vector<CompiledScenario>& scenarios,
+                     std::vector<FacePerson>* out, std::string* error);
 
 // NBDATA.HN with the sample registered officers of data/registered.txt in its first slots.
 bool CompileRegisteredOfficers(const std::string& sourceDir, std::vector<uint8_t>* out, std::string* error);
