@@ -62,8 +62,7 @@ void BM_UnseenBattle(benchmark::State& state)
     i32 seed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        g_world = world;
-        NoteOfficerRecordsChanged();
+        InstallWorld(world);
         g_battle = battle;
         SeedRandom(++seed);
         state.ResumeTiming();

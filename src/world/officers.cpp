@@ -183,7 +183,11 @@ WORLD_FLOORED_SUB(SubOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty)
 u32 GetOfficerCity(u32 o) { return o == NO_OFFICER ? NO_CITY : State(o).city; }
 void SetOfficerCity(u32 o, u32 city) { State(o).city = static_cast<u8>(city); }
 u32 GetOfficerForce(u32 o) { return o == NO_OFFICER ? NO_FORCE : State(o).force; }
-void SetOfficerForce(u32 o, u32 force) { State(o).force = static_cast<u8>(force); }
+void SetOfficerForce(u32 o, u32 force)
+{
+    State(o).force = static_cast<u8>(force);
+    NoteOfficerForceChange(o);
+}
 
 // ---- stateFlags -----------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "world/personnel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -439,7 +440,15 @@ constexpr u32 PERSON_ID_COUNT = 0x10000;
 u16 s_officerOfPerson[PERSON_ID_COUNT];  // officer id, 0 for none
 u16 s_indexedPerson[MAX_OFFICERS];  // the id each record had when the index was built
 bool s_personIndexStale = true;
-bool s_personIndexCheck = false;
+bool s_officerIndexCheck = false;
+
+// A record keeps its force in a byte: one set of records for every value it can hold, so that
+// the index answers for any force a scan of the records could be asked about.
+constexpr u32 FORCE_BYTE_VALUES = 256;
+constexpr u32 OFFICER_SET_WORDS = (MAX_OFFICERS + 63) / 64;
+u64 s_officersOfForce[FORCE_BYTE_VALUES][OFFICER_SET_WORDS];  // bit i: record i names the force
+u8 s_indexedForce[MAX_OFFICERS];  // the force each record is filed under
+bool s_forceIndexStale = true;
 
 bool IsLivingStatus(u32 stateFlags)
 {
@@ -473,9 +482,56 @@ u32 ScanForPerson(u32 person)
     return NO_OFFICER;
 }
 
+void FileUnderForce(u32 i, u8 force)
+{
+    s_officersOfForce[s_indexedForce[i]][i / 64] &= ~(u64{1} << (i % 64));
+    s_officersOfForce[force][i / 64] |= u64{1} << (i % 64);
+    s_indexedForce[i] = force;
+}
+
+void RebuildForceIndex()
+{
+    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
+        FileUnderForce(i, g_officerStates[i].force);
+    }
+    s_forceIndexStale = false;
+}
+
+// The first record from index `from` on that is filed under the force, as an officer id.
+u32 NextFiledOfficer(u32 force, u32 from)
+{
+    if (from >= MAX_OFFICERS) {
+        return NO_OFFICER;
+    }
+    const u64* set = s_officersOfForce[force];
+    u32 word = from / 64;
+    u64 bits = set[word] & (~u64{0} << (from % 64));
+    while (bits == 0) {
+        if (++word == OFFICER_SET_WORDS) {
+            return NO_OFFICER;
+        }
+        bits = set[word];
+    }
+    return word * 64 + static_cast<u32>(std::countr_zero(bits)) + 1;
+}
+
+u32 ScanForForce(u32 force, u32 from)
+{
+    for (u32 i = from; i < MAX_OFFICERS; ++i) {
+        if (g_officerStates[i].force == force) {
+            return i + 1;
+        }
+    }
+    return NO_OFFICER;
+}
+
 }  // namespace
 
-void NoteOfficerRecordsChanged() { s_personIndexStale = true; }
+void NoteOfficerRecordsChanged()
+{
+    s_personIndexStale = true;
+    s_forceIndexStale = true;
+}
 
 void NoteOfficerStatusChange(u32 before, u32 after)
 {
@@ -484,7 +540,14 @@ void NoteOfficerStatusChange(u32 before, u32 after)
     }
 }
 
-void SetOfficerPersonIndexCheck(bool on) { s_personIndexCheck = on; }
+void NoteOfficerForceChange(u32 officer)
+{
+    if (!s_forceIndexStale && IsOfficerIdValid(officer)) {
+        FileUnderForce(officer - 1, g_officerStates[officer - 1].force);
+    }
+}
+
+void SetOfficerPersonIndexCheck(bool on) { s_officerIndexCheck = on; }
 
 u32 FindOfficerByPersonId(u32 person)
 {
@@ -495,7 +558,7 @@ u32 FindOfficerByPersonId(u32 person)
         RebuildPersonIndex();
     }
     const u32 officer = s_officerOfPerson[person] == 0 ? NO_OFFICER : s_officerOfPerson[person];
-    if (s_personIndexCheck) {
+    if (s_officerIndexCheck) {
         const u32 scanned = ScanForPerson(person);
         if (scanned != officer) {
             std::fprintf(stderr, "heshuan: the person index was out of step for person %u (records written directly)\n",
@@ -505,6 +568,29 @@ u32 FindOfficerByPersonId(u32 person)
         }
     }
     return officer;
+}
+
+u32 NextOfficerOfForce(u32 force, u32 officer)
+{
+    // Officer ids run from 1, so the records after `officer` start at index `officer`.
+    const u32 from = officer == NO_OFFICER ? 0 : officer;
+    if (force >= FORCE_BYTE_VALUES) {
+        return NO_OFFICER;
+    }
+    if (s_forceIndexStale) {
+        RebuildForceIndex();
+    }
+    const u32 next = NextFiledOfficer(force, from);
+    if (s_officerIndexCheck) {
+        const u32 scanned = ScanForForce(force, from);
+        if (scanned != next) {
+            std::fprintf(stderr, "heshuan: the force index was out of step for force %u (records written directly)\n",
+                         static_cast<unsigned>(force));
+            ReportWorldIdFault("officer force index", force);
+            return scanned;
+        }
+    }
+    return next;
 }
 
 u32 FindDeadOfficerSlot()

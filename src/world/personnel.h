@@ -76,8 +76,15 @@ void MakeOfficerRuler(u32 force, u32 officer);
 u32 FindOfficerByPersonId(u32 person);
 void NoteOfficerRecordsChanged();
 void NoteOfficerStatusChange(u32 stateFlagsBefore, u32 stateFlagsAfter);
-// Tests check every answer against a scan of the records: a disagreement is reported as a
-// world fault, with a line on stderr, and the scan's answer is given.
+// The officers whose record names the force, whatever their status, in id order: the first
+// after `officer` (NO_OFFICER for the first of all), NO_OFFICER past the last. Answered from an
+// index that SetOfficerForce keeps and that is rebuilt after NoteOfficerRecordsChanged, so a
+// loop that moves officers between forces as it goes meets those a scan would meet.
+u32 NextOfficerOfForce(u32 force, u32 officer);
+inline u32 FirstOfficerOfForce(u32 force) { return NextOfficerOfForce(force, NO_OFFICER); }
+void NoteOfficerForceChange(u32 officer);
+// Tests check every answer of both indices against a scan of the records: a disagreement is
+// reported as a world fault, with a line on stderr, and the scan's answer is given.
 void SetOfficerPersonIndexCheck(bool on);
 u32 FindDeadOfficerSlot();
 u32 GetOfficerDisplayStatus(u32 officer);  // status 0..7, 9 governor, 10 emperor

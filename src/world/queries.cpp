@@ -1,5 +1,7 @@
 #include "world/queries.h"
 
+#include "world/personnel.h"
+
 QueryPicks g_queryPicks = {NO_OFFICER, NO_OFFICER, NO_CITY, NO_CITY, NO_FORCE, NO_FORCE};
 u32 g_officerIdList[MAX_OFFICERS + 1];
 u32 g_cityIdList[MAX_CITIES + 1];
@@ -268,19 +270,8 @@ u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
             offer(i);
         }
     } else {
-        // Most records belong to another force: four force bytes are compared a step, and
-        // only a step with a match looks at its records, in order.
-        static_assert(MAX_OFFICERS % 4 == 0);
-        const OfficerState* s = g_officerStates;
-        for (u32 i = 0; i < MAX_OFFICERS; i += 4) {
-            if ((s[i].force == force) | (s[i + 1].force == force) | (s[i + 2].force == force) |
-                (s[i + 3].force == force)) {
-                for (u32 j = i; j < i + 4; ++j) {
-                    if (s[j].force == force) {
-                        offer(j);
-                    }
-                }
-            }
+        for (u32 o = FirstOfficerOfForce(force); o != NO_OFFICER; o = NextOfficerOfForce(force, o)) {
+            offer(o - 1);
         }
     }
     return collector.Finish(NO_OFFICER, g_queryPicks.officerMin, g_queryPicks.officerMax);

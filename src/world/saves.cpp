@@ -219,8 +219,7 @@ u32 ReadSaveSlot(const u8* slot, std::size_t size)
     if (s_lastProblem != SAVE_PROBLEM_NONE) {
         return 0;
     }
-    g_world = *candidate;
-    NoteOfficerRecordsChanged();
+    InstallWorld(*candidate);
     ApplyGameSettings();
     SeedRandom(static_cast<i32>(GetSavedRandomSeed()));
     RebuildCityRoutes();

@@ -13,6 +13,12 @@
 
 World g_world;
 
+void InstallWorld(const World& world)
+{
+    g_world = world;
+    NoteOfficerRecordsChanged();
+}
+
 void ResetWorld()
 {
     ResetGameState();

@@ -31,6 +31,10 @@ static_assert(std::is_trivially_copyable_v<World>);
 
 extern World g_world;
 
+// Puts a whole game in place of the one in play and tells the officer indices so; code that
+// installs a world copies it through here rather than by assignment.
+void InstallWorld(const World& world);
+
 // The initial game-state blocks, every officer record unused, every force slot empty, the
 // program's own city table without owners, the items ownerless, the routes rebuilt.
 void ResetWorld();

@@ -404,7 +404,7 @@ TEST_F(SavesTest, NoOneByteChangeOfASlotInstallsABrokenWorld)
             if (ReadSaveSlot(changed.data(), changed.size()) == 1) {
                 ++installed;
                 ASSERT_TRUE(WorldInvariantsHold()) << "byte " << at << " changed by " << int{change};
-                g_world = live;
+                InstallWorld(live);
             } else {
                 ++refused;
                 ASSERT_TRUE(SnapshotWorld() == live) << "byte " << at << " changed by " << int{change};

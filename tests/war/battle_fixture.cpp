@@ -281,7 +281,7 @@ void BattleTest::FightSeededBattles(u32 runs, const BattleSeeds& seeds, BattlePr
     const auto startBattle = std::make_unique<Battle>(g_battle);
     SetBattlePresenter(&shown);
     for (u32 run = 0; run < runs && !HasFatalFailure(); ++run) {
-        g_world = *startWorld;
+        InstallWorld(*startWorld);
         g_battle = *startBattle;
         SeedRandom(static_cast<i32>(run * seeds.randomStep + seeds.randomStart));
         SetDateSeed(run * seeds.dateStep + seeds.dateStart);

@@ -129,7 +129,7 @@ TEST_F(UnseenBattleTest, WholeBattlesKeepTheBattleSoundAndAlwaysEndWithAResult)
     u32 results[7] = {};
     u32 laterDays = 0;
     for (u32 seed = 1; seed <= 1000; ++seed) {
-        g_world = world0;
+        InstallWorld(world0);
         g_battle = battle0;
         g_targetCity = seed % 47 + 1;
         SeedRandom(static_cast<i32>(seed));

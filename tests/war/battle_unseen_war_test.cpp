@@ -77,7 +77,7 @@ TEST(UnseenWar, TheArmiesTheMarchSentFightItOutToADecidedBattle)
     const World before = g_world;
     u32 wins[2] = {};
     for (u32 seed = 1; seed <= 100; ++seed) {
-        g_world = before;
+        InstallWorld(before);
         // The defender grows from weaker to stronger over the seeds.
         SetOfficerSoldiers(GetForceRuler(defender), 9000 + 60 * seed);
         ResetBattle();

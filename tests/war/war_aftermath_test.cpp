@@ -601,7 +601,7 @@ TEST_F(AftermathTest, WholeWarsFoughtUnseenLeaveASoundWorld)
     u32 conquered = 0;
     for (u32 seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
-        g_world = world0;
+        InstallWorld(world0);
         g_battle = battle0;
         SeedRandom(static_cast<i32>(seed));
         u32 i = 0;

@@ -20,6 +20,7 @@
 #include "world/officers.h"
 #include "world/personnel.h"
 #include "world/queries.h"
+#include "world/world.h"
 
 namespace {
 
@@ -510,6 +511,89 @@ TEST(Lookups, PersonIdsMatchAPlainScan)
             ASSERT_EQ(FindOfficerByPersonId(1), 1u);
         }
     }
+}
+
+// The officers of a force against a plain scan of the force bytes, in random worlds: forces
+// changed one at a time, changed by a loop while it walks the force (each visited officer sent
+// to another force, a later one brought in), whole tables put back, and a whole world installed.
+TEST(Lookups, ForceOfficersMatchAPlainScan)
+{
+    WorldFixture world;
+    SetOfficerPersonIndexCheck(false);
+    std::mt19937 rng(20261220);
+    auto scanFrom = [](u32 force, u32 after) -> u32 {
+        for (u32 o = after + 1; o <= MAX_OFFICERS; ++o) {
+            if (GetOfficerForce(o) == force) return o;
+        }
+        return NO_OFFICER;
+    };
+    auto expectScan = [&](u32 round) {
+        for (u32 force : {0u, 1u, 2u, 3u, 7u, MAX_FORCES, NO_FORCE, 256u + 1u}) {
+            u32 expected = scanFrom(force, 0);
+            ASSERT_EQ(FirstOfficerOfForce(force), expected) << "round " << round << ", force " << force;
+            for (u32 o = expected; o != NO_OFFICER; o = expected) {
+                expected = scanFrom(force, o);
+                ASSERT_EQ(NextOfficerOfForce(force, o), expected) << "round " << round << ", after " << o;
+            }
+        }
+    };
+    auto randomForce = [&] { return rng() % 4 == 0 ? NO_FORCE : rng() % 4; };
+    OfficerState states[MAX_OFFICERS];
+    for (u32 round = 0; round < 100; ++round) {
+        for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
+            SetOfficerForce(o, randomForce());
+        }
+        std::memcpy(states, g_officerStates, sizeof states);
+        expectScan(round);
+        for (u32 edit = 0; edit < 20; ++edit) {
+            SetOfficerForce(rng() % MAX_OFFICERS + 1, randomForce());
+        }
+        expectScan(round);
+
+        // A walk that moves officers as it goes meets what a scan at each step would meet.
+        const u32 force = rng() % 4;
+        std::vector<u32> walked;
+        std::vector<u32> scanned;
+        std::memcpy(states, g_officerStates, sizeof states);
+        const World before = g_world;
+        auto move = [&](u32 o) {
+            SetOfficerForce(o, (force + 1) % 4);
+            const u32 later = o + 1 + (o * 7) % 13;
+            if (later <= MAX_OFFICERS) SetOfficerForce(later, force);
+        };
+        for (u32 o = FirstOfficerOfForce(force); o != NO_OFFICER; o = NextOfficerOfForce(force, o)) {
+            walked.push_back(o);
+            move(o);
+        }
+        InstallWorld(before);
+        for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
+            if (GetOfficerForce(o) == force) {
+                scanned.push_back(o);
+                move(o);
+            }
+        }
+        ASSERT_EQ(walked, scanned) << "round " << round;
+        expectScan(round);
+
+        // The tables as they were, put back in place.
+        std::memcpy(g_officerStates, states, sizeof states);
+        NoteOfficerRecordsChanged();
+        expectScan(round);
+    }
+}
+
+// A force written into a record behind the accessors' back is caught by the tests' comparison
+// with a scan, and the scan's answer is given.
+TEST(Lookups, AForceWrittenInPlaceIsReported)
+{
+    WorldFixture world;
+    world.AllowIdFaults();
+    u32 f = world.AddForce(5);
+    u32 a = world.AddOfficer(f, 5);
+    EXPECT_EQ(NextOfficerOfForce(f, GetForceRuler(f)), a);
+    GetOfficerState(a)->force = NO_FORCE;
+    EXPECT_EQ(NextOfficerOfForce(f, GetForceRuler(f)), NO_OFFICER);
+    EXPECT_GT(WorldFixture::IdFaultCount(), 0u);
 }
 
 TEST(Lookups, PersonIdsStatusesAndSortKeys)
