@@ -510,7 +510,7 @@ bool AttackMelee(u32 a, u32 b)
 {
     BatterCastle(a, b);
     FaceUnitToward(a, b, true);
-    BattleEffectAt(EFFECT_MELEE, b);
+    BattleEffectBetween(EFFECT_MELEE, a, b);
     AttackUnit(a, b, MELEE_DIVISOR, 0, true, false);
     AttackUnit(b, a, MELEE_DIVISOR, 0, true, false);
     SetUnitDone(a);
@@ -584,7 +584,7 @@ bool AttackCharge(u32 a, u32 b)
         if (round > 0) {
             BattleWaitFrames(6);
         }
-        BattleEffectAt(EFFECT_CHARGE, b);
+        BattleEffectBetween(EFFECT_CHARGE, a, b);
         BatterCastle(a, b);
         DealDamage(a, b, CalcChargeDamage(a, b), true);
         DealDamage(b, a, CalcChargeDamage(b, a), false);
@@ -609,6 +609,7 @@ bool AttackCharge(u32 a, u32 b)
         }
     }
     PutBackOnGrid(a);
+    BattleDrawUnit(a);  // the map was redrawn while it was lifted
     if (Wiped(a) && IsUnitOnMap(a)) {
         DefeatUnit(a, b);
     }
@@ -618,7 +619,7 @@ bool AttackCharge(u32 a, u32 b)
 
 void ReturnFire(u32 shooter, u32 target)
 {
-    BattleEffectAt(EFFECT_ARROWS, target);
+    BattleEffectBetween(EFFECT_ARROWS, shooter, target);
     BatterCastle(shooter, target);
     if (HasRattanArmour(target)) {
         BattleEffectAt(EFFECT_RATTAN, target);
@@ -668,7 +669,7 @@ bool AttackArrows(u32 a, u32 b)
 
 bool AttackFireArrows(u32 a, u32 b)
 {
-    BattleEffectAt(EFFECT_FIRE_ARROWS, b);
+    BattleEffectBetween(EFFECT_FIRE_ARROWS, a, b);
     if (ShootVolley(a, b, true)) {
         if (RollBattleChance(CalcFireArrowChance(a, b))) {
             BurnUnit(b);

@@ -7,6 +7,7 @@
 #include "war/battle_units.h"
 #include "war/duel.h"
 #include "war/duel_screen.h"
+#include "world/items.h"
 #include "world/messages.h"
 #include "world/officers.h"
 
@@ -158,9 +159,8 @@ namespace {
 const char* FormatTwice(char* out, std::size_t capacity, u32 message, std::initializer_list<u32> values,
                         std::initializer_list<FormatArg> args)
 {
-    std::vector<u32> officers(values);
     char format[MESSAGE_TEXT_SIZE];
-    FormatStringBounded(format, sizeof(format), "%s", FormatMessageOfficers(message, officers));
+    FormatStringBounded(format, sizeof(format), "%s", FormatBattleMessage(message, values));
     const std::vector<FormatArg> list(args);
     FormatStringBounded(out, capacity, format, FormatArgList(list));
     return out;
@@ -250,4 +250,62 @@ void BattleShowComputerTurn(u32 officer, bool open)
     if (Shown()) {
         g_presenter->ShowComputerTurn(officer, open);
     }
+}
+
+// ---- attacks ----------------------------------------------------------------------------------
+
+void BattleEffectBetween(u32 effect, u32 attacker, u32 target)
+{
+    if (Shown()) {
+        g_presenter->EffectBetween(effect, attacker, target);
+    }
+}
+
+// ---- message values ---------------------------------------------------------------------------
+
+namespace {
+
+enum MessageValueKind : u8 { VALUE_OFFICER, VALUE_CITY, VALUE_FORMATION, VALUE_NUMBER };
+
+// The messages whose values are not all officers, with the kinds of their first values; the
+// values after these are officers.
+struct TypedMessage {
+    u32 message;
+    MessageValueKind kinds[3];
+};
+constexpr TypedMessage TYPED_MESSAGES[] = {
+    {21000, {VALUE_OFFICER, VALUE_FORMATION, VALUE_NUMBER}},  // an arriving unit: its formation and soldiers
+    {21022, {VALUE_OFFICER, VALUE_NUMBER}},  // deserters
+    {21044, {VALUE_OFFICER, VALUE_CITY}},  // fled to the city
+    {21048, {VALUE_OFFICER, VALUE_NUMBER}},  // loyalty lost
+    {21057, {VALUE_NUMBER}},  // the city's defences
+    {21068, {VALUE_OFFICER, VALUE_CITY}},  // retreat to the city?
+    {40002, {VALUE_NUMBER}},  // the people's gift of food
+    {40005, {VALUE_OFFICER, VALUE_CITY}},  // the wounded cared for in the city
+};
+
+}  // namespace
+
+const char* FormatBattleMessage(u32 message, std::initializer_list<u32> values)
+{
+    const TypedMessage* typed = nullptr;
+    for (const TypedMessage& t : TYPED_MESSAGES) {
+        if (t.message == message) {
+            typed = &t;
+        }
+    }
+    std::vector<u32> officers, cities, numbers;
+    std::vector<const char*> texts;
+    u32 i = 0;
+    for (u32 v : values) {
+        const MessageValueKind kind = typed != nullptr && i < std::size(typed->kinds) ? typed->kinds[i] : VALUE_OFFICER;
+        switch (kind) {
+            case VALUE_CITY: cities.push_back(v); break;
+            case VALUE_FORMATION: texts.push_back(GetFormationFullName(v)); break;
+            case VALUE_NUMBER: numbers.push_back(v); break;
+            case VALUE_OFFICER: officers.push_back(v); break;
+        }
+        ++i;
+    }
+    return FormatMessageWithArgs(message, officers, cities, {}, texts, numbers);
 }

@@ -156,6 +156,12 @@ public:
     // A short window in which the person may ask for his delegated units back (ESC or both
     // buttons); by default the time window polled at the keyboard and mouse.
     virtual bool AsksToTakeBackDelegation(u32 side);
+
+    // ---- attacks ----
+    // An attack's effect between the unit that strikes and the unit struck: the melee clash, a
+    // charge's blow, a volley's flight. Unless a presenter plays it its own way, it plays at the
+    // unit struck.
+    virtual void EffectBetween(u32 effect, u32 /*attacker*/, u32 target) { Effect(effect, target); }
 };
 
 inline constexpr u32 UNIT_MENU_CELL = 0xFFFE;
@@ -204,3 +210,12 @@ void BattleDrawMap();
 
 // ---- the computer's turn ----
 void BattleShowComputerTurn(u32 officer, bool open);
+
+// ---- attacks ----
+void BattleEffectBetween(u32 effect, u32 attacker, u32 target);
+
+// ---- message values ----
+// The text of message `message` with `values` in the variables of their kinds. Most of the
+// battle's messages name officers only; the few that name a city, a formation or a number take
+// those in the order the rules pass them (the formation as its full name).
+const char* FormatBattleMessage(u32 message, std::initializer_list<u32> values);

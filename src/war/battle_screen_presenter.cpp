@@ -44,9 +44,7 @@ u32 UnitMenuIcon(u32 entry)
 
 const char* TextOf(u32 message, std::initializer_list<u32> values, const char* text)
 {
-    if (text != nullptr) return text;
-    const std::vector<u32> officers(values);
-    return FormatMessageOfficers(message, officers);
+    return text != nullptr ? text : FormatBattleMessage(message, values);
 }
 
 const u32* One(u32 officer)
@@ -127,7 +125,7 @@ void BattleScreenPresenter::Effect(u32 effect, u32 officer)
                 RedrawBattleMap();
             }
             break;
-        default: FlashUnit(officer); break;  // the attacks: the unit struck lights up
+        default: FlashUnit(officer); break;  // a joint attack, a volley: the unit struck lights up
     }
 }
 
@@ -316,12 +314,23 @@ void BattleScreenPresenter::ChooseUnitFormation(u32 officer)
 
 Point BattleScreenPresenter::PickArrivalCell(u32, u32 message, std::initializer_list<u32> values, const Point*, u32)
 {
-    const std::vector<u32> officers(values);
     u32 x = NO_CELL;
     u32 y = NO_CELL;
     // A cancel or a cell not offered comes back as none, and the rule asks again.
-    if (PickBattleCell(&x, &y, FormatMessageOfficers(message, officers)) != PICKED_CELL) return Point{-1, -1};
+    if (PickBattleCell(&x, &y, FormatBattleMessage(message, values)) != PICKED_CELL) return Point{-1, -1};
     return Point{static_cast<i32>(x), static_cast<i32>(y)};
+}
+
+void BattleScreenPresenter::EffectBetween(u32 effect, u32 attacker, u32 target)
+{
+    switch (effect) {
+        // Every blow of a charge clashes as a melee does.
+        case EFFECT_MELEE:
+        case EFFECT_CHARGE: PlayMeleeClash(attacker, target); break;
+        case EFFECT_ARROWS: PlayArrowVolley(attacker, target, false); break;
+        case EFFECT_FIRE_ARROWS: PlayArrowVolley(attacker, target, true); break;
+        default: Effect(effect, target); break;
+    }
 }
 
 BattlePresenter& GetBattleScreenPresenter()

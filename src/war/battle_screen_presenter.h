@@ -38,6 +38,7 @@ public:
     void ChooseUnitFormation(u32 officer) override;
     Point PickArrivalCell(u32 officer, u32 message, std::initializer_list<u32> values, const Point* cells,
                           u32 count) override;
+    void EffectBetween(u32 effect, u32 attacker, u32 target) override;
 };
 
 // The one the shown battle installs.

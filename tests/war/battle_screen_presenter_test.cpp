@@ -1,15 +1,31 @@
-// The shown battle's presenter: the rules' redraws reach the map, and its picks come from the
-// battle's windows, asking again until the person picks one of the units offered.
+// The shown battle's presenter: the rules' redraws reach the map, its picks come from the
+// battle's windows, asking again until the person picks one of the units offered, and the
+// attacks play their clash and arrows between the two units.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datakit/message_asm.h"
+#include "platform/gbk.h"
+#include "support/golden.h"
 #include "support/toolkit_fixture.h"
+#include "war/battle_combat.h"
+#include "war/battle_effects.h"
 #include "war/battle_screen_fixture.h"
 #include "war/battle_screen_presenter.h"
 #include "war/battle_units.h"
 #include "war/battle_view.h"
 #include "war/battle_windows.h"
+#include "world/cities.h"
 #include "world/ids.h"
+#include "world/items.h"
+#include "world/messages.h"
+#include "world/officers.h"
 
 namespace {
 
@@ -37,6 +53,103 @@ TEST_F(BattleScreenPresenterTest, RedrawsReachTheMapAndPicksComeFromTheWindows)
     headless::When([] { return (GetUnitDirectionPanel().flags & WINDOW_OPEN) != 0; });
     ScriptHeldClick(300, 300, 4, HOST_BUTTON_RIGHT);
     harness.Run([&] { EXPECT_EQ(GetBattlePresenter().ChooseFacing(ours), NO_DIRECTION); });
+}
+
+TEST_F(BattleScreenPresenterTest, AttacksPlayBetweenTheTwoUnitsAndPutTheScreenBack)
+{
+    const u32 a = AddUnit(1, 5, 5, {.soldiers = 6000}), b = AddUnit(3, 6, 5, {.soldiers = 9000}),
+              c = AddUnit(3, 5, 9, {.soldiers = 6000});
+    RedrawBattleMap();
+    for (const auto& [effect, target] :
+         {std::pair{EFFECT_MELEE, b}, {EFFECT_CHARGE, b}, {EFFECT_ARROWS, c}, {EFFECT_FIRE_ARROWS, c}}) {
+        SCOPED_TRACE(effect);
+        const IndexedImage before = HeadlessHarness::CaptureScreen();
+        const u32 start = g_effectFramesWaited;
+        harness.Run([&] { BattleEffectBetween(effect, a, target); });
+        EXPECT_GT(g_effectFramesWaited, start) << "a flash waits no effect frames";
+        EXPECT_EQ(HeadlessHarness::CaptureScreen().pixels, before.pixels);
+    }
+
+    // A frame from the middle of each as the combat plays it.
+    const auto frameOf = [&](const std::function<void()>& attack, u32 frames, const std::string& name) {
+        const u32 start = g_effectFramesWaited;
+        headless::When([=] { return g_effectFramesWaited >= start + frames; });
+        headless::Do([&] {
+            if (!realFont) return;
+            EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), 96, 160, 192, 224), name,
+                                              "battle_2x"));
+        });
+        harness.Run(attack);
+    };
+    frameOf([&] { AttackMelee(a, b); }, 20, "battle_attack_clash_2x");
+    frameOf([&] { AttackCharge(a, b); }, 12, "battle_attack_charge_2x");
+    frameOf([&] { AttackArrows(a, c); }, 16, "battle_attack_arrows_2x");
+}
+
+}  // namespace
+
+namespace {
+
+// The battle's messages with a city, a formation or a number among their values, and one of
+// officers only, in blocks of the test's own.
+class BattleMessageValuesTest : public BattleTest {
+protected:
+    BattleMessageValuesTest()
+    {
+        Use(21,
+            "@21000\n{o1.name}：{t1}，{n1}人。{end}\n"
+            "@21022\n{o1.name}逃兵{n1}人。{end}\n"
+            "@21044\n{o1.name}逃往{c1.name}。{end}\n"
+            "@21048\n{o1.name}忠诚减{n1}。{end}\n"
+            "@21057\n防御{n1}。{end}\n"
+            "@21068\n{o1.name}退往{c1.name}吗？{end}\n"
+            "@21109\n{o1.name}对{o2.name}说。{end}\n");
+        Use(40,
+            "@40002\n粮{n1}。{end}\n"
+            "@40005\n{o1.name}在{c1.name}。{end}\n");
+    }
+    ~BattleMessageValuesTest() override
+    {
+        SetMessageBlockReader(nullptr);
+        ResetMessageEngine();
+    }
+    void Use(u32 block, const char* source)
+    {
+        std::vector<std::string> errors;
+        ASSERT_TRUE(AssembleMessageBlock(source, block, true, &s_blocks[block], &errors))
+            << (errors.empty() ? "" : errors.front());
+        SetMessageBlockReader([](uint32_t b, uint8_t* dest, uint32_t capacity) -> int32_t {
+            const auto it = s_blocks.find(b);
+            if (it == s_blocks.end() || it->second.size() > capacity) return -1;
+            std::memcpy(dest, it->second.data(), it->second.size());
+            return static_cast<int32_t>(it->second.size());
+        });
+        ResetMessageEngine();
+    }
+    static inline std::map<u32, std::vector<u8>> s_blocks;
+};
+
+TEST_F(BattleMessageValuesTest, EachValueFillsThePlaceholderOfItsKind)
+{
+    const u32 o = AddUnit(1, 5, 5), p = AddUnit(3, 6, 5);
+    const std::string name = GetOfficerName(o), other = GetOfficerName(p), city = GetCityName(ATTACKER_CITY);
+    const std::string formation = GetFormationFullName(5);
+    const struct {
+        u32 message;
+        std::initializer_list<u32> values;
+        std::string text;
+    } cases[] = {
+        {21000, {o, 5, 4200}, name + "："_gbk + formation + "，4200人。"_gbk},
+        {21022, {o, 130}, name + "逃兵130人。"_gbk},
+        {21044, {o, ATTACKER_CITY}, name + "逃往"_gbk + city + "。"_gbk},
+        {21048, {p, 7}, other + "忠诚减7。"_gbk},
+        {21057, {345}, "防御345。"_gbk},
+        {21068, {o, ATTACKER_CITY}, name + "退往"_gbk + city + "吗？"_gbk},
+        {21109, {o, p}, name + "对"_gbk + other + "说。"_gbk},
+        {40002, {1500}, "粮1500。"_gbk},
+        {40005, {p, ATTACKER_CITY}, other + "在"_gbk + city + "。"_gbk},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatBattleMessage(c.message, c.values), c.text) << c.message;
 }
 
 }  // namespace
