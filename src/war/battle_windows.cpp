@@ -184,6 +184,10 @@ void BattlePickerWindow::RemoveHoverMarks()
         g_mainCanvas.PutCanvasImage(r.pos.x, r.pos.y, r.size.x, r.size.y, DRAW_MODE_COPY, g_cellCursorSave);
         cursorShown = false;
     }
+    // The next tick shows the marks again, also when the mouse rests on the same cell (the next
+    // question, after a drag or a scroll).
+    lastColumn = NO_CELL;
+    lastRow = NO_CELL;
 }
 
 void BattlePickerWindow::ShowHoverMarks(u32 column, u32 row)
@@ -251,6 +255,18 @@ void BattlePickerWindow::HandleTick(InputEvent*)
 BattleListMenu::BattleListMenu() { SetListArrowPictures(&scrollBar); }
 
 BattleListMenu::~BattleListMenu() { RemoveChildView(&scrollBar); }
+
+int BattleListMenu::HandleLeftButton(InputEvent* event)
+{
+    // A press on the scroll bar scrolls: the bar lies beside the rows, where a press would
+    // otherwise drag the window.
+    const Point m = GetMousePosOnScreen();
+    if (scrolls && PointInRect({m.x - screenPosition.x, m.y - screenPosition.y}, scrollBar.rect)) {
+        DispatchLeftButtonToChildren(event);
+        return 1;
+    }
+    return BattlePickerWindow::HandleLeftButton(event);
+}
 
 int BattleListMenu::Open()
 {
@@ -595,13 +611,15 @@ void ShowUnitInfoBox(u32 officer)
     const u32 f = GetEffectiveFormation(officer);
     static const char* const TERRAIN_TYPES[3] = {"平地"_gbk, "山岳"_gbk, "水上"_gbk};
     const u32 type = std::min<u32>(GetFormationTerrainType(f), 2);
-    const u32 range = GetFormationRange(f) + (OfficerHasEffectiveSkill(officer, SKILL_LONG_ARROWS) ? 1 : 0);
+    // The figures are the unit's own: its force's technologies raise the formation's.
     c.PrintCanvasFormat("%-8s武%4u\n"_gbk, GetOfficerName(officer), GetOfficerWar(officer));
     c.PrintCanvasFormat("兵%6u体%4u\n"_gbk, GetUnitHealthySoldiers(officer), GetUnitStamina(officer));
     c.PrintCanvasFormat("%-8s %4s型\n"_gbk, GetFormationFullName(f), TERRAIN_TYPES[type]);
-    c.PrintCanvasFormat("攻击/防御%-2u/%2u\n"_gbk, GetFormationAttack(f), GetFormationDefence(f));
-    c.PrintCanvasFormat("弓攻/弓防%-2u/%2u\n"_gbk, GetFormationBowAttack(f), GetFormationBowDefence(f));
-    c.PrintCanvasFormat("行动%3u射程%2u"_gbk, GetFormationMovePoints(f), range);
+    c.PrintCanvasFormat("攻击/防御%-2u/%2u\n"_gbk, GetOfficerFormationAttack(f, officer),
+                        GetOfficerFormationDefence(f, officer));
+    c.PrintCanvasFormat("弓攻/弓防%-2u/%2u\n"_gbk, GetOfficerFormationBowAttack(f, officer),
+                        GetOfficerFormationBowDefence(f, officer));
+    c.PrintCanvasFormat("行动%3u射程%2u"_gbk, GetFormationMovePoints(f), GetUnitRange(officer));
     DeferCanvasUpdate(1);
 }
 

@@ -49,6 +49,7 @@ class BattleListMenu : public BattlePickerWindow {
 public:
     BattleListMenu();
     ~BattleListMenu() override;
+    int HandleLeftButton(InputEvent* event) override;
     int Open() override;
     int Close() override;
     void HandleEvent(InputEvent* event) override;

@@ -10,6 +10,7 @@
 #include "war/battle_units.h"
 #include "war/battle_view.h"
 #include "war/battle_windows.h"
+#include "world/forces.h"
 #include "world/ids.h"
 
 namespace {
@@ -60,6 +61,8 @@ TEST_F(BattlePickerTest, ACellIsPickedOnTheMapAndNotOnTheStatusBar)
 TEST_F(BattlePickerTest, AUnitIsPickedByItsCellAndItsInformationShowsOnTheWay)
 {
     const u32 unit = GetUnitAt(2, 2);
+    // The box shows the unit's own figures: its force's heavy cavalry strengthens the formation.
+    GiveForceTechnology(GetSideForce(GetUnitSide(unit)), TECH_HEAVY_CAVALRY);
     WhenOpen(GetBattlePromptBox());
     headless::MoveTo(CellMiddle(2, 2).x, CellMiddle(2, 2).y);
     headless::IdlePolls(200);
@@ -71,6 +74,10 @@ TEST_F(BattlePickerTest, AUnitIsPickedByItsCellAndItsInformationShowsOnTheWay)
     ScriptHeldClick(CellMiddle(2, 2).x, CellMiddle(2, 2).y);
     harness.Run([&] { EXPECT_EQ(PickBattleUnit("请选择部队。"_gbk), unit); });
     EXPECT_FALSE(IsUnitInfoBoxShown());
+    // The next question shows it again while the mouse still rests on the unit.
+    WhenOpen(GetBattlePromptBox());
+    headless::IdlePolls(200);
+    headless::Do([] { EXPECT_TRUE(IsUnitInfoBoxShown()); });
     ScriptHeldClick(CellMiddle(10, 3).x, CellMiddle(10, 3).y);
     harness.Run([&] { EXPECT_EQ(PickBattleUnit("请选择部队。"_gbk), NO_OFFICER); });
 }
@@ -130,6 +137,133 @@ TEST_F(BattlePickerTest, TheFacingPanelRefusesCellsAndTakesAFacing)
     WhenOpen(GetUnitDirectionPanel());
     ScriptHeldClick(288 + 100, 220 + 18);  // cancel
     harness.Run([&] { EXPECT_EQ(PickUnitFacing(unit), NO_EVENT_ID); });
+}
+
+TEST_F(BattlePickerTest, HoldingTheButtonAtAnEdgeScrollsAndTheNextClickPicksOnTheScrolledField)
+{
+    WhenOpen(GetBattlePromptBox());
+    // Held at the right edge the view scrolls right; the press answers nothing.
+    headless::Press(632, 250);
+    headless::When([] { return g_battleView.originColumn == 3; });
+    headless::Release(632, 250);
+    // Held at the bottom it scrolls down, over the status bar back up.
+    headless::Press(300, 470);
+    headless::When([] { return g_battleView.originRow == 2; });
+    headless::Release(300, 470);
+    headless::Press(300, 20);
+    headless::When([] { return g_battleView.originRow == 1; });
+    headless::Release(300, 20);
+    WhenOpen(GetBattlePromptBox());  // again, once the scroll is over
+    headless::Do([this] {
+        const IndexedImage shown = HeadlessHarness::CaptureScreen();
+        const Rect box = GetBattlePromptBox().GetScreenRect();
+        GetBattlePromptBox().ClosePopupWindow();
+        const IndexedImage under = HeadlessHarness::CaptureScreen();
+        RedrawBattleMap();
+        EXPECT_EQ(HeadlessHarness::CaptureScreen().pixels, under.pixels) << "the scrolled field as a full redraw";
+        GetBattlePromptBox().OpenPopupWindow();
+        EXPECT_EQ(HeadlessHarness::CaptureScreen().pixels, shown.pixels) << box.pos.x << "," << box.pos.y;
+    });
+    ScriptHeldClick(CellMiddle(2, 5).x, CellMiddle(2, 5).y);
+    u32 column = 0, row = 0;
+    harness.Run([&] { EXPECT_EQ(PickBattleCell(&column, &row, "请选择目标。"_gbk), PICKED_CELL); });
+    EXPECT_EQ(column, 5u);
+    EXPECT_EQ(row, 6u);
+}
+
+TEST_F(BattlePickerTest, TheListsScrollBarMovesTheRowsAndARowAnswersTheItemShownThere)
+{
+    std::vector<std::string> names;
+    for (u32 i = 0; i < 15; ++i) names.push_back("item" + std::to_string(i));
+    std::vector<const char*> items;
+    for (const std::string& n : names) items.push_back(n.c_str());
+    // 88 x 220 centred (x rounded down to 272, y 130); the bar at x 68 of it, its down arrow at y 200.
+    WhenOpen(GetBattleListMenu());
+    headless::Do([] { EXPECT_EQ(GetBattleListMenu().GetScreenRect(), (Rect{{272, 130}, {88, 220}})); });
+    headless::Press(272 + 76, 130 + 208);
+    headless::When([] { return GetBattleListMenu().firstRow == 1; });
+    headless::Release(272 + 76, 130 + 208);
+    headless::When([] { return GetBattleListMenu().scrollBar.down.pressed == 0; });
+    headless::IdlePolls(4);  // the arrow lets go
+    headless::Do([] { EXPECT_EQ(GetBattleListMenu().firstRow, 1u); });
+    ScriptHeldClick(272 + 76, 130 + 190);  // the track under the thumb: a page, as far as the last rows
+    headless::Do([] { EXPECT_EQ(GetBattleListMenu().firstRow, 5u); });
+    ScriptHeldClick(272 + 30, 130 + 16 + 20 * 9 + 10);  // the last row shown
+    harness.Run([&] { EXPECT_EQ(PickFromBattleList(items.data(), 15, 64), 14u); });
+}
+
+TEST_F(BattlePickerTest, ADraggedListKeepsItsPlaceAndLeavesNothingBehind)
+{
+    const char* items[] = {"攻击"_gbk, "策略"_gbk, "撤退"_gbk};
+    WhenOpen(GetBattleListMenu());
+    IndexedImage before;
+    headless::Do([&] {
+        GetBattleListMenu().ClosePopupWindow();
+        before = HeadlessHarness::CaptureScreen();
+        GetBattleListMenu().OpenPopupWindow();
+    });
+    // The top strip of the window is no row: a press there drags it.
+    headless::Press(300, 205);
+    headless::IdlePolls(20);  // the press reaches the window before the mouse moves on
+    headless::MoveTo(340, 235);
+    headless::IdlePolls(2);
+    headless::MoveTo(380, 265);
+    headless::IdlePolls(2);
+    headless::Release(380, 265);
+    headless::Do([] { EXPECT_EQ(GetBattleListMenu().GetScreenRect(), (Rect{{360, 260}, {72, 80}})); });
+    headless::Do([&] {
+        GetBattleListMenu().ClosePopupWindow();
+        EXPECT_EQ(HeadlessHarness::CaptureScreen().pixels, before.pixels);
+        GetBattleListMenu().OpenPopupWindow();
+    });
+    ScriptHeldClick(360 + 32, 260 + 16 + 20 * 2 + 10);
+    harness.Run([&] { EXPECT_EQ(PickFromBattleList(items, 3, 64), 2u); });
+    WhenOpen(GetBattleListMenu());
+    headless::Do([] { EXPECT_EQ(GetBattleListMenu().GetScreenRect().pos, (Point{360, 260})); });
+    ScriptHeldClick(10, 470, 4, HOST_BUTTON_RIGHT);
+    harness.Run([&] { EXPECT_EQ(PickFromBattleList(items, 3, 64), NO_EVENT_ID); });
+}
+
+TEST_F(BattlePickerTest, TheActingSidesUnitsThatCanActBlinkEveryTenTicks)
+{
+    // Side 1's units at (2, 2) and (5, 4) can act; the one at (7, 2) is done today, the one at
+    // (9, 5) lies under the prompt; side 3 does not act.
+    AddUnit(1, 5, 4);
+    AddUnit(1, 9, 5);
+    SetUnitDone(AddUnit(1, 7, 2));
+    g_battleActingSide = 1;
+    RedrawBattleMap();
+    const auto cellPixels = [](u32 column, u32 row) {
+        const IndexedImage frame = HeadlessHarness::CaptureScreen();
+        std::vector<u8> out;
+        for (i32 y = 0; y < 32; ++y)
+            for (i32 x = 0; x < 32; ++x)
+                out.push_back(frame.pixels[static_cast<size_t>((48 + 32 * static_cast<i32>(row) + y) * frame.width +
+                                                               32 * static_cast<i32>(column) + x)]);
+        return out;
+    };
+    const std::vector<u8> still = cellPixels(2, 2), stillOther = cellPixels(5, 4), stillDone = cellPixels(7, 2),
+                          enemy = cellPixels(2, 4);
+    headless::MoveTo(600, 440);  // away from every unit and the edges
+    WhenOpen(GetBattlePromptBox());
+    std::vector<u8> covered;
+    headless::Do([&] { covered = cellPixels(9, 5); });
+    headless::When([] { return g_unitBlink.phase == 1; });
+    headless::Do([&] {
+        EXPECT_EQ(cellPixels(9, 5), covered);
+        EXPECT_NE(cellPixels(2, 2), still);
+        EXPECT_NE(cellPixels(5, 4), stillOther);
+        EXPECT_EQ(cellPixels(7, 2), stillDone);
+        EXPECT_EQ(cellPixels(2, 4), enemy);
+    });
+    headless::When([] { return g_unitBlink.phase == 0; });
+    headless::Do([&] { EXPECT_EQ(cellPixels(2, 2), still); });
+    headless::When([] { return g_unitBlink.phase == 1; });
+    ScriptHeldClick(600, 440, 4, HOST_BUTTON_RIGHT);
+    u32 column = 0, row = 0;
+    harness.Run([&] { EXPECT_EQ(PickBattleCell(&column, &row, "请选择目标。"_gbk), NO_EVENT_ID); });
+    EXPECT_EQ(cellPixels(2, 2), still) << "the question's end puts the marks back";
+    EXPECT_EQ(cellPixels(5, 4), stillOther);
 }
 
 }  // namespace
