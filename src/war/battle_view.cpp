@@ -11,7 +11,6 @@
 #include "platform/memory.h"
 #include "platform/shell.h"
 #include "platform/surface.h"
-#include "platform/text_layout.h"
 #include "war/battle_combat.h"
 #include "war/battle_graphics.h"
 #include "war/battle_movement.h"
@@ -292,7 +291,6 @@ void DrawCell(u32 column, u32 row, u32 flags)
     if (!Shown() || !g_battleView.IsCellVisible(column, row)) return;
     u8 picture[CELL_PICTURE_BYTES];
     ComposeCellPicture(column, row, flags, picture);
-    if (IsCompactScreen()) return;  // composed for the direction panel, not shown on the map
     const Point at = g_battleView.CellToViewPoint(column, row);
     g_battleView.PutCanvasImage(at.x, at.y, BATTLE_CELL_PIXELS, BATTLE_CELL_PIXELS, DRAW_MODE_COPY, picture);
 }

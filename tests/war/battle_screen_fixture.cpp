@@ -12,7 +12,7 @@
 #include "war/battle_units.h"
 #include "war/battle_view.h"
 
-ShownBattleStart::ShownBattleStart()
+ShownBattleStart::ShownBattleStart(int displayWidth, int displayHeight)
 {
     ResetStartup();
     HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
@@ -20,7 +20,7 @@ ShownBattleStart::ShownBattleStart()
     if (!realFont) HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
     SetDataDirectory(FreeDataSetDirectory().c_str());
     dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);
-    headless::SetUsableDisplaySize(1024, 768);
+    headless::SetUsableDisplaySize(displayWidth, displayHeight);
     EXPECT_EQ(InitInstance(1, 0), 1);
     EXPECT_FALSE(harness.Run([] { InitGame(); }).has_value());
 }
@@ -31,7 +31,7 @@ ShownBattleStart::~ShownBattleStart()
     HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
 }
 
-ShownBattleTest::ShownBattleTest()
+ShownBattleTest::ShownBattleTest(int displayWidth, int displayHeight) : ShownBattleStart(displayWidth, displayHeight)
 {
     g_battle.mapIndex = DEFENDER_CITY - 1;
     std::string problem;
@@ -40,7 +40,7 @@ ShownBattleTest::ShownBattleTest()
     EXPECT_TRUE(ReadTerrainPicture(&g_battleMapArchive, g_battle.mapIndex, &problem)) << problem;
     AddAllySide(2);
     AddAllySide(4);
-    SetUpBattleView(640, 480);
+    SetUpBattleView(BattleScreenSize().x, BattleScreenSize().y);
     ClearScreen();
     RestoreBattlePalette();
 }
@@ -70,5 +70,6 @@ void ShownBattleTest::PlaceEverything()
 void ShownBattleTest::ExpectScreen(const std::string& name)
 {
     if (!realFont) return;
-    EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), 0, 0, 640, 480), name, "battle_2x"));
+    const IndexedImage frame = HeadlessHarness::CaptureScreen();
+    EXPECT_TRUE(MatchesRealFontGolden(DoubleArea(frame, 0, 0, frame.width, frame.height), name, "battle_2x"));
 }

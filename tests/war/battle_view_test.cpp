@@ -228,4 +228,23 @@ TEST_F(BattleScreenTest, NothingIsDrawnWhileTheBattleIsUnseen)
     EXPECT_TRUE(g_cellFlags[CellIndex(10, 10)] & CELL_FIRE);
 }
 
+// On a display too low for 480 the screen is 640 x 400 and the view shows eleven rows.
+class CompactBattleScreenTest : public ShownBattleTest {
+protected:
+    CompactBattleScreenTest() : ShownBattleTest(640, 410) {}
+};
+
+TEST_F(CompactBattleScreenTest, TheFieldShowsElevenRowsUnderTheStatusBar)
+{
+    ASSERT_EQ(BattleScreenSize(), (Point{640, 400}));
+    EXPECT_EQ(g_battleView.columns, 20);
+    EXPECT_EQ(g_battleView.rows, 11);
+    PlaceEverything();
+    RefreshStatusBar();
+    ExpectScreen("battle_field_640x400_2x");
+    CentreViewOn(24, 23);
+    EXPECT_EQ(g_battleView.originRow, 13);
+    EXPECT_EQ(g_battleView.ScreenToCell(639, 399), (CellPoint{24, 23}));
+}
+
 }  // namespace
