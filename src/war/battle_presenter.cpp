@@ -286,7 +286,7 @@ constexpr TypedMessage TYPED_MESSAGES[] = {
 
 }  // namespace
 
-const char* FormatBattleMessage(u32 message, std::initializer_list<u32> values)
+const char* FormatBattleMessage(u32 message, std::span<const u32> values)
 {
     const TypedMessage* typed = nullptr;
     for (const TypedMessage& t : TYPED_MESSAGES) {

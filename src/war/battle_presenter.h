@@ -6,6 +6,7 @@
 // confirmed, picks take the first offered and a duel is fought unseen.
 
 #include <initializer_list>
+#include <span>
 
 #include "platform/format.h"
 #include "platform/support.h"
@@ -218,4 +219,8 @@ void BattleEffectBetween(u32 effect, u32 attacker, u32 target);
 // The text of message `message` with `values` in the variables of their kinds. Most of the
 // battle's messages name officers only; the few that name a city, a formation or a number take
 // those in the order the rules pass them (the formation as its full name).
-const char* FormatBattleMessage(u32 message, std::initializer_list<u32> values);
+const char* FormatBattleMessage(u32 message, std::span<const u32> values);
+inline const char* FormatBattleMessage(u32 message, std::initializer_list<u32> values)
+{
+    return FormatBattleMessage(message, std::span<const u32>(values.begin(), values.size()));
+}

@@ -11,6 +11,7 @@
 #include "platform/gbk.h"
 #include "support/free_messages.h"
 #include "support/world_fixture.h"
+#include "war/battle_presenter.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/messages.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-// A message's variables as the battle passes them: officers, cities and numbers all go in the
-// officer variables, in the message's order.
+// A message's values as the battle passes them, in the message's order; the battle's formatter
+// puts each into a variable of its kind.
 enum class Kind { OFFICER, CITY, NUMBER };
 struct Value {
     Kind kind;
@@ -161,7 +162,7 @@ TEST(ShownMessages, EveryBattleTextNamesWhatItIsGivenAndNothingElse)
         std::fill(std::begin(g_messageCityVars), std::end(g_messageCityVars), STALE_CITY);
         std::vector<u32> values;
         for (const Value& v : t.values) values.push_back(v.kind == Kind::OFFICER ? officers[v.value] : v.value);
-        const std::string text = GbkToUtf8(FormatMessageOfficers(t.number, values));
+        const std::string text = GbkToUtf8(FormatBattleMessage(t.number, values));
         EXPECT_FALSE(g_messageEngine.outputFull);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find("旧日名字"), std::string::npos) << text;
