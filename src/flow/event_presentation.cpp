@@ -14,7 +14,6 @@
 
 namespace {
 
-inline constexpr u32 CENTRED = 0xFFFF;
 inline constexpr u32 MENU_NOT_CANCELLABLE = 0;
 inline constexpr u32 MENU_MOST_ROWS = 10;
 inline constexpr u32 CHOOSER_COLUMNS = 1984;
@@ -27,15 +26,15 @@ public:
     void Notice(u32, const char* text, u32 sound, u32 tenths, bool confirm) override
     {
         if (confirm) {
-            ShowMessageWithOk(text, sound, CENTRED);
+            ShowMessageWithOk(text, sound, MESSAGE_BOX_CENTRED);
         } else {
-            ShowMessageTimed(text, sound, tenths, CENTRED);
+            ShowMessageTimed(text, sound, tenths, MESSAGE_BOX_CENTRED);
         }
     }
     bool Ask(u32, const char* text) override { return AskYesNo(text) != 0; }
     u32 Menu(u32 count, const char* const* entries) override
     {
-        return ShowMenuAt(CENTRED, CENTRED, count, entries, MENU_NOT_CANCELLABLE, MENU_MOST_ROWS, 0);
+        return ShowMenuAt(MENU_CENTRED, MENU_CENTRED, count, entries, MENU_NOT_CANCELLABLE, MENU_MOST_ROWS, 0);
     }
     void Say(u32 officer, u32, const char* text) override { OfficerSays(officer, text); }
     void OpenSpeech(u32 officer, u32, const char* text) override

@@ -38,7 +38,7 @@ public:
     // open until the conversation ends. No text: only his face and name.
     virtual void SayAt(u32 position, u32 officer, u32 message, const char* text) = 0;
     virtual void EndConversation() = 0;
-    // The person picks one of the 0xFFFF-terminated list; 0xFFFF when he picks none.
+    // The person picks one of the NO_OFFICER-terminated list; NO_OFFICER when he picks none.
     virtual u32 PickOfficer(u32* officers, u32 message, const char* title) = 0;
     virtual void Picture(u32 picture, const char* text, u32 sound, bool confirm) = 0;
     virtual void Music(u32 music, bool loop) = 0;

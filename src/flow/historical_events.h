@@ -28,5 +28,5 @@ void FallOfHouse(u32 k);
 void FormCoalition();
 void BurnCapital(u32 k);
 
-// The force of the living officer with that person number; 255 when he is missing or has none.
+// The force of the living officer with that person number; NO_FORCE when he is missing or has none.
 u32 GetForceOfPerson(u32 person);

@@ -33,8 +33,6 @@ namespace {
 
 constexpr u32 HELP_MAIN_MAP = 1300;
 constexpr u32 MUSIC_ENDING = 18;
-constexpr u32 NO_SOUND = 0xFFFF;
-constexpr u32 DEFAULT_Y = 0xFFFF;
 constexpr int PLANE_MODE_16 = 3;
 constexpr int PLANE_MODE_256 = 7;
 
@@ -194,7 +192,7 @@ void RunEndingSequence()
     char text[128];
     FormatStringBounded(text, sizeof text, "%s于%d年统一了天下。"_gbk,
                         MakeFormatArgs(GetOfficerNameOrDash(winner), GetYear()));
-    ShowMessageWithOk(text, NO_SOUND, DEFAULT_Y);
+    ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED);
 
     StopCdTrack();
     WaitForMusicToStop(true);

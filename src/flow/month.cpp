@@ -43,8 +43,6 @@ constexpr u32 FIRST_REMARKING_PERSON = 403;
 constexpr u32 REMARKING_PERSONS = 4;
 constexpr u32 REMARK_CHANCE = 8;
 constexpr u32 SOUND_TURN_START = 9;
-constexpr u32 NO_SOUND = 0xFFFF;
-constexpr u32 DEFAULT_Y = 0xFFFF;
 constexpr u32 FIRST_COMMAND_CODE = 256;
 constexpr u32 LAST_COMMAND_CODE = 511;
 constexpr u32 PANEL_ALL_BUT_ADVISOR_PRESSED = 8;
@@ -97,7 +95,8 @@ void RemarkOnCity(u32 ruler, u32 force)
     u32 city = g_cityIdList[RandomBelow(count)];
     const u32 officers[] = {ruler};
     const u32 cities[] = {city};
-    ShowMessageTimed(FormatMessageOfficersCities(MESSAGE_CITY_REMARK, officers, cities), NO_SOUND, 2, DEFAULT_Y);
+    ShowMessageTimed(FormatMessageOfficersCities(MESSAGE_CITY_REMARK, officers, cities), MESSAGE_BOX_NO_SOUND, 2,
+                     MESSAGE_BOX_CENTRED);
     OfficerSays(person, FormatMessageOfficerArgs(MESSAGE_REMARK_REPLY, ruler));
 }
 
@@ -458,7 +457,7 @@ void RunWatchModeMenu()
         }
         if (choice == 2) {
             if (AskYesNo("可以结束吗？"_gbk)) {
-                ShowMessageWithOk("辛苦了。"_gbk, NO_SOUND, DEFAULT_Y);
+                ShowMessageWithOk("辛苦了。"_gbk, MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED);
                 StopMusic();
                 ExitProgram(1);
                 return;

@@ -7,7 +7,7 @@
 
 #include "platform/support.h"
 
-// The force in turn (255 none) and its ruler (0xFFFF none); reset when the month's turns end.
+// The force in turn (NO_FORCE none) and its ruler (NO_OFFICER none); reset when the month's turns end.
 extern u32 g_currentForce;
 extern u32 g_currentRuler;
 
@@ -17,7 +17,7 @@ void RebuildCityOfficerLinks();
 
 void RunForceTurnsEntry();
 void RunForceTurns();
-// city: the ruler's city when his force owns it, else 255. resumed: the first force after a
+// city: the ruler's city when his force owns it, else NO_CITY. resumed: the first force after a
 // load (no greeting).
 void StartPlayerTurn(u32 city, u32 resumed);
 void RunPlayerCommandLoop(u32 resumed);

@@ -48,7 +48,7 @@ void RunFameDrift();
 
 // A force id 1..21 whose slot holds a force.
 bool IsLivingForce(u32 force);
-// The first empty force slot, 255 when all 21 are taken.
+// The first empty force slot, NO_FORCE when all 21 are taken.
 u32 FirstFreeForceSlot();
 
 // A special person leaves force F for a city of another force when there is one.
@@ -68,7 +68,7 @@ void ExposedAgentFlees(u32 officer);
 // its ruler's city is gone.
 bool BringAgentHome(u32 officer);
 void SeizeCity(u32 leader, u32 city, u32 slot);
-// 255 when no item is free (items 0..30, with the seal 0..31).
+// NO_ITEM when no item is free (items 0..30, with the seal 0..31).
 u32 PickFreeItem(bool withSeal);
 bool FindItemForForce();  // true when an item was handed out
 void OfferMerchantItem();

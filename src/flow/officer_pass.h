@@ -37,7 +37,7 @@ void ReturnFromJourney(u32 officer);
 // The encounter that took place (ENCOUNTER_NONE when none did).
 u32 RunJourneyEncounters(u32 officer, u32 monthsLeft);
 void ReportFromAbroad(u32 officer, u32 city);
-// The parts of the report in order (the officer met abroad, or 0xFFFF); returns their count.
+// The parts of the report in order (the officer met abroad, or NO_OFFICER); returns their count.
 struct ReportPart {
     u32 number;
     MessageArgs args;

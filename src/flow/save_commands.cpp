@@ -21,9 +21,6 @@ constexpr u32 MESSAGE_LOAD_QUESTION = 13036;
 constexpr u32 MESSAGE_SLOT_EMPTY = 13042;
 constexpr u32 MESSAGE_SAVE_QUESTION = 18098;
 constexpr u32 SOUND_REFUSED = 7;
-constexpr u32 NO_SOUND = 0xFFFF;
-constexpr u32 DEFAULT_Y = 0xFFFF;
-constexpr u32 NO_SLOT = 0xFFFF;
 
 // The whole file, read or about to be written; one save or load at a time.
 u8 s_fileImage[SAVE_FILE_SIZE];
@@ -48,7 +45,7 @@ void TellProblem(SaveProblem problem)
             break;
         case SAVE_PROBLEM_SLOT_DAMAGED: text = "这个存档已经损坏，无法读取。\n当前的游戏继续进行。"_gbk; break;
     }
-    ShowMessageWithOk(text, NO_SOUND, DEFAULT_Y);
+    ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED);
 }
 
 void TellMovedAside(const std::string& name)
@@ -57,7 +54,7 @@ void TellMovedAside(const std::string& name)
     FormatStringBounded(text, sizeof text,
                         "存档文件SAVEDATA.HN的大小不对，\n不是本游戏的存档。\n已将它改名为%s，\n另建新的存档文件。"_gbk,
                         MakeFormatArgs(name.c_str()));
-    ShowMessageWithOk(text, NO_SOUND, DEFAULT_Y);
+    ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED);
 }
 
 // The file as a save finds it, in s_fileImage: read whole, or ten empty slots when there is
@@ -162,7 +159,7 @@ u32 LoadGameFromSlot(u32 slot)
     g_saveSlotHeaders[slot] = ReadSaveSlotHeader(at);
     if (!ReadSaveSlot(at, SAVE_SLOT_SIZE)) {
         if (GetLastSaveProblem() == SAVE_PROBLEM_SLOT_EMPTY) {
-            ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2, DEFAULT_Y);
+            ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2, MESSAGE_BOX_CENTRED);
         } else {
             TellProblem(GetLastSaveProblem());
         }
@@ -194,19 +191,19 @@ u32 ChooseSaveSlot(bool saving)
         std::memset(g_saveSlotHeaders, 0, sizeof g_saveSlotHeaders);
     } else {
         TellProblem(problem);
-        return NO_SLOT;
+        return NO_SAVE_SLOT;
     }
     for (;;) {
         u32 slot = ShowMenuByCallback(SAVE_SLOT_COUNT, FormatSaveSlotRow, 1, SAVE_SLOT_COUNT, 248);
         if (slot >= SAVE_SLOT_COUNT) {
-            return NO_SLOT;
+            return NO_SAVE_SLOT;
         }
         char question[256];
         if (saving) {
             FormatStringBounded(question, sizeof question, "%s",
                                 MakeFormatArgs(FormatMessageText(MESSAGE_SAVE_QUESTION)));
         } else if (g_saveSlotHeaders[slot].inUse != 1) {
-            ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2, DEFAULT_Y);
+            ShowMessageTimed(FormatMessageText(MESSAGE_SLOT_EMPTY), SOUND_REFUSED, 2, MESSAGE_BOX_CENTRED);
             continue;
         } else {
             char row[96];
@@ -231,7 +228,7 @@ u32 SaveGame()
         }
     }
     u32 slot = ChooseSaveSlot(true);
-    return slot == NO_SLOT ? 0 : SaveGameToSlot(slot);
+    return slot == NO_SAVE_SLOT ? 0 : SaveGameToSlot(slot);
 }
 
 u32 RunSaveGameCommand() { return WithHelp(HELP_SAVE_GAME, SaveGame); }
@@ -239,7 +236,7 @@ u32 RunSaveGameCommand() { return WithHelp(HELP_SAVE_GAME, SaveGame); }
 u32 LoadGame()
 {
     u32 slot = ChooseSaveSlot(false);
-    return slot == NO_SLOT ? 0 : LoadGameFromSlot(slot);
+    return slot == NO_SAVE_SLOT ? 0 : LoadGameFromSlot(slot);
 }
 
 u32 RunLoadGameCommand()

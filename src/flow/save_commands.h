@@ -12,7 +12,8 @@ u32 LoadGame();  // 1 loaded, 0 cancelled or refused
 u32 RunLoadGameCommand();
 
 // Reads the ten headers into g_saveSlotHeaders (kept when the file cannot be read), then lets
-// the player pick a slot and confirm. The slot, or 0xFFFF when cancelled.
+// the player pick a slot and confirm. The slot, or NO_SAVE_SLOT when cancelled.
+inline constexpr u32 NO_SAVE_SLOT = 0xFFFF;
 u32 ChooseSaveSlot(bool saving);
 // "---" for an empty slot, else message 13032 with the date, scenario and ruler (one static
 // buffer).

@@ -11,9 +11,9 @@ inline constexpr u32 TAKE_OVER_ROUNDS = 3;
 
 // onMap: the death happens on the strategy map (the city marker is redrawn).
 void HandleRulerDeath(u32 ruler, u32 onMap);
-// candidates: F's serving non-ruler officers, 0xFFFF-terminated (sorted here).
+// candidates: F's serving non-ruler officers, NO_OFFICER-terminated (sorted here).
 void ChooseHeir(u32 force, u32* candidates, u32 onMap);
-u32 FindTakeOverForce(u32 force, u32 firstCandidate);  // 255 none
+u32 FindTakeOverForce(u32 force, u32 firstCandidate);  // NO_FORCE none
 u32 OfferTakeOver(u32 taker, u32 force);
 u32 NegotiateTakeOver(u32 taker, u32 force);
 void CompleteTakeOver(u32 taker, u32 force, u32 retainer1, u32 retainer2, u32 round);

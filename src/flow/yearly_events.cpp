@@ -86,7 +86,7 @@ void MarkSomeCities(u32* cities, u32 count, u32 most, void (*mark)(u32))
 }
 
 // The teller of a migration for a person's force: its available advisor, else a serving
-// non-ruler officer of its ruler's city; 0xFFFF when it has none.
+// non-ruler officer of its ruler's city; NO_OFFICER when it has none.
 u32 FindMigrationTeller(u32 force)
 {
     u32 advisor = GetAvailableForceAdvisor(force);

@@ -32,5 +32,5 @@ bool MarkGoodHarvests();
 void MarkBadHarvests();
 void GrowPopulation();
 
-// The cities of river basin 0..9, 255-terminated.
+// The cities of river basin 0..9, NO_CITY-terminated.
 const u8* GetRiverBasinCities(u32 basin);

@@ -6,14 +6,12 @@
 
 namespace {
 
-constexpr u32 NO_SOUND = 0xFFFF;
-constexpr u32 CENTRED = 0xFFFF;
 constexpr u32 STANDARD_PAUSE = 2;
 
 class ScriptWindows final : public ScriptPresenter {
 public:
-    void Notice(const char* text, u32 y) override { ShowMessageTimed(text, NO_SOUND, STANDARD_PAUSE, y); }
-    void Confirm(const char* text) override { ShowMessageWithOk(text, NO_SOUND, CENTRED); }
+    void Notice(const char* text, u32 y) override { ShowMessageTimed(text, MESSAGE_BOX_NO_SOUND, STANDARD_PAUSE, y); }
+    void Confirm(const char* text) override { ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED); }
     bool Ask(const char* text) override { return AskYesNo(text) != 0; }
     void SayAt(u32 x, u32 y, u32 officer, const char* text) override { OfficerSaysAt(x, y, officer, text); }
     void Say(u32 officer, const char* text) override { OfficerSays(officer, text); }

@@ -6,9 +6,7 @@
 #include "world/officers.h"
 #include "world/outside_calls.h"
 
-namespace {
-constexpr u32 CENTRED = 0xFFFF;
-}  // namespace
+namespace {}  // namespace
 
 void ShowWorldMessageTimed(u32 number, u32 officer, const char* text, u32 sound, u32 tenths)
 {
@@ -16,10 +14,10 @@ void ShowWorldMessageTimed(u32 number, u32 officer, const char* text, u32 sound,
     const char* const texts[] = {text};
     const char* message = FormatMessageWithArgs(number, officer == NO_OFFICER ? std::span<const uint32_t>{} : officers,
                                                 {}, {}, text == nullptr ? std::span<const char* const>{} : texts);
-    ShowMessageTimed(message, sound, tenths, CENTRED);
+    ShowMessageTimed(message, sound, tenths, MESSAGE_BOX_CENTRED);
 }
 
-void ShowWorldNoticeWithOk(const char* text) { ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, CENTRED); }
+void ShowWorldNoticeWithOk(const char* text) { ShowMessageWithOk(text, MESSAGE_BOX_NO_SOUND, MESSAGE_BOX_CENTRED); }
 
 void ShowFailureMessageNumber(u32 number) { ShowFailureMessage(FormatMessageText(number)); }
 void ShowSuccessMessageNumber(u32 number) { ShowSuccessMessage(FormatMessageText(number)); }

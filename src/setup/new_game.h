@@ -26,7 +26,7 @@ inline constexpr u32 MAX_NEW_RULER_SUBORDINATES = 9;
 inline constexpr u32 NEW_RULER_MIN_AGE = 15;
 
 // People's forces (0..8) and new rulers (0..3) chosen so far, and each new ruler's subordinates
-// (row i - 1 for the slot forceCount + i; 0xFFFF = none). Meaningful only while a new game is
+// (row i - 1 for the slot forceCount + i; NO_OFFICER = none). Meaningful only while a new game is
 // being set up.
 extern u32 g_playerRulerCount;
 extern u32 g_newRulerCount;
@@ -38,7 +38,7 @@ extern u16 g_newRulerSubordinates[MAX_NEW_RULERS][MAX_NEW_RULER_SUBORDINATES];
 // (status 7), every force the computer's, both counts 0. False when NBDATA.HN could not be read.
 bool ResetNewGameState();
 // Scenario n (1..7) of SNDATA.HN into the world, keeping the option, state and setup words and
-// the message speed; current force 255 and ruler 0xFFFF; yearly goals reset; officers 1..K the
+// the message speed; current force NO_FORCE and ruler NO_OFFICER; yearly goals reset; officers 1..K the
 // default extra record; routes rebuilt. A bad record changes nothing and is reported in status.
 ScenarioStatus LoadScenario(u32 n);
 // Reads NBDATA.HN into officers 293..392 (officers 293..400 then status 2). False when it is
@@ -63,12 +63,12 @@ const char* GetNewRulerRefusalText(NewRulerRefusal refusal);
 
 // A registered officer in use (charisma nonzero) who is neither a ruler nor a subordinate yet.
 bool IsRegisteredOfficerAvailable(u32 officer);
-// The officers one may found a new ruler with (0xFFFF-terminated, room 109), or the refusal.
+// The officers one may found a new ruler with (NO_OFFICER-terminated, room 109), or the refusal.
 NewRulerRefusal ListNewRulerCandidates(u32* out);
 // The slot a new ruler would take: the first of forceCount + 1 .. min(forceCount + 3, 21)
 // without a ruler, NO_FORCE when none is free.
 u32 FindNewRulerSlot();
-// The officer becomes the ruler of the free slot (his status 0, commission city 255): the slot,
+// The officer becomes the ruler of the free slot (his status 0, commission city NO_CITY): the slot,
 // or NO_FORCE without one. He is not yet a person's force, nor placed.
 u32 FoundNewRuler(u32 officer);
 // The new ruler of a slot takes his city: it passes to the slot.
@@ -80,7 +80,7 @@ void AbandonNewRuler(u32 slot);
 // subordinates) or the computer's a person's (refused at 8). The new played state.
 bool TogglePlayerForce(u32 force);
 // The registered officers a new ruler may take along: in use, not ruler nor subordinate, older
-// than 14 (0xFFFF-terminated, room 101); the count.
+// than 14 (NO_OFFICER-terminated, room 101); the count.
 u32 ListSubordinateCandidates(u32* out);
 // Row slot - forceCount of the table: up to nine officers (status 2), the rest none.
 void SetNewRulerSubordinates(u32 slot, const u32* officers, u32 count);

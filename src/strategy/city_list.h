@@ -113,11 +113,11 @@ extern Point g_cityMapPosition;  // 0xFFFF: centred
 u32 GetFirstMarkedCity(const u32* cities);
 u32 SelectCities(u32* cities, u32 markLimit, u32 columnMask, u32 flags, u32 sortColumn, const char* title);
 u32 SelectCitiesByCity(u32* cities, u32 markLimit, u32 columnMask, u32 flags, const char* title);
-// The chosen city, or 255.
+// The chosen city, or NO_CITY.
 u32 SelectOneCitySorted(u32* cities, u32 columnMask, u32 flags, u32 sortColumn, const char* title);
 u32 SelectOneCity(u32* cities, u32 columnMask, u32 flags, const char* title);
 
-// The run both choosers share: the two views over a 255-terminated list of ids, the kept-open
+// The run both choosers share: the two views over a list of city or force ids ended by NO_CITY (NO_FORCE), the kept-open
 // protocol, the view switch and the caller's list rewritten to the marked ids.
 struct ChooserViews {
     ListState* layout;

@@ -32,7 +32,7 @@ using OfficerFilter = bool (*)(u32 officer);
 // Serving officers (ruler, counsellors, ordinary officers, governor, title holders) who have not
 // acted this month, pass the filter (nullptr: everyone), hold one of the duties of dutyMask and
 // have minStamina (bit 15 not counted). The mark is cleared on every serving officer looked at.
-// out (optional, room for 401) is 0xFFFF-terminated; the count is returned.
+// out (optional, room for 401) is NO_OFFICER-terminated; the count is returned.
 u32 ListCityOfficersForCommand(u32 city, u32 minStamina, u32 dutyMask, OfficerFilter filter, u32* out);
 u32 ListCityCommandOfficers(u32 city, u32 minStamina, u32 dutyMask, u32* out);
 u32 ListForceOfficersForCommand(u32 force, u32 minStamina, u32 dutyMask, OfficerFilter filter, u32* out);
@@ -70,8 +70,8 @@ u32 RateOfficerCombatValue(u32 officer);
 // RateOfficerCombatValue summed over the serving officers of every city of the force.
 u32 SumForceStrength(u32 force);
 using OfficerValue = u32 (*)(u32 officer);
-// The officer of a 0xFFFF-terminated list with the largest value (the first on ties; a value of
-// 0 picks nobody) goes to g_queryPicks.officerMax, 0xFFFF when nobody; the value is returned.
+// The officer of a NO_OFFICER-terminated list with the largest value (the first on ties; a value of
+// 0 picks nobody) goes to g_queryPicks.officerMax, NO_OFFICER when nobody; the value is returned.
 u32 FindOfficerWithMaxValue(const u32* officers, OfficerValue value);
 
 // ---- routes ---------------------------------------------------------------------------------
@@ -90,7 +90,7 @@ inline constexpr u32 APPROACH_NONE = 255;  // no neighbour of the target qualifi
 // The neighbour slot (0..5) of the target an officer's army enters the battle from.
 u32 GetApproachDirection(u32 officer, u32 target);
 
-// ---- cities in reach (255-terminated lists of room 48; out may be nullptr) -------------------
+// ---- cities in reach (NO_CITY-terminated lists of room 48; out may be nullptr) ----------------
 
 inline constexpr u32 ALLY_HELP_MAX_STEPS = 5;
 inline constexpr u32 ANY_ALLY = NO_FORCE;
@@ -120,7 +120,7 @@ inline constexpr u32 FORMATION_SITUATION_BATTLE_START = 3;
 u32 ChooseBestFormation(u32 officer, u32 city, u32 situation);
 
 u32 SumOfficerSoldiers(u32 count, const u32* officers);
-// Copies a 0xFFFF-terminated list with its end mark; the count is returned.
+// Copies a NO_OFFICER-terminated list with its end mark; the count is returned.
 u32 CopyOfficerList(const u32* source, u32* destination);
 
 // ---- the rules' sums ------------------------------------------------------------------------

@@ -83,7 +83,7 @@ public:
     int IsRowSelectable(u32 row) override { return IsOfficerRowAvailable(IdAt(row)) ? 1 : 0; }
     virtual void UpdateLayout() {}
 
-    // Builds the table over the officers (a 0xFFFF-terminated list the sorts reorder).
+    // Builds the table over the officers (a NO_OFFICER-terminated list the sorts reorder).
     void Build(u32* officerList, u32 markLimit, u32 flags, u32 sort, const std::vector<u32>& brief,
                const std::vector<u32>& detailed, const char* titleText);
     void SwitchView(bool formations);
@@ -125,7 +125,7 @@ protected:
     }
 };
 
-// The title's holder in the force: 0xFFFF none.
+// The title's holder in the force: NO_OFFICER none.
 u32 GetTitleHolder(u32 force, u32 title);
 
 // The tables' layouts, g_officerListLayout and g_titleListLayout, are kept by start-up.
@@ -139,7 +139,7 @@ u32 SelectOneOfficer(u32* officers, u32 columnMask, u32 flags, u32 sortColumn, c
 u32 SelectOneOfficerUnsorted(u32* officers, u32 columnMask, u32 flags, const char* title);
 u32 GetFirstMarkedOfficer(const u32* officers);
 void MarkOfficerListRow(const u32* officers, u32 officer);
-// The chosen title index, or 255.
+// The chosen title index, or NO_TITLE.
 u32 SelectTitle(u32 force, const u32* titles, u32 flags, const char* title);
 u32 RunOfficerList(u32* officers, u32 markLimit, u32 flags, u32 sortColumn, const std::vector<u32>& brief,
                    const std::vector<u32>& detailed, const char* title);

@@ -45,5 +45,5 @@ extern u32 g_lastChosenForceRow;
 
 u32 GetFirstMarkedForce(const u32* forces);
 u32 SelectRulers(u32 referenceForce, u32* forces, u32 markLimit, u32 columnMask, u32 flags, const char* title);
-// The chosen force, or 255.
+// The chosen force, or NO_FORCE.
 u32 SelectOneRuler(u32 referenceForce, u32* forces, u32 columnMask, u32 flags, const char* title);

@@ -22,7 +22,7 @@ u32 GetSoldierChoiceLimit(u32 officer, const SoldierReserve& reserve);
 // the numbers; an emptied reserve has neither. Returns whether anything moved.
 bool SetOfficerSoldiersFromReserve(u32 officer, u32 soldiers, SoldierReserve& reserve);
 // Every listed officer's soldiers into the reserve, or every one filled up to his maximum in
-// list order (a 0xFFFF-terminated list). Returns whether anything moved.
+// list order (a NO_OFFICER-terminated list). Returns whether anything moved.
 bool TakeAllSoldiersIntoReserve(const u32* officers, SoldierReserve& reserve);
 bool FillOfficersFromReserve(const u32* officers, SoldierReserve& reserve);
 

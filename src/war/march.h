@@ -9,7 +9,7 @@ inline constexpr u32 MARCH_STRONG_ONLY = 0x04;  // 2000 soldiers, a ruler 10000
 inline constexpr u32 MARCH_SHOW_TIRED = 0x08;  // with MARCH_READY: the tired stay, marked unavailable
 inline constexpr u32 MAX_MARCH_DAYS = 28;  // an officer farther from the target cannot join
 
-// The serving officers of the 255-terminated city list with soldiers who could reach the target
-// in at most MAX_MARCH_DAYS days, city by city; out (optional, room for 401) is 0xFFFF-terminated. Each
+// The serving officers of the NO_CITY-terminated city list with soldiers who could reach the target
+// in at most MAX_MARCH_DAYS days, city by city; out (optional, room for 401) is NO_OFFICER-terminated. Each
 // one's list-unavailable mark is cleared first. Returns the count.
 u32 CollectMarchableOfficers(u32 mask, u32 target, const u32* cities, u32* out);

@@ -59,7 +59,7 @@ constexpr u32 SOLDIERS_PER_FOOD = 150;
 constexpr u32 FOOD_CAP_RATIO = 1666;
 constexpr u32 MIN_DEFENDERS_FOR_HELP = 2;
 
-// Room for every officer of a force's cities, and for the 255-terminated city lists.
+// Room for every officer of a force's cities, and for the NO_CITY-terminated city lists.
 constexpr u32 OFFICER_ROOM = MAX_OFFICERS + 1;
 constexpr u32 CITY_ROOM = MAX_CITIES + 1;
 

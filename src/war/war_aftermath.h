@@ -47,7 +47,7 @@ public:
     // A timed notice.
     virtual void Notice(u32 message, const char* text) = 0;
     virtual bool Ask(u32 message, const char* text) = 0;
-    // The person marks who stays in the conquered city among the 0xFFFF-terminated officers:
+    // The person marks who stays in the conquered city among the NO_OFFICER-terminated officers:
     // stays[i] for officers[i]; false when he cancels.
     virtual bool PickGarrison(const u32* officers, const char* title, bool* stays) = 0;
     // The captive window in one of the captive modes: CAPTIVE_FATE_*.

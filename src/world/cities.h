@@ -90,7 +90,7 @@ static_assert(offsetof(CityState, revoltForce) == 29);
 
 struct __attribute__((packed)) CityInfo {
     char name[12];
-    u8 neighbours[CITY_NEIGHBOUR_SLOTS];  // used slots first, then 255
+    u8 neighbours[CITY_NEIGHBOUR_SLOTS];  // used slots first, then NO_CITY
     u16 agricultureCap;
     u16 overviewPos[2];
     u16 mainMapPos[2];
@@ -237,7 +237,7 @@ inline u32 GetCityOwner(u32 city)
 void SetCityOwnerField(u32 city, u32 force);
 bool IsCityUnowned(u32 city);
 bool IsPlayerCity(u32 city);
-u32 GetCityOwnerRuler(u32 city);  // 0xFFFF when unowned
+u32 GetCityOwnerRuler(u32 city);  // NO_OFFICER when unowned
 
 u32 GetCityAgriculture(u32 city);
 void SetCityAgriculture(u32 city, u32 v);
@@ -260,7 +260,7 @@ void SetCityReserveMorale(u32 city, u32 v);
 u32 GetCityReserveTraining(u32 city);
 void SetCityReserveTraining(u32 city, u32 v);
 
-u32 GetNeighbourCity(u32 city, u32 i);  // 255 for i above 5
+u32 GetNeighbourCity(u32 city, u32 i);  // NO_CITY for i above 5
 u32 GetCityAgricultureCap(u32 city);
 u32 GetCityCommerceCap(u32 city);
 bool TestCityInfoFlags(u32 city, u32 mask);
@@ -286,7 +286,7 @@ u32 GetCityValueCap(u32 city, u32 index);
 // ---- names ----------------------------------------------------------------------------------
 
 const char* GetCityName(u32 city);  // ten rotating buffers; "" outside 1..47
-const char* GetCityNamePadded(u32 city);  // centred in 4 columns; four blanks for 255
+const char* GetCityNamePadded(u32 city);  // centred in 4 columns; four blanks for NO_CITY
 
 // ---- soldiers and governor ------------------------------------------------------------------
 
@@ -333,7 +333,7 @@ u32 CalcCityFoodUpkeep(u32 city);
 // ---- sorting --------------------------------------------------------------------------------
 
 using IdKeyRoutine = u32 (*)(u32 id);
-// A 255-terminated id list by an unsigned key, stable; ascending false = largest key first.
+// A NO_CITY (NO_FORCE) terminated id list by an unsigned key, stable; ascending false = largest key first.
 void SortIdsByKey(u32* ids, IdKeyRoutine key, bool ascending, u32* parallel);
 void SortIdsByKeyDescending(u32* ids, IdKeyRoutine key, u32* parallel);
 

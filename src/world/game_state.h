@@ -60,7 +60,7 @@ struct __attribute__((packed)) GameStateBlock {
     u8 messageSpeed;
     u8 scenarioNumber;
     u8 turnIndex;
-    // With all 21 forces listed the end marker 255 falls on forcePairMatrix[0], which is unused.
+    // With all 21 forces listed the end marker NO_FORCE falls on forcePairMatrix[0], which is unused.
     u8 forceTurnOrder[21];
     // Row 0: playerControlled of force b; rows 1..21: the force relations.
     u8 forcePairMatrix[FORCE_PAIR_MATRIX_SIZE];
@@ -142,7 +142,7 @@ void SetScenarioNumber(u32 scenario);
 void BuildForceTurnOrder();
 void SetTurnIndex(u32 index);
 void AdvanceTurnIndex();
-u32 GetTurnForce();  // 255 = the month's turns are over
+u32 GetTurnForce();  // NO_FORCE: the month's turns are over
 
 bool IsForcePlayerControlled(u32 force);
 void SetForcePlayerControlled(u32 force);

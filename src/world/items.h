@@ -57,7 +57,7 @@ extern const ItemInfo g_items[ITEM_COUNT];
 extern const FormationInfo g_formations[FORMATION_COUNT];
 extern const TitleEntry g_titleTable[TITLE_COUNT];
 extern const u32 g_itemKindMasks[5];
-extern u16 (&g_itemOwners)[ITEM_COUNT];  // 0xFFFF nobody; in g_world (world/world.h)
+extern u16 (&g_itemOwners)[ITEM_COUNT];  // NO_OFFICER nobody; in g_world (world/world.h)
 
 void ResetItemOwners();  // every item ownerless
 
@@ -91,9 +91,9 @@ bool IsItemOwnedBy(u32 officer, u32 item);
 void GiveItemToOfficer(u32 officer, u32 item);
 void TakeItemFromOfficer(u32 officer, u32 item);
 void TakeAllItemsFromOfficer(u32 officer);
-void TransferItem(u32 item, u32 officer);  // 0xFFFF leaves the item ownerless
+void TransferItem(u32 item, u32 officer);  // NO_OFFICER leaves the item ownerless
 void TransferAllItems(u32 from, u32 to);
-// His items in ascending order (the seal only with includeSeal), 255-terminated when out is
+// His items in ascending order (the seal only with includeSeal), NO_ITEM-terminated when out is
 // given (room for 33 entries); returns the count.
 u32 ListOfficerItems(u32 officer, u32* out, bool includeSeal);
 
@@ -136,13 +136,13 @@ u32 GetOfficerFormationBowAttack(u32 formation, u32 officer);
 u32 GetOfficerFormationBowDefence(u32 formation, u32 officer);
 u32 GetOfficerFormationRange(u32 formation, u32 officer);
 
-// A formation of the teacher's that the learner lacks, after 100 random transpositions; 255 none.
+// A formation of the teacher's that the learner lacks, after 100 random transpositions; NO_FORMATION none.
 u32 PickFormationToLearn(u32 learner, u32 teacher, bool noWater);
 
 // ---- titles ---------------------------------------------------------------------------------
 
 const char* GetTitleStem(u32 title);  // "" outside 0..54
 const char* GetTitleName(u32 title);  // stem + "将军"; "" outside 0..54
-const char* GetTitleNameOrDash(u32 title);  // the dash for 255
-u32 GetTitleRequiredFame(u32 title);  // 300 for 255
-u32 GetTitleMaxSoldiers(u32 title);  // 12000 for 255
+const char* GetTitleNameOrDash(u32 title);  // the dash for NO_TITLE
+u32 GetTitleRequiredFame(u32 title);  // 300 for NO_TITLE
+u32 GetTitleMaxSoldiers(u32 title);  // 12000 for NO_TITLE

@@ -108,7 +108,7 @@ u32 GetOfficerAbilityAverageWithItems(u32 officer);
 u32 GetOfficerBestAbility(u32 officer, bool withItems);
 u32 GetOfficerBestAbilityWithItems(u32 officer);
 u32 GetOfficerMaxSoldiers(u32 officer);
-u32 FindReachableTitle(u32 officer, bool ignoreHolders);  // 0..54 or 255
+u32 FindReachableTitle(u32 officer, bool ignoreHolders);  // 0..54 or NO_TITLE
 bool CanOfficerHoldTitle(u32 officer);
 bool CanOfficerBePromoted(u32 officer);
 void LearnPlannedSkill(u32 officer, u32 slot);
@@ -120,7 +120,7 @@ void LearnSkillsByExperience(u32 officer);
 // fame / 100 + loyalty, 1000 more for a kinsman of his ruler, and 1 so that nobody weighs 0.
 u32 GetGovernorWeight(u32 officer);
 // A new governor for the city among its serving officers, appointed (AppointCityGovernor): none
-// (0xFFFF) without any; the only one, or the ruler at their head; otherwise the heaviest by
+// (NO_OFFICER) without any; the only one, or the ruler at their head; otherwise the heaviest by
 // GetGovernorWeight, or in a person's city his pick (PickCityGovernor, world/outside_calls.h).
 // A cancelled pick appoints nobody and leaves the present governor in office. The shared list
 // g_officerIdList is left as it was.
@@ -134,7 +134,7 @@ void RandomizeOfficerTraits(u32 officer);
 // Both, for children and for officers who appear.
 void RandomizeOfficerAffinityAndTraits(u32 officer);
 
-// ---- sorts (0xFFFF-terminated id lists; companions are permuted in step) --------------------
+// ---- sorts (NO_OFFICER-terminated id lists; companions are permuted in step) -----------------
 
 using OfficerKeyRoutine = u32 (*)(u32 officer);
 void SortOfficerListWithOrder(u32* list, OfficerKeyRoutine key, bool ascending, u32* companion);

@@ -93,7 +93,7 @@ void CopyRulerName(char* out, const char* name)
     std::memcpy(out, name, n);
 }
 
-// The turn order: forces 1..21 each at most once, ended by 255 (with all 21 listed, the end
+// The turn order: forces 1..21 each at most once, ended by NO_FORCE (with all 21 listed, the end
 // marker is the byte behind the list), and the turn index within it.
 bool IsTurnOrderSound(const GameStateBlock& g)
 {

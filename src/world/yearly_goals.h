@@ -42,9 +42,9 @@ inline constexpr u32 GOAL_OFFICER_QUERY = 0x041F;
 
 // Kind none, no city, force, person, amount or value, no flags.
 void ResetGoal(YearlyGoal& goal);
-u32 GetGoalCity(const YearlyGoal& goal);  // 255 for none
-u32 GetGoalForce(const YearlyGoal& goal);  // 255 for none
-u32 GetGoalOfficer(const YearlyGoal& goal);  // the officer of the person number; 0xFFFF when absent
+u32 GetGoalCity(const YearlyGoal& goal);  // NO_CITY for none
+u32 GetGoalForce(const YearlyGoal& goal);  // NO_FORCE for none
+u32 GetGoalOfficer(const YearlyGoal& goal);  // the officer of the person number; NO_OFFICER when absent
 u32 GetGoalAmount(const YearlyGoal& goal);  // 0xFFFF for none
 
 // Each starts the goal afresh with its kind and fields.

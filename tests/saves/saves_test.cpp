@@ -484,7 +484,7 @@ TEST_F(SavesTest, TheSlotListShowsDateScenarioAndRuler)
 {
     ASSERT_EQ(SaveGameToSlot(4), 1u);
     Answer({}, {NO_EVENT_ID});
-    EXPECT_EQ(ChooseSaveSlot(false), 0xFFFFu);
+    EXPECT_EQ(ChooseSaveSlot(false), NO_SAVE_SLOT);
     EXPECT_EQ(dialogs->Utf8Lines().size(), 1u);
     EXPECT_EQ(GbkToUtf8(FormatSaveSlotRow(4)), " 195年 7月  剧本１  " + GbkToUtf8(GetForceRulerName(g_currentForce)));
     EXPECT_STREQ(FormatSaveSlotRow(3), "---");

@@ -48,7 +48,7 @@ u32 RefuseCommand(u32 number);
 // Whether the force may give one more command this month (told when not).
 bool HasCommandPoint(u32 force);
 
-// The force's cities that pass `keep` (255-terminated, room for 48); their count.
+// The force's cities that pass `keep` (NO_CITY-terminated, room for 48); their count.
 u32 ListForceCitiesWhere(u32 force, u32* out, const std::function<bool(u32 city)>& keep);
 // The ids before the end mark.
 u32 CountIds(const u32* ids, u32 end);

@@ -19,9 +19,9 @@ enum DevelopmentResult : u32 {
     DEVELOPMENT_EXCELLENT = 2,  // every gain tripled
 };
 
-// What the officers (0xFFFF-terminated) would add to developed value 0..3 now, under its cap.
+// What the officers (NO_OFFICER-terminated) would add to developed value 0..3 now, under its cap.
 u32 ComputeValueGain(u32 city, const u32* officers, u32 value);
-// The city's domestic officers who may develop it now (0xFFFF-terminated), their count.
+// The city's domestic officers who may develop it now (NO_OFFICER-terminated), their count.
 u32 ListDevelopingOfficers(u32 city, u32* out);
 // Whether some value of the city is below its cap.
 bool CanCityBeDeveloped(u32 city);
@@ -45,5 +45,5 @@ u32 GetManagerDomainDuty(u32 domain);  // the duty bit
 bool IsManagerReassignmentMonth();
 // The officer query mask (world/queries.h) of the officers who may be given the domain.
 u32 ManagerQueryMask(u32 domain);
-// Every officer of the 0xFFFF-terminated list serves in this domain alone.
+// Every officer of the NO_OFFICER-terminated list serves in this domain alone.
 void AssignManagerDomain(const u32* officers, u32 domain);

@@ -43,7 +43,7 @@ u32 GetEnvoyStamina(u32 item);
 // The refusal message when the force cannot make the proposal now (no envoy, nobody to address,
 // nothing to give ...), 0 when it can.
 u32 CheckDiplomacyCommand(u32 force, u32 item);
-// The forces the proposal may be addressed to (255-terminated, room 22); the count.
+// The forces the proposal may be addressed to (NO_FORCE-terminated, room 22); the count.
 u32 ListProposalTargets(u32 force, u32 item, u32* out);
 
 // ---- the condition offered ------------------------------------------------------------------

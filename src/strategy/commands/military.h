@@ -41,7 +41,7 @@ u32 ComputePaidRecruits(u32 force, u32 officer, u32 gold);
 // point. Returns the soldiers that joined (0 when too few came).
 u32 DoPaidRecruitment(u32 force, u32 city, u32 officer, u32 gold);
 
-// Serving officers of the city with soldiers whose training is below 100 (0xFFFF-terminated).
+// Serving officers of the city with soldiers whose training is below 100 (NO_OFFICER-terminated).
 u32 ListTrainableOfficers(u32 city, u32* out);
 // Every such officer gains training and morale by his own war and the trainer's.
 void DoTraining(u32 city, u32 trainer);

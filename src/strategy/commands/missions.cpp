@@ -34,7 +34,7 @@ bool IsWhollyLoyalSubordinate(u32 officer)
     return !IsOfficerRuler(officer) && !IsOfficerGovernor(officer) && GetOfficerLoyalty(officer) == OFFICER_VALUE_CAP;
 }
 
-// The officers `list` gives for each city of a 255-terminated list, city by city.
+// The officers `list` gives for each city of a NO_CITY-terminated list, city by city.
 template <typename CityOfficers>
 u32 GatherOfficers(const u32* cities, u32* out, CityOfficers list)
 {
@@ -49,7 +49,7 @@ u32 GatherOfficers(const u32* cities, u32* out, CityOfficers list)
     return ids.Finish();
 }
 
-// The force's cities that pass the test (255-terminated).
+// The force's cities that pass the test (NO_CITY-terminated).
 template <typename CityTest>
 u32 ListForceCitiesWhere(u32 force, u32* out, CityTest test)
 {

@@ -22,11 +22,11 @@ enum MissionItem : u32 {
 // ---- agents and journeys --------------------------------------------------------------------
 
 // Special-duty officers with stamina (COMMAND_SHOW_UNAVAILABLE: the tired marked, not left out)
-// who have not acted, hold no rule and no governorship, and are wholly loyal. 0xFFFF-terminated.
+// who have not acted, hold no rule and no governorship, and are wholly loyal. NO_OFFICER-terminated.
 u32 ListAgentCandidatesInCity(u32 city, u32 minStamina, u32* out);
-// The force's cities with an agent candidate (255-terminated); the count.
+// The force's cities with an agent candidate (NO_CITY-terminated); the count.
 u32 ListAgentCities(u32 force, bool showTired, u32* out);
-// Cities of other forces reachable from one of the cities (255-terminated).
+// Cities of other forces reachable from one of the cities (NO_CITY-terminated).
 u32 ListAgentTargets(u32 force, const u32* cities, u32* out);
 // The candidates of those cities that can reach the target.
 u32 ListAgentCandidates(u32 target, const u32* cities, bool showTired, u32* out);
@@ -51,7 +51,7 @@ u32 SendOnJourney(u32 officer);
 
 // ---- the market -----------------------------------------------------------------------------
 
-// The force's cities with a merchant (255-terminated).
+// The force's cities with a merchant (NO_CITY-terminated).
 u32 ListMarketCities(u32 force, u32* out);
 u32 ListTraders(const u32* cities, bool showTired, u32* out);
 // The refusal message of a sale or a purchase now, 0 when it can be made.
@@ -78,7 +78,7 @@ enum InspectionSituation : u32 {
     INSPECT_PETITION = 8,
 };
 
-// The force's cities not inspected this month with an officer for it (255-terminated).
+// The force's cities not inspected this month with an officer for it (NO_CITY-terminated).
 u32 ListInspectionCities(u32 force, u32* out);
 u32 ListInspectors(u32 city, bool showTired, u32* out);
 InspectionSituation ChooseInspectionSituation(u32 city, u32 officer);

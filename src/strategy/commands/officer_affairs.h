@@ -42,6 +42,6 @@ u32 ReleaseOfficer(u32 force, u32 officer);
 // The most officers the force's stores let rest.
 u32 GetRecuperationLimit(u32 force);
 // The n officers of the list rest for 100 gold and 500 food each; up to three, drawn by their
-// bravery, miss the rest. outSetAside (room for 4) gets those in the order drawn, 0xFFFF-ended.
+// bravery, miss the rest. outSetAside (room for 4) gets those in the order drawn, NO_OFFICER-ended.
 // Returns how many missed it.
 u32 DoRecuperation(u32 force, const u32* officers, u32 n, u32* outSetAside = nullptr);

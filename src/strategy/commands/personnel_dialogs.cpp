@@ -37,7 +37,7 @@ constexpr u32 SCENE_RECUPERATION = 31;
 constexpr u32 HOLDER_COLUMNS = ABILITY_COLUMNS | Column(OFFICER_COLUMN_ITEMS);
 constexpr u32 RESTER_COLUMNS = ABILITY_COLUMNS | Column(OFFICER_COLUMN_STAMINA) | Column(OFFICER_COLUMN_DUTIES);
 
-// The force's serving officers passing `keep` (0xFFFF-terminated); their count.
+// The force's serving officers passing `keep` (NO_OFFICER-terminated); their count.
 template <typename Keep>
 u32 ListOfficers(u32 force, u32 mask, u32* out, Keep keep)
 {
@@ -67,7 +67,7 @@ void Say(u32 officer, u32 message, std::initializer_list<u32> officers)
     EventSay(officer, message, CommandText(message, officers).c_str());
 }
 
-// The officer's items (255-terminated) for the item menu.
+// The officer's items (NO_ITEM-terminated) for the item menu.
 std::vector<u32> ItemsOf(u32 officer, bool withSeal)
 {
     std::vector<u32> items(ITEM_COUNT + 2, NO_ITEM);

@@ -55,7 +55,7 @@ bool IsHeadNotRuler(u32 city)
     return head != NO_OFFICER && !IsOfficerRuler(head);
 }
 
-// The cities of other forces the plot can aim at (255-terminated).
+// The cities of other forces the plot can aim at (NO_CITY-terminated).
 u32 ListPlotTargets(u32 force, u32 item, u32* out)
 {
     u32 count = 0;

@@ -14,12 +14,12 @@ enum SearchOutcome : u32 {
     SEARCH_JOINED = 2,
 };
 
-// The undiscovered officer of the city the officer would find this month, or 0xFFFF.
+// The undiscovered officer of the city the officer would find this month, or NO_OFFICER.
 u32 FindTalent(u32 city, u32 officer);
 // Whether the found officer would join the searcher's force.
 bool WillFoundOfficerJoin(u32 searcher, u32 found);
 // The search: a found officer is discovered (free in the city) and may join the searcher's
-// force in the searcher's city. *outFound (when given): the found officer or 0xFFFF.
+// force in the searcher's city. *outFound (when given): the found officer or NO_OFFICER.
 u32 DoSearchForTalent(u32 city, u32 officer, u32* outFound = nullptr);
 
 bool WillFreeOfficerJoin(u32 recruiter, u32 officer);

@@ -8,10 +8,10 @@ inline constexpr u32 TRANSFER_STAMINA = 25;
 inline constexpr u32 TRANSFER_EXPERIENCE = 200;
 
 // Cities reachable from the city through its owner's cities that are unowned or the owner's
-// own, the city itself left out (255-terminated). Returns their count.
+// own, the city itself left out (NO_CITY-terminated). Returns their count.
 u32 ListTransferDestinations(u32 city, u32* out);
 
-// Each officer of the 0xFFFF-terminated list moves to the destination. An unowned destination
+// Each officer of the NO_OFFICER-terminated list moves to the destination. An unowned destination
 // passes to the force with its first officer; a city a governor left, and a formerly unowned
 // city two or more officers entered without the ruler, get a governor chosen.
 void DoTransfer(u32 destination, const u32* officers);
