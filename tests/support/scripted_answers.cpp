@@ -33,8 +33,6 @@ Point ListRowPoint(const ListWindow& list, u32 row)
     return {o.x + list.listOrigin.x + 30, o.y + list.listOrigin.y + 20 * static_cast<i32>(row - list.topRow) + 10};
 }
 
-namespace {
-
 void ClickRowOf(const IdTableWindow* list, u32 id)
 {
     ASSERT_NE(list, nullptr);
@@ -56,6 +54,8 @@ void ClickOk(const ListWindow& list)
     const View& ok = *list.okButton;
     Click({o.x + ok.rect.pos.x + ok.rect.size.x / 2, o.y + ok.rect.pos.y + ok.rect.size.y / 2});
 }
+
+namespace {
 
 template <typename W>
 W* Front()
@@ -270,6 +270,11 @@ void PickFormation(u32 formation)
         headless::IdlePolls(3);
         Click(centre(Front<FormationDialog>()->doneButton));
     });
+}
+
+void ThenDo(std::function<void()> act)
+{
+    g_answers.push_back([act] { headless::Do(act); });
 }
 
 void StartScriptedAnswers() { StartNextAnswer(); }

@@ -9,6 +9,7 @@
 
 #include "platform/support.h"
 
+class IdTableWindow;
 class ListWindow;
 
 // Each answers the next chooser, number input or form to open, in the order written.
@@ -38,11 +39,17 @@ void WhileOfficerListOpen(std::function<void()> act);
 // Takes the formation in the formation dialog, then Done.
 void PickFormation(u32 formation);
 
+// Runs `act` once the answers before it have been given (it may script input of its own).
+void ThenDo(std::function<void()> act);
+
 // Starts the first answer (queue them first); whether every answer has been given; forgets
 // those left.
 void StartScriptedAnswers();
 bool ScriptedAnswersUsedUp();
 void ClearScriptedAnswers();
 
-// Where row `row` of a list is clicked on the screen.
+// Where row `row` of a list is clicked on the screen; a click on the row of `id` (which must be
+// in view), on the list's OK button.
 Point ListRowPoint(const ListWindow& list, u32 row);
+void ClickRowOf(const IdTableWindow* list, u32 id);
+void ClickOk(const ListWindow& list);
