@@ -4,39 +4,32 @@
 // years (or up to the unification, or until no force is left).
 #include <benchmark/benchmark.h>
 
-#include <optional>
+#include <string>
 
 #include "flow/month.h"
-#include "support/headless_harness.h"
+#include "month_runs.h"
 #include "support/long_run_world.h"
-#include "support/temp_dirs.h"
 #include "world/game_state.h"
 
 namespace {
 
 void BM_HundredYearsAllComputer(benchmark::State& state)
 {
-    HeadlessHarness harness;
-    harness.StartGraphics();
-    ScopedGameDirs dirs;
-    u32 seed = 0;
-    u64 months = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<WorldFixture> world;
-        world.emplace();
-        seed = seed % 10 + 1;
+    const auto prepare = [](WorldFixture&, const ScopedGameDirs& dirs, u32 seed, std::string* error) {
         if (!StartAllComputerGame(dirs, ALL_COMPUTER_SCENARIO, static_cast<i32>(1000 + 7919 * seed))) {
-            state.SkipWithError("the free scenario cannot be set up");
-            break;
+            *error = "the free scenario cannot be set up";
+            return false;
         }
         SetMessageSpeed(0);  // nobody watches: the notices do not wait
         ScriptNoticeClosers(100);
-        state.ResumeTiming();
+        return true;
+    };
+    RunSeededMonths(state, prepare, [](HeadlessHarness& harness, WorldFixture& world) -> u64 {
+        u64 months = 0;
         harness.Run([&] {
             for (u32 month = 0; month < 12 * ALL_COMPUTER_YEARS; ++month) {
                 if (GetMonth() == 12) {
-                    WelcomeYoungOfficers(*world);
+                    WelcomeYoungOfficers(world);
                 }
                 PlayAllComputerMonth();
                 ++months;
@@ -45,8 +38,8 @@ void BM_HundredYearsAllComputer(benchmark::State& state)
                 }
             }
         });
-    }
-    state.counters["months_per_cpu_s"] = benchmark::Counter(static_cast<double>(months), benchmark::Counter::kIsRate);
+        return months;
+    });
     ResetTurnEngine();
 }
 BENCHMARK(BM_HundredYearsAllComputer)->Unit(benchmark::kMillisecond);

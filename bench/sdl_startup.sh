@@ -27,7 +27,7 @@ trap cleanup EXIT
 
 now_ms() { date +%s%3N; }
 
-display=":$((90 + RANDOM % 400))"
+display=${XVFB_DISPLAY:-":$((90 + RANDOM % 400))"}  # XVFB_DISPLAY=:N picks one
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do

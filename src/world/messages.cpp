@@ -357,23 +357,34 @@ void ExecuteMessageControl(int code)
     }
 }
 
+// The digits are valued as ParseInteger values them: a leading 0 makes the rest octal (an 8 or
+// a 9 counts on as a digit of its own value), and the sum wraps. Read without a buffer: the
+// scripts' conditions are full of literals.
 uint32_t ReadLiteral(int first)
 {
-    char digits[MESSAGE_LITERAL_DIGITS + 1];
     uint32_t count = 0;
     uint32_t most = MESSAGE_PERCENT_LITERAL_DIGITS;
+    uint32_t base = 10;
+    uint32_t value = 0;
+    const auto take = [&](int c) {
+        if (count == 0 && c == '0') {
+            base = 8;
+        } else {
+            value = value * base + static_cast<uint32_t>(c - '0');
+        }
+        ++count;
+    };
     if (first != '%') {
-        digits[count++] = static_cast<char>(first);
+        take(first);
         most = MESSAGE_LITERAL_DIGITS;
     }
     while (count < most) {
         int c = PeekMessageByte();
         if (c < '0' || c > '9') break;
         g_messageEngine.readPosition++;
-        digits[count++] = static_cast<char>(c);
+        take(c);
     }
-    digits[count] = '\0';
-    return static_cast<uint32_t>(ParseInteger(digits));  // a leading 0 reads octal
+    return value;
 }
 
 uint32_t ApplyOperator(int op, uint32_t left, uint32_t right)

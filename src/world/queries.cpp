@@ -88,7 +88,7 @@ bool MatchOfficerRecord(u32 mask, u32 officer, const OfficerState& s)
     if ((mask & QUERY_NOT_ACTED) && (flags & STATE_FLAG_ACTED)) {
         return false;
     }
-    if ((mask & QUERY_NO_RULERS) && IsOfficerRuler(officer)) {
+    if ((mask & QUERY_NO_RULERS) && s.force != NO_FORCE && GetForceRuler(s.force) == officer) {
         return false;
     }
     const bool governor = (flags & STATE_FLAG_GOVERNOR) != 0;
@@ -311,7 +311,35 @@ u32 ListCities(u32 mask, u32* out) { return ListCitiesAroundCityWeighted(mask, N
 
 u32 ListForceCitiesWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
 {
-    return ListMatchingCities(mask, weight, out, [&](u32 city) { return MatchCityToForce(mask, force, city); });
+    constexpr u32 NOT_BY_OWNER = CITY_QUERY_ADJACENT | CITY_QUERY_CONNECTED | CITY_QUERY_ENEMY_REACHABLE |
+                                 CITY_QUERY_MERCHANT | CITY_QUERY_PICK_MIN | CITY_QUERY_PICK_MAX;
+    if (weight != nullptr || (mask & NOT_BY_OWNER) != 0) {
+        return ListMatchingCities(mask, weight, out, [&](u32 city) { return MatchCityToForce(mask, force, city); });
+    }
+    // By owner alone, as the month's counts of a force's cities ask: whether a city matches
+    // depends only on whether its owner is the force, another force or nobody.
+    const bool hasForce = force != NO_FORCE;
+    const bool same = MatchOwnership(mask, true, false, false);
+    const bool other = MatchOwnership(mask, false, true, false);
+    const bool unowned = MatchOwnership(mask, false, false, true);
+    const bool neither = MatchOwnership(mask, false, false, false);
+    u32 count = 0;
+    for (u32 i = 0; i < MAX_CITIES; ++i) {
+        const u32 owner = g_cityStates[i].owner;
+        const bool match = owner == NO_FORCE ? unowned : !hasForce ? neither : owner == force ? same : other;
+        if (match) {
+            if (out != nullptr) {
+                out[count] = i + 1;
+            }
+            ++count;
+        }
+    }
+    if (out != nullptr) {
+        out[count] = NO_CITY;
+    }
+    g_queryPicks.cityMin = NO_CITY;
+    g_queryPicks.cityMax = NO_CITY;
+    return count;
 }
 u32 ListForceCities(u32 mask, u32 force, u32* out) { return ListForceCitiesWeighted(mask, force, nullptr, out); }
 

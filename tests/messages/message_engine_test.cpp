@@ -64,6 +64,8 @@ TEST_F(MessageRunTest, PrintsAndArithmetic)
         {"{r1 + 17 % 5 - 1}{end}", "1"},
         {"{r1 - 1}{end}", "4294967295"},
         {"{r1 + 010}{end}", "8"},  // a leading 0 reads octal
+        {"{r1 + 019}{end}", "17"},  // where a 9 still counts nine
+        {"{set r1 = %0017}{r1}{end}", "15"},
         {"{r1 + 017 op:63 5}{end}", "15"},  // an unknown operator leaves the value
         {"{set r1 = 12345}6{r1}{end}", "612345"},  // five digits at most: 123456 is 12345, then "6"
         {"{set r1 = %1234}5{r1}{end}", "51234"},  // four after '%'
