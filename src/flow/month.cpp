@@ -424,7 +424,9 @@ void ShowBattleAndResolve()
     if (GetBattleWinner() == UNDECIDED) {
         RunBattle();
     }
+    ReportTurnStep(TURN_STEP_BATTLE_DECIDED);
     ResolveWarOutcome();
+    ReportTurnStep(TURN_STEP_WAR_SETTLED);
     PopHelpContext();
 }
 
@@ -435,7 +437,9 @@ void ResolveBattleUnseen()
     if (GetBattleWinner() == UNDECIDED) {
         RunAutoBattle();
     }
+    ReportTurnStep(TURN_STEP_BATTLE_DECIDED);
     ResolveWarOutcome();
+    ReportTurnStep(TURN_STEP_WAR_SETTLED);
 }
 
 void RunWatchModeMenu()

@@ -43,6 +43,8 @@ enum TurnStep : u32 {
     TURN_STEP_FORCE_SKIPPED,  // value: the force (no ruler or no city)
     TURN_STEP_BATTLE_SHOWN,
     TURN_STEP_BATTLE_UNSEEN,
+    TURN_STEP_BATTLE_DECIDED,  // the battle is over, its captives not yet settled
+    TURN_STEP_WAR_SETTLED,  // the war's aftermath is done
     TURN_STEP_TURNS_STOPPED,  // the month's turns stopped early (load, restart, unification)
     TURN_STEP_TURNS_ENDED,  // every force had its turn
     TURN_STEP_TITLE_SEQUENCE,  // the main loop runs the title

@@ -208,6 +208,10 @@ bool StartAllComputerGame(const ScopedGameDirs& dirs, u32 scenario, i32 seed)
 
 void WelcomeYoungOfficers(WorldFixture& world)
 {
+    // An officer's birth is stored as a byte (the year minus 100): nobody born later can come.
+    if (GetYear() > LAST_STORABLE_BIRTH_YEAR + 16) {
+        return;
+    }
     for (u32 k = 0; k < 12 && FindDeadOfficerSlot() != NO_OFFICER; ++k) {
         RandomiseOfficer(world.AddFreeOfficer(Draw(1, MAX_CITIES), RandomSpec(16, 20)));
     }
@@ -219,14 +223,42 @@ void PlayAllComputerMonth()
     RunForceTurns();
 }
 
+namespace {
+
+bool IsNoticeWaiting() { return IsMessageBoxOpen() && g_messageBox.mode == MESSAGE_BOX_CONFIRM; }
+
+void CloseNotice()
+{
+    // Held for a few polls: the modal loop reads the buttons' state, not single events.
+    headless::Press(320, 240, HOST_BUTTON_RIGHT);
+    headless::IdlePolls(4);
+    headless::Release(320, 240, HOST_BUTTON_RIGHT);
+    headless::When([] { return !IsMessageBoxOpen(); });
+}
+
+}  // namespace
+
 void ScriptNoticeClosers(u32 count)
 {
     for (u32 i = 0; i < count; ++i) {
-        headless::When([] { return IsMessageBoxOpen() && g_messageBox.mode == MESSAGE_BOX_CONFIRM; });
-        // Held for a few polls: the modal loop reads the buttons' state, not single events.
-        headless::Press(320, 240, HOST_BUTTON_RIGHT);
-        headless::IdlePolls(4);
-        headless::Release(320, 240, HOST_BUTTON_RIGHT);
-        headless::When([] { return !IsMessageBoxOpen(); });
+        headless::When(IsNoticeWaiting);
+        CloseNotice();
     }
+}
+
+void CloseNoticesUntil(std::function<bool()> until, std::function<void()> then, std::vector<std::string>* texts)
+{
+    headless::When([until] { return until() || IsNoticeWaiting(); });
+    headless::Do([until, then, texts] {
+        if (!IsNoticeWaiting() && until()) {
+            then();
+            return;
+        }
+        if (texts) {
+            texts->push_back(g_messageBox.text);
+        }
+        CloseNotice();
+        // Scripted anew after each notice: the script keeps one notice ahead, however many come.
+        headless::Do([until, then, texts] { CloseNoticesUntil(until, then, texts); });
+    });
 }

@@ -3,7 +3,9 @@
 // officers who come of age during the run. The long-run test and the month benchmark share it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/recording_presenter.h"
 #include "support/world_fixture.h"
@@ -28,9 +30,15 @@ class ScopedGameDirs;
 bool StartAllComputerGame(const ScopedGameDirs& dirs, u32 scenario, i32 seed);
 // The free set's later officers run out long before a hundred years: each year young officers
 // come into that world, free in random cities, while officer records are free.
+// None come once they would be born after LAST_STORABLE_BIRTH_YEAR.
 void WelcomeYoungOfficers(WorldFixture& world);
+inline constexpr u32 LAST_STORABLE_BIRTH_YEAR = 100 + 255;
 // One month of that game: the month start and every force's turn.
 void PlayAllComputerMonth();
 // The one who watches that game closes each notice that waits for its button (a force falls,
 // a unification ...): the next `count` of them, scripted ahead on the headless backend.
 void ScriptNoticeClosers(u32 count);
+// The same for as long as the game runs, until `until` holds at a poll; then `then` scripts
+// what comes next. Each notice's text (GBK) goes to `texts` when given.
+void CloseNoticesUntil(std::function<bool()> until, std::function<void()> then,
+                       std::vector<std::string>* texts = nullptr);
