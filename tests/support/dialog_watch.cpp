@@ -160,6 +160,8 @@ DialogWatch::~DialogWatch()
 const std::vector<std::string>& DialogWatch::Lines() const { return state_->lines; }
 const std::vector<Rect>& DialogWatch::Boxes() const { return state_->boxes; }
 size_t DialogWatch::PendingAnswers() const { return state_->answers.size() + state_->menuChoices.size(); }
+void DialogWatch::QueueAnswer(int answer) { state_->answers.push_back(answer); }
+void DialogWatch::QueueMenuChoice(u32 row) { state_->menuChoices.push_back(row); }
 
 std::vector<std::string> DialogWatch::Utf8Lines() const
 {

@@ -30,6 +30,9 @@ public:
     const std::vector<Rect>& Boxes() const;
     // Menus and questions still unanswered.
     size_t PendingAnswers() const;
+    // More answers, after those queued: the next question (nonzero: yes) and the next menu row.
+    void QueueAnswer(int answer);
+    void QueueMenuChoice(u32 row);
     // The same with the texts in UTF-8.
     std::vector<std::string> Utf8Lines() const;
 
