@@ -100,7 +100,10 @@ void ResetBattleRecords()
     g_battle.day = 0;  // the march's days are counted on from here
     ResetBattleUnits();
     ResetBattleSides();
+    // The count goes with the cells: a war decided before any battle (a city given up) must not
+    // keep the last battle's count over cleared cells.
     ResetCastleCells();
+    g_battle.castleCellCount = 0;
 }
 
 void ResetBattleGlobals()

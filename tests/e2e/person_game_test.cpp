@@ -26,7 +26,9 @@
 #include "strategy/command_helpers.h"
 #include "strategy/commands/command_dialogs.h"
 #include "strategy/commands/development.h"
+#include "strategy/ai/city_actions.h"
 #include "strategy/commands/diplomacy.h"
+#include "strategy/commands/military.h"
 #include "strategy/commands/talent.h"
 #include "support/free_scenarios.h"
 #include "support/person_game.h"
@@ -59,6 +61,7 @@ constexpr u32 DECADE_MONTHS = 120;
 constexpr u32 ALLIANCE_MONTHS = 12;
 constexpr u32 LOAD_AFTER_SAVES = 2;  // in the February after his second save, he loads it once
 constexpr u32 MARCH_MARGIN_PERCENT = 150;  // his army against the city's estimated defence
+constexpr u32 CONSCRIPTS = 2000;  // at most, a city a month
 constexpr u32 ORDER_TRIES = 3;  // per unit and day: a unit that cannot act is left alone
 
 std::string CitiesPerForce()
@@ -194,7 +197,7 @@ private:
 
 // What the person's game came to.
 struct Story {
-    u32 developed = 0, recruited = 0, alliances = 0, marches = 0;
+    u32 armed = 0, developed = 0, recruited = 0, alliances = 0, marches = 0;
     u32 won = 0, lost = 0;
     u32 saves = 0;
     bool loaded = false;
@@ -218,21 +221,23 @@ public:
             JustLoaded();
         }
         CheckWorld("his command");
-        for (; step_ < 4; ++step_) {
+        for (; step_ < STEPS; ++step_) {
             if (GetForceCommandPoints(force) == 0) break;
             bool acted = false;
             switch (step_) {
-                case 0: acted = Develop(force); break;
-                case 1: acted = Recruit(force); break;
-                case 2: acted = Ally(force); break;
-                case 3: acted = March(force); break;
+                case 0: acted = Arm(force); break;
+                case 1: acted = Develop(force); break;
+                case 2: acted = Recruit(force); break;
+                case 3: acted = Ally(force); break;
+                case 4: acted = March(force); break;
             }
             if (acted) {
-                if (step_ != 1) ++step_;  // recruits while there are free officers and recruiters
+                // He arms and recruits while a city and an officer are left for it.
+                if (step_ != 0 && step_ != 2) ++step_;
                 return PersonAct::ACTED;
             }
         }
-        step_ = 4;
+        step_ = STEPS;
         if (GetMonth() == 2 && story_.saves == LOAD_AFTER_SAVES && !story_.loaded) {
             story_.loaded = true;
             return PersonAct::LOAD;
@@ -257,6 +262,7 @@ public:
     }
 
 private:
+    static constexpr u32 STEPS = 5;
     // What a load must bring back: the date, the owners and the treasury of the saved turn.
     struct Moment {
         u32 date = 0;
@@ -276,6 +282,24 @@ private:
         Moment now;
         Remember(now);
         story_.loadRestored = now == saved_;
+    }
+
+    // Conscripts for a city's officers, shared out among them as the computer rulers share
+    // theirs (the person's distribution is a dialog of its own).
+    bool Arm(u32 force)
+    {
+        for (u32 city : ForceCityChain(force)) {
+            u32 most = 0, room = 0, officers[MAX_OFFICERS + 1];
+            if (!CanCityRaiseSoldiers(city) || GetRecruitLimits(city, false, &most, &room) == 0 || most == 0 ||
+                room == 0 || ListCityCommandOfficers(city, RECRUIT_STAMINA, MANAGER_MILITARY, officers) == 0) {
+                continue;
+            }
+            DoConscription(force, city, officers[0], std::min({most, room, CONSCRIPTS}));
+            AiDistributeSoldiers(city, 1);
+            ++story_.armed;
+            return true;
+        }
+        return false;
     }
 
     bool Develop(u32 force)
@@ -398,6 +422,7 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
     Story story;
     Player player(game, story);
     game.aftermath.onResult = [&] {
+        commander.CheckRules("the result");
         for (u32 side = 1; side <= BATTLE_SIDE_COUNT; ++side) {
             if (GetSideForce(side) != person) continue;
             const u32 camp = side <= SIDE_DEFENDER_ALLY ? CAMP_DEFENDER : CAMP_ATTACKER;
@@ -428,11 +453,12 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
         ending += CitiesPerForce().substr(1) + ", not unified";
     }
     std::printf(
-        "scenario %u, the person plays force %u: %u months, %u developments, %u recruited, %u alliances, "
+        "scenario %u, the person plays force %u: %u months, %u conscriptions, %u developments, %u recruited, %u "
+        "alliances, "
         "%u marches (%u moves, %u attacks), battles won %u lost %u, %u saves%s, %u keys on waiting windows\n%s%s\n",
-        scenario, person, end.monthsPlayed, story.developed, story.recruited, story.alliances, story.marches,
-        commander.moves, commander.attacks, story.won, story.lost, story.saves, story.loaded ? ", loaded once" : "",
-        game.KeysPressed(), story.decades.c_str(), ending.c_str());
+        scenario, person, end.monthsPlayed, story.armed, story.developed, story.recruited, story.alliances,
+        story.marches, commander.moves, commander.attacks, story.won, story.lost, story.saves,
+        story.loaded ? ", loaded once" : "", game.KeysPressed(), story.decades.c_str(), ending.c_str());
 
     EXPECT_TRUE(story.consistent);
     EXPECT_FALSE(commander.broken);
@@ -440,12 +466,16 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
     if (!end.unified && !end.personFell) {
         EXPECT_GE(end.monthsPlayed, 12 * YEARS) << "the game stopped early";
     }
-    if (story.saves >= LOAD_AFTER_SAVES) {
+    // He loads in the February after his second save, if his game lasts that long.
+    if (story.saves > LOAD_AFTER_SAVES || (story.saves == LOAD_AFTER_SAVES && !end.personFell && !end.unified)) {
         EXPECT_TRUE(story.loaded);
         EXPECT_TRUE(story.loadRestored) << "the load brought back the saved January";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FreeScenarios, PersonGameTest, ::testing::Range(1u, FREE_SCENARIO_COUNT + 1));
+INSTANTIATE_TEST_SUITE_P(FreeScenarios, PersonGameTest, ::testing::Range(1u, FREE_SCENARIO_COUNT + 1),
+                         [](const ::testing::TestParamInfo<u32>& info) {
+                             return "Scenario" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -95,6 +95,16 @@ TEST_F(BattleTest, CastleCellsAreNumberedInRowOrderAndAMapWithTooManyIsRefused)
     EXPECT_EQ(g_battle.castleCellCount, 0) << "an open field has no castle cell";
 }
 
+TEST_F(BattleTest, ANewWarForgetsTheLastBattlesCastle)
+{
+    DrawMap({"....#", "..#.#"});
+    ASSERT_EQ(g_battle.castleCellCount, 3);
+    ResetBattleRecords();
+    EXPECT_EQ(g_battle.castleCellCount, 0);
+    BattleProblem problem;
+    EXPECT_TRUE(CheckBattle(&problem)) << problem.what << " (" << problem.id << ")";
+}
+
 TEST_F(BattleTest, TerrainKindsAboveEightLoadAsNoGround)
 {
     u8 zones[BATTLE_CELLS];
