@@ -13,34 +13,20 @@
 
 namespace {
 
-class QuietPresenter final : public BattlePresenter {
-public:
-    void Say(u32, u32, std::initializer_list<u32>, const char*) override {}
-    void Notice(u32, std::initializer_list<u32>, const char*) override {}
-    bool Ask(u32, std::initializer_list<u32>, const char*) override { return true; }
-    void DrawCell(u32, u32) override {}
-    void Effect(u32, u32) override {}
-    void Sound(u32, u32) override {}
-    void Pause(u32) override {}
-    void WaitFrames(u32) override {}
-    void StatusBar() override {}
-    u32 ChooseFacing(u32) override { return NO_DIRECTION; }
-    u32 PickUnit(u32, const u32* candidates, u32) override { return candidates[0]; }
-    u32 PickAttackKind(u32, u32, const u32* kinds, u32) override { return kinds[0]; }
-    u32 PickCity(u32, const u32* cities, u32) override { return cities[0]; }
-    // A shown battle shows its duels on the duel screen.
-    u32 FightDuel(u32 challenger, u32 acceptor) override
-    {
-        return IsBattleUnseen() ? RunBattleDuel(challenger, acceptor) : RunShownBattleDuel(challenger, acceptor);
-    }
-};
-
-QuietPresenter g_quietPresenter;
+QuietBattlePresenter g_quietPresenter;
 BattlePresenter* g_presenter = &g_quietPresenter;
 
 bool Shown() { return !IsBattleUnseen(); }
 
 }  // namespace
+
+u32 QuietBattlePresenter::ChooseFacing(u32) { return NO_DIRECTION; }
+
+// A shown battle shows its duels on the duel screen.
+u32 QuietBattlePresenter::FightDuel(u32 challenger, u32 acceptor)
+{
+    return IsBattleUnseen() ? RunBattleDuel(challenger, acceptor) : RunShownBattleDuel(challenger, acceptor);
+}
 
 void BattlePresenter::EffectOnUnits(u32 effect, u32, const u32* units)
 {

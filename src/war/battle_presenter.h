@@ -167,6 +167,27 @@ public:
 
 inline constexpr u32 UNIT_MENU_CELL = 0xFFFE;
 
+// Shows nothing: questions are confirmed, picks take the first offered, the facing is kept, and
+// a duel is fought on the duel screen in a shown battle, unseen otherwise. The battle speaks
+// through it while no presenter is installed; scripted presenters build on it.
+class QuietBattlePresenter : public BattlePresenter {
+public:
+    void Say(u32, u32, std::initializer_list<u32>, const char*) override {}
+    void Notice(u32, std::initializer_list<u32>, const char*) override {}
+    bool Ask(u32, std::initializer_list<u32>, const char*) override { return true; }
+    void DrawCell(u32, u32) override {}
+    void Effect(u32, u32) override {}
+    void Sound(u32, u32) override {}
+    void Pause(u32) override {}
+    void WaitFrames(u32) override {}
+    void StatusBar() override {}
+    u32 ChooseFacing(u32) override;
+    u32 PickUnit(u32, const u32* candidates, u32) override { return candidates[0]; }
+    u32 PickAttackKind(u32, u32, const u32* kinds, u32) override { return kinds[0]; }
+    u32 PickCity(u32, const u32* cities, u32) override { return cities[0]; }
+    u32 FightDuel(u32 challenger, u32 acceptor) override;
+};
+
 // nullptr: the quiet presenter.
 void SetBattlePresenter(BattlePresenter* presenter);
 BattlePresenter& GetBattlePresenter();

@@ -93,25 +93,14 @@ u32 ForceWithMostCities()
 // The person's orders on the battle screen: each of his units that can still act moves toward
 // the nearest enemy or attacks it when it stands next to him; then the battle menu ends his
 // orders. The battle's rules are checked at every order.
-class Commander : public BattlePresenter {
+class Commander : public QuietBattlePresenter {
 public:
-    void Say(u32, u32, std::initializer_list<u32>, const char*) override {}
-    void Notice(u32, std::initializer_list<u32>, const char*) override {}
-    bool Ask(u32, std::initializer_list<u32>, const char*) override { return true; }
-    void DrawCell(u32, u32) override {}
-    void Effect(u32, u32) override {}
-    void Sound(u32, u32) override {}
-    void Pause(u32) override {}
-    void WaitFrames(u32) override {}
-    void StatusBar() override {}
-    u32 ChooseFacing(u32) override { return NO_DIRECTION; }
-    u32 PickUnit(u32, const u32* candidates, u32) override { return candidates[0]; }
-    u32 PickAttackKind(u32, u32, const u32*, u32) override
+    u32 PickAttackKind(u32 attacker, u32 target, const u32* kinds, u32 count) override
     {
         ++attacks;
-        return 0;
+        return QuietBattlePresenter::PickAttackKind(attacker, target, kinds, count);
     }
-    u32 PickCity(u32, const u32* cities, u32) override { return cities[0]; }
+    // Nobody watches the duel screen here.
     u32 FightDuel(u32 challenger, u32 acceptor) override { return DecideUnseenDuel(challenger, acceptor); }
 
     bool PickCommandCell(u32 side, u32* x, u32* y) override

@@ -4,7 +4,7 @@
 // his commands himself (through the commands' rules) or ends the turn, saves or loads through
 // the system and rest commands, whose menus and questions are answered by clicks. His battles
 // are shown and fought through whatever battle presenter the caller installs; the rest of what
-// a war asks him is answered quietly (his defenders are the first offered, captives kept).
+// a war asks him is answered quietly (all he may send defend, captives are asked to serve).
 #pragma once
 
 #include <functional>
