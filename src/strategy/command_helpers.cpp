@@ -66,16 +66,30 @@ bool IsAllyOf(u32 force, u32 other, u32 ally)
            (ally == ANY_ALLY || ally == other);
 }
 
-// Through an own city a (steps b from a to the goal), every city of an allied force that reaches a.
-void RelaxThroughOwnCity(CityTable& steps, u32 a, u32 b, u32 ally)
+// Which cities belong to allies of `force` (to `ally` only, unless ANY_ALLY): asked once per
+// listing rather than once per own city and city.
+using CityFlags = std::array<bool, MAX_CITIES + 1>;
+CityFlags AlliedCities(u32 force, u32 ally)
 {
-    const u32 owner = GetCityOwner(a);
+    CityFlags allied{};
     for (u32 i = 1; i <= MAX_CITIES; ++i) {
-        if (!IsAllyOf(owner, GetCityOwner(i), ally)) {
+        allied[i] = IsAllyOf(force, GetCityOwner(i), ally);
+    }
+    return allied;
+}
+
+// Through an own city a (steps b from a to the goal), every allied city that reaches a.
+void RelaxThroughOwnCity(CityTable& steps, const CityFlags& allied, u32 a, u32 b)
+{
+    if (b == DISTANCE_UNREACHABLE) {
+        return;
+    }
+    for (u32 i = 1; i <= MAX_CITIES; ++i) {
+        if (!allied[i]) {
             continue;
         }
         const u32 e = GetCityDistance(i, a, DISTANCE_OWN_CITIES);
-        if (e != DISTANCE_UNREACHABLE && b != DISTANCE_UNREACHABLE) {
+        if (e != DISTANCE_UNREACHABLE) {
             steps[i] = std::min(steps[i], b + e);
         }
     }
@@ -352,10 +366,18 @@ u32 ListAllyCitiesInReach(u32 ally, u32 city, u32* out)
     CityTable steps = EmptySteps();
     u32 own[MAX_CITIES + 1];
     ListConnectedOwnCities(city, own);
+    u32 alliesOf = NO_FORCE;
+    CityFlags allied{};
     for (u32 i = 0; own[i] != NO_CITY; ++i) {
-        if (GetCityOwner(own[i]) != NO_FORCE) {
-            RelaxThroughOwnCity(steps, own[i], GetCityDistance(own[i], city, DISTANCE_OWN_CITIES), ally);
+        const u32 owner = GetCityOwner(own[i]);
+        if (owner == NO_FORCE) {
+            continue;
         }
+        if (owner != alliesOf) {
+            alliesOf = owner;
+            allied = AlliedCities(owner, ally);
+        }
+        RelaxThroughOwnCity(steps, allied, own[i], GetCityDistance(own[i], city, DISTANCE_OWN_CITIES));
     }
     return ListAndRecordAllySteps(steps, city, out);
 }
@@ -371,15 +393,15 @@ u32 ListAllyCitiesForAttack(u32 attacker, u32 ally, u32 target, u32* out)
 {
     CityTable steps = EmptySteps();
     const u32 targetOwner = GetCityOwner(target);
+    const CityFlags allied = AlliedCities(attacker, ally);
     for (u32 i = 1; i <= MAX_CITIES; ++i) {
-        const u32 owner = GetCityOwner(i);
-        if (owner != targetOwner && IsAllyOf(attacker, owner, ally) && IsEnemyCityReachable(i, target)) {
+        if (allied[i] && GetCityOwner(i) != targetOwner && IsEnemyCityReachable(i, target)) {
             steps[i] = GetCityDistance(i, target, DISTANCE_OWN_CITIES);
         }
     }
     for (u32 a = 1; a <= MAX_CITIES; ++a) {
         if (attacker != NO_FORCE && GetCityOwner(a) == attacker) {
-            RelaxThroughOwnCity(steps, a, GetCityDistance(a, target, DISTANCE_OWN_CITIES), ally);
+            RelaxThroughOwnCity(steps, allied, a, GetCityDistance(a, target, DISTANCE_OWN_CITIES));
         }
     }
     return ListAndRecordAllySteps(steps, target, out);

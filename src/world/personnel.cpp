@@ -714,8 +714,11 @@ bool CanOfficerHoldTitle(u32 officer)
 
 bool CanOfficerBePromoted(u32 officer)
 {
-    return CanOfficerHoldTitle(officer) && GetOfficerForce(officer) != NO_FORCE &&
-           GetTitleMaxSoldiers(FindReachableTitle(officer, true)) > GetOfficerMaxSoldiers(officer);
+    if (IsOfficerCounsellor(officer) || IsOfficerRuler(officer) || GetOfficerForce(officer) == NO_FORCE) {
+        return false;
+    }
+    const u32 title = FindReachableTitle(officer, true);
+    return title != NO_TITLE && GetTitleMaxSoldiers(title) > GetOfficerMaxSoldiers(officer);
 }
 
 void LearnPlannedSkill(u32 officer, u32 slot)

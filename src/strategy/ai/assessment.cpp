@@ -55,22 +55,38 @@ u32 RouteScaledSum(const u32* cities, u32 target)
     return sum;
 }
 
-// The ally among `allies` whose listed cities bring the most (strictly more replaces).
-template <typename ListCities>
-u32 BestAllyHelp(const u32* allies, u32 target, ListCities listCities, u32* bestAlly)
+// The ally whose cities among `cities` bring the most (strictly more replaces, allies taken by
+// id); persons' forces are passed over when asked. One listing of every ally's cities serves all
+// allies: a city's steps to the target do not depend on which ally is asked about.
+u32 BestAllyHelp(const u32* cities, u32 target, bool skipPersons, u32* bestAlly)
 {
+    u32 help[MAX_FORCES + 1] = {};
+    bool listed[MAX_FORCES + 1] = {};
+    for (u32 i = 0; cities[i] != NO_CITY; ++i) {
+        const u32 owner = GetCityOwner(cities[i]);
+        if (IsForce(owner)) {
+            listed[owner] = true;
+            help[owner] +=
+                ScaleStrengthByRoute(static_cast<u32>(Slot(AI_CITY_STRENGTH + cities[i])), cities[i], target);
+        }
+    }
     u32 best = 0;
     *bestAlly = NO_FORCE;
-    for (u32 i = 0; allies[i] != NO_FORCE; ++i) {
-        u32 cities[MAX_CITIES + 1];
-        listCities(allies[i], cities);
-        const u32 help = RouteScaledSum(cities, target);
-        if (help > best) {
-            best = help;
-            *bestAlly = allies[i];
+    for (u32 f = 1; f <= MAX_FORCES; ++f) {
+        if (listed[f] && !(skipPersons && IsPlayerForce(f)) && help[f] > best) {
+            best = help[f];
+            *bestAlly = f;
         }
     }
     return best;
+}
+
+// What the best ally near the city could bring to its defence.
+u32 BestDefendingAllyHelp(u32 city, u32* bestAlly)
+{
+    u32 cities[MAX_CITIES + 1];
+    ListAllyCitiesInReach(ANY_ALLY, city, cities);
+    return BestAllyHelp(cities, city, false, bestAlly);
 }
 
 u32 RulerTraitBase(u32 force) { return GetOfficerBaseCharisma(GetForceRuler(force)) * GetDifficulty() / 2; }
@@ -97,11 +113,8 @@ void AssessOwnCity(u32 force, u32 city)
     u32 own[MAX_CITIES + 1];
     ListConnectedOwnCities(city, own);
     u32 available = RouteScaledSum(own, city);
-    u32 allies[MAX_FORCES + 1];
-    ListAllyForcesInReach(city, allies);
     u32 ally = NO_FORCE;
-    available += BestAllyHelp(
-        allies, city, [city](u32 a, u32* out) { ListAllyCitiesInReach(a, city, out); }, &ally);
+    available += BestDefendingAllyHelp(city, &ally);
     Slot(AI_AVAILABLE_STRENGTH + city) = static_cast<i32>(available);
     Slot(AI_DEFENDING_ALLY + city) = static_cast<i32>(ally);
     u32 most = 0;
@@ -116,29 +129,17 @@ void AssessHostileCity(u32 force, u32 target)
     u32 cities[MAX_CITIES + 1];
     ListOwnCitiesThatCanAttack(force, target, cities);
     u32 attack = RouteScaledSum(cities, target);
-    u32 candidates[MAX_FORCES + 1];
-    ListAllyForcesForAttack(force, target, candidates);
-    u32 allies[MAX_FORCES + 1];
-    u32 n = 0;
-    for (u32 i = 0; candidates[i] != NO_FORCE; ++i) {
-        // A person's force is never counted on to join an attack unasked.
-        if (!IsPlayerForce(candidates[i])) {
-            allies[n++] = candidates[i];
-        }
-    }
-    allies[n] = NO_FORCE;
+    // A person's force is never counted on to join an attack unasked.
+    ListAllyCitiesForAttack(force, ANY_ALLY, target, cities);
     u32 ally = NO_FORCE;
-    attack += BestAllyHelp(
-        allies, target, [force, target](u32 a, u32* out) { ListAllyCitiesForAttack(force, a, target, out); }, &ally);
+    attack += BestAllyHelp(cities, target, true, &ally);
     Slot(AI_AVAILABLE_STRENGTH + target) = static_cast<i32>(attack);
     Slot(AI_ATTACKING_ALLY + target) = static_cast<i32>(ally);
 
     ListConnectedOwnCities(target, cities);
     u32 defence = RouteScaledSum(cities, target);
-    ListAllyForcesInReach(target, allies);
     u32 defender = NO_FORCE;
-    defence += BestAllyHelp(
-        allies, target, [target](u32 a, u32* out) { ListAllyCitiesInReach(a, target, out); }, &defender);
+    defence += BestDefendingAllyHelp(target, &defender);
     Slot(AI_THREAT + target) = static_cast<i32>(defence);
 }
 

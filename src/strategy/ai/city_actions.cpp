@@ -48,6 +48,7 @@ constexpr u32 PAID_RECRUIT_GOLD = 2000;
 constexpr u32 PAID_RECRUIT_MIN_SOLDIERS = 3000;
 constexpr u32 RICH_GOLD = 7999;
 constexpr u32 STAMINA_PLOT = 40;
+constexpr u32 SABOTAGE_MIN_HOSTILITY = 79;  // sabotage is dared above it
 constexpr u32 LURE_MIN_VALUE = 120;
 constexpr u32 LURE_MIN_AGE_FIRST_MONTH = 20;
 constexpr u32 RECRUIT_MIN_MONTHS = 2;
@@ -631,32 +632,59 @@ u32 AiPlotTarget(u32 force, u32 city, u32 target)
 
 namespace {
 
-// The first plot of p against q that the computer dares and that would work.
-bool TryForeignPlot(u32 force, u32 p, u32 q)
+// A neighbour city as the plots against it see it; nothing of it changes until a plot is made.
+struct ForeignTarget {
+    u32 owner = NO_FORCE;
+    u32 ownerRuler = NO_OFFICER;
+    u32 hostility = 0;
+    bool person = false;
+    PlotTarget plot;
+};
+
+// A force's fame sums its cities: asked once per neighbour force while no plot has been made.
+using ForceFames = std::array<u32, MAX_FORCES + 1>;
+constexpr u32 FAME_NOT_MEASURED = 0xFFFFFFFF;
+
+ForeignTarget MeasureForeignTarget(u32 force, u32 q, ForceFames& fames)
 {
-    const u32 owner = GetCityOwner(q);
-    const u32 ownerRuler = GetForceRuler(owner);
-    const u32 hostility = GetForceHostility(force, owner);
-    const bool person = IsPlayerForce(owner);
-    if (person && InciteChance(p, q) && AiRollAgainstOwner(q)) {
-        const u32 told[] = {GetCityGovernor(q), ownerRuler};
+    ForeignTarget t;
+    t.owner = GetCityOwner(q);
+    t.ownerRuler = GetForceRuler(t.owner);
+    t.hostility = GetForceHostility(force, t.owner);
+    t.person = IsPlayerForce(t.owner);
+    // The cities around are other forces' own.
+    u32& fame = fames[std::min(t.owner, MAX_FORCES)];
+    if (fame == FAME_NOT_MEASURED) {
+        fame = GetForceFame(t.owner);
+    }
+    t.plot = MeasurePlotTarget(force, q, t.hostility > SABOTAGE_MIN_HOSTILITY, fame);
+    return t;
+}
+
+// The first plot of p against q that the computer dares and that would work.
+bool TryForeignPlot(u32 force, u32 p, const ForeignTarget& t)
+{
+    const u32 q = t.plot.city;
+    const u32 hostility = t.hostility;
+    if (t.person && InciteChance(p, q) && AiRollAgainstOwner(q)) {
+        const u32 told[] = {GetCityGovernor(q), t.ownerRuler};
         DoIncite(p, q);
         ShowAiMessage(MESSAGE_SCHEME_AGAINST_PERSON, told, q, SCHEME_SOUND, NOTICE_TIME);
         return true;
     }
-    const u32 rulers[] = {ownerRuler, ownerRuler};
-    if (hostility > 79 && SabotageResult(p, q) != 0 && AiRollAgainstOwner(q) && DoesForceBorderCity(force, q) &&
-        RollChance((hostility > 90 ? hostility - 90 : 0) / 10)) {
+    const u32 rulers[] = {t.ownerRuler, t.ownerRuler};
+    if (hostility > SABOTAGE_MIN_HOSTILITY && SabotageResult(p, t.plot) != 0 && AiRollAgainstOwner(q) &&
+        DoesForceBorderCity(force, q) && RollChance((hostility > 90 ? hostility - 90 : 0) / 10)) {
         DoSabotage(p, q);
-        if (person) {
+        if (t.person) {
             ShowAiMessage(MESSAGE_SABOTAGED, rulers, q, SCHEME_SOUND, NOTICE_TIME);
         }
         PlayCityEffect(q, FIRE_EFFECT);
         return true;
     }
-    if (RumourStrength(p, q) != 0 && AiRollAgainstOwner(q) && RollChance(hostility > 50 ? hostility - 50 : 0)) {
+    if (RumourStrength(p, t.plot) != 0 && AiRollAgainstOwner(q) && RollChance(hostility > 50 ? hostility - 50 : 0)) {
         DoRumour(p, q, nullptr);
-        if (person) {
+        if (t.person) {
             ShowAiMessage(MESSAGE_RUMOURED, rulers, q, SCHEME_SOUND, NOTICE_TIME);
         }
         return true;
@@ -676,9 +704,17 @@ u32 AiPlotForeign(u32 force, u32 city)
     u32 cities[MAX_CITIES + 1];
     const u32 count = ListCitiesAroundCity(CITY_QUERY_OTHER_OWNER, city, cities);
     ShuffleIdsFixed(cities, count);
+    // Each city is measured when the first plotter comes to it: most turns one plot is made early.
+    std::array<ForeignTarget, MAX_CITIES> targets;
+    u32 measured = 0;
+    ForceFames fames;
+    fames.fill(FAME_NOT_MEASURED);
     for (u32 i = 0; plotters[i] != NO_OFFICER; ++i) {
         for (u32 j = 0; j < count; ++j) {
-            if (TryForeignPlot(force, plotters[i], cities[j])) {
+            if (j == measured) {
+                targets[measured++] = MeasureForeignTarget(force, cities[j], fames);
+            }
+            if (TryForeignPlot(force, plotters[i], targets[j])) {
                 return 1;
             }
         }
@@ -706,6 +742,7 @@ struct RecruitCandidate {
     u32 value = 0;
     u32 city = NO_CITY;
     bool persons = false;
+    LureTarget lure;  // serving officers only
 };
 using RecruitCandidates = std::vector<RecruitCandidate>;
 
@@ -715,12 +752,12 @@ void ListFreeCandidates(const u32* cities, RecruitCandidates& out)
         OfficerIdList free;
         ListCityOfficers(QUERY_FREE, cities[i], free);
         for (u32 m : free) {
-            out.push_back({m, RecruitValue(m), cities[i], false});
+            out.push_back({m, RecruitValue(m), cities[i], false, {}});
         }
     }
 }
 
-void ListLureCandidates(const u32* cities, bool personsOnly, RecruitCandidates& out)
+void ListLureCandidates(u32 force, const u32* cities, bool personsOnly, RecruitCandidates& out)
 {
     for (u32 i = 0; cities[i] != NO_CITY; ++i) {
         const bool persons = IsPlayerForce(GetCityOwner(cities[i]));
@@ -735,7 +772,7 @@ void ListLureCandidates(const u32* cities, bool personsOnly, RecruitCandidates& 
             }
             const u32 u = RecruitValue(m);
             if (u >= LURE_MIN_VALUE) {
-                out.push_back({m, u, cities[i], persons});
+                out.push_back({m, u, cities[i], persons, MeasureLureTarget(force, m)});
             }
         }
     }
@@ -759,7 +796,7 @@ void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const RecruitCandidate
         const u32 u = c.value;
         const bool persons = c.persons;
         u32 offer = std::min(persons ? u / 2 * 10 : u / 2, gold > reserve ? gold - reserve : 0);
-        bool willWork = WillLureSucceed(recruiter, m, offer);
+        bool willWork = WillLureSucceed(recruiter, c.lure, offer);
         if (!willWork) {
             // Now and then a person's officer is tried for nothing even so.
             if (!persons || RollChance(98)) {
@@ -797,7 +834,7 @@ u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
     }
     RecruitCandidates serving;
     if (advisor != NO_OFFICER) {
-        ListLureCandidates(foreign, personsOnly, serving);
+        ListLureCandidates(force, foreign, personsOnly, serving);
     }
     RecruitPick pick;
     for (u32 i = 0; recruiters[i] != NO_OFFICER; ++i) {

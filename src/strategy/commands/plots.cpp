@@ -140,20 +140,21 @@ u32 SabotageDefence(u32 city)
     return d + SmartestPlotter(city) / 5;
 }
 
-u32 SabotageResult(u32 executor, u32 city)
+namespace {
+
+u32 SabotageAgainst(u32 executor, u32 city, i32 agentBonus, u32 defence)
 {
     const u32 war = GetOfficerWar(executor);
-    const i32 p = Signed(GetOfficerIntelligence(executor) * 3 / 4 + war / 8) + PlotAgentBonus(ForceOf(executor), city) +
-                  10 - Signed(SabotageDefence(city));
+    const i32 p = Signed(GetOfficerIntelligence(executor) * 3 / 4 + war / 8) + agentBonus + 10 - Signed(defence);
     if (!DateSeededChance(Floored(p), executor, city)) {
         return PLOT_FAILED;
     }
     return DateSeededChance(war / 5, city, executor) ? SABOTAGE_GREAT_SUCCESS : 1;
 }
 
-u32 RumourStrength(u32 executor, u32 city)
+u32 RumourAgainst(u32 executor, u32 city, u32 fame)
 {
-    const u32 loyalty = GetCityLoyalty(city), fame = GetForceFame(GetCityOwner(city));
+    const u32 loyalty = GetCityLoyalty(city);
     const u32 r = DateSeededRandom(Floored(102 - Signed(loyalty)) / 2, executor, NO_DATE_KEY);
     const i32 h = Signed((1000 - std::min(fame, 1000u)) / 50 + GetOfficerIntelligence(executor)) -
                   Signed(loyalty + r + GetOfficerCharisma(GetCityOwnerRuler(city)) / 10);
@@ -161,6 +162,38 @@ u32 RumourStrength(u32 executor, u32 city)
         return 0;
     }
     return std::min(static_cast<u32>(h - 20) / 30 + 1, 3u);
+}
+
+}  // namespace
+
+u32 SabotageResult(u32 executor, u32 city)
+{
+    return SabotageAgainst(executor, city, PlotAgentBonus(ForceOf(executor), city), SabotageDefence(city));
+}
+
+u32 RumourStrength(u32 executor, u32 city) { return RumourAgainst(executor, city, GetForceFame(GetCityOwner(city))); }
+
+PlotTarget MeasurePlotTarget(u32 force, u32 city, bool forSabotage, u32 ownerFame)
+{
+    PlotTarget t{city, ownerFame, forSabotage};
+    if (forSabotage) {
+        t.agentBonus = PlotAgentBonus(force, city);
+        t.sabotageDefence = SabotageDefence(city);
+    }
+    return t;
+}
+
+u32 SabotageResult(u32 executor, const PlotTarget& target)
+{
+    if (!target.forSabotage) {
+        return SabotageResult(executor, target.city);
+    }
+    return SabotageAgainst(executor, target.city, target.agentBonus, target.sabotageDefence);
+}
+
+u32 RumourStrength(u32 executor, const PlotTarget& target)
+{
+    return RumourAgainst(executor, target.city, target.ownerFame);
 }
 
 u32 FindRumourTarget(u32 city)

@@ -40,6 +40,19 @@ bool RevoltChance(u32 executor, u32 city);
 u32 SabotageDefence(u32 city);
 u32 SabotageResult(u32 executor, u32 city);
 u32 RumourStrength(u32 executor, u32 city);
+// What sabotage and rumour weigh of the city itself, measured once when many plotters of one
+// force try the city in a row (nothing about it changes until one of them acts).
+struct PlotTarget {
+    u32 city = 0;
+    u32 ownerFame = 0;  // GetForceFame of the city's owner
+    bool forSabotage = false;  // the two below are measured only for a sabotage
+    i32 agentBonus = 0;  // PlotAgentBonus for the plotters' force
+    u32 sabotageDefence = 0;
+};
+// With the owner's fame when the caller already knows it.
+PlotTarget MeasurePlotTarget(u32 force, u32 city, bool forSabotage, u32 ownerFame);
+u32 SabotageResult(u32 executor, const PlotTarget& target);
+u32 RumourStrength(u32 executor, const PlotTarget& target);
 // The officer a rumour works on: the least loyal serving non-ruler who is neither sworn, nor an
 // agent, nor a special person; ties drawn at random. NO_OFFICER when none.
 u32 FindRumourTarget(u32 city);

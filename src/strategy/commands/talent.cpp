@@ -117,25 +117,52 @@ bool CanBeLured(u32 officer, u32 ruler, u32 loyalty)
     return !(IsOfficerSecretlySworn(officer) && GetOfficerSecretForce(officer) != GetOfficerForce(ruler));
 }
 
-u32 GetLureChance(u32 recruiter, u32 target, u32 gold)
+LureTarget MeasureLureTarget(u32 luringForce, u32 target)
 {
-    const u32 force = GetOfficerForce(recruiter), targetForce = GetOfficerForce(target);
+    LureTarget t;
+    t.officer = target;
+    t.force = GetOfficerForce(target);
     // One's own planted agent comes back whatever his loyalty to his cover: decided before
     // the loyalty tests that would otherwise keep him where he is.
     if (IsOfficerPlantedAgent(target)) {
-        return IsOfficerAgentOf(target, force) ? 100 : 0;
+        t.decided = true;
+        t.fixedChance = IsOfficerAgentOf(target, luringForce) ? 100 : 0;
+        return t;
     }
     const u32 hisRuler = GetOfficerRuler(target);
     const u32 loyalty = GetOfficerLoyalty(target);
-    if (!CanBeLured(target, hisRuler, loyalty) || IsOfficerAgentOf(recruiter, targetForce)) {
-        return 0;
+    if (!CanBeLured(target, hisRuler, loyalty)) {
+        t.decided = true;
+        return t;
     }
     const i32 bond =
         Signed(loyalty + GetOfficerFaithfulness(target)) - Signed(GetCompatibilityDistance(target, hisRuler) / 3);
+    t.resistance = Signed(GetCompatibilityDistance(target, GetForceRuler(luringForce)) / 4) - 18 + std::max(bond, 0);
+    return t;
+}
+
+u32 GetLureChance(u32 recruiter, const LureTarget& target, u32 gold)
+{
+    if (target.decided) {
+        return target.fixedChance;
+    }
+    if (IsOfficerAgentOf(recruiter, target.force)) {
+        return 0;
+    }
     const i32 chance =
         Signed(GetOfficerPolitics(recruiter) * 3 / 4 + GetOfficerExperience(recruiter) / 3000 + gold / 50) -
-        Signed(GetCompatibilityDistance(target, GetForceRuler(force)) / 4) + 18 - std::max(bond, 0);
+        target.resistance;
     return Floored(chance);
+}
+
+u32 GetLureChance(u32 recruiter, u32 target, u32 gold)
+{
+    return GetLureChance(recruiter, MeasureLureTarget(GetOfficerForce(recruiter), target), gold);
+}
+
+bool WillLureSucceed(u32 recruiter, const LureTarget& target, u32 gold)
+{
+    return DateSeededChance(GetLureChance(recruiter, target, gold), recruiter, target.officer);
 }
 
 bool WillLureSucceed(u32 recruiter, u32 target, u32 gold)

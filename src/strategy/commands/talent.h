@@ -31,6 +31,18 @@ bool CanBeLured(u32 officer, u32 ruler, u32 loyalty);
 // The chance in percent that the lure succeeds (before the date-seeded draw).
 u32 GetLureChance(u32 recruiter, u32 target, u32 gold);
 bool WillLureSucceed(u32 recruiter, u32 target, u32 gold);
+// The target's side of a lure by one force, measured once when many of its recruiters weigh
+// the same officer (nothing about him changes until one of them acts).
+struct LureTarget {
+    u32 officer = 0;
+    u32 force = 0;  // the target's
+    u32 fixedChance = 0;  // the chance whatever the recruiter, when `decided`
+    bool decided = false;
+    i32 resistance = 0;  // his bond and his distance from the luring ruler
+};
+LureTarget MeasureLureTarget(u32 luringForce, u32 target);
+u32 GetLureChance(u32 recruiter, const LureTarget& target, u32 gold);
+bool WillLureSucceed(u32 recruiter, const LureTarget& target, u32 gold);
 
 enum LureOutcome : u32 {
     LURE_CITY_JOINED = 0,  // a governor alone in his city joined, and the city with him
