@@ -829,10 +829,12 @@ u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
     ListCitiesAroundCity(CITY_QUERY_OTHER_OWNER | CITY_QUERY_ENEMY_REACHABLE, city, foreign);
     const u32 advisor = GetForceAdvisor(force);
     RecruitCandidates free;
+    free.reserve(MAX_OFFICERS);
     if (!personsOnly) {
         ListFreeCandidates(own, free);
     }
     RecruitCandidates serving;
+    serving.reserve(MAX_OFFICERS);
     if (advisor != NO_OFFICER) {
         ListLureCandidates(force, foreign, personsOnly, serving);
     }
