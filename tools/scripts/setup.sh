@@ -10,11 +10,14 @@ HESHUAN_PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libpng-dev xvfb xauth
 )
+# What tools/playthrough.sh drives the program with: clicks, screenshots, pictures.
+HESHUAN_PLAYTHROUGH_PACKAGES=(xdotool x11-apps x11-utils imagemagick)
 
+# heshuan_install_packages [more packages...]: the build's packages and those named.
 heshuan_install_packages() {
   local missing=()
   local p
-  for p in "${HESHUAN_PACKAGES[@]}"; do
+  for p in "${HESHUAN_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
