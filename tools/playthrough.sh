@@ -87,20 +87,24 @@ wait_ready() {
   done
   echo "  (the screen did not settle)"
 }
-# A press the game sees: it polls the button, so the button is held a moment.
+# A press the game sees: it polls the button between frames, so the button is held a while
+# (longer than a frame of a busy machine).
 press() {
   xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.05
+  sleep 0.1
   xdotool mousedown "${3:-1}"
-  sleep 0.15
+  sleep 0.3
   xdotool mouseup "${3:-1}"
 }
-# Clicks, waits for the screen to answer and settle.
+# Clicks, waits for the screen to answer and settle; clicks once more when it does not answer.
 click() {
   local before
   before=$(frame)
   press "$@"
-  wait_change 40 "$before" || echo "  (no change after the click at $1,$2)"
+  if ! wait_change 20 "$before"; then
+    press "$@"
+    wait_change 20 "$before" || echo "  (no change after the click at $1,$2)"
+  fi
   wait_ready
 }
 # A command button: pressed again while nothing stays open over the map (a press that comes
@@ -216,6 +220,14 @@ for _ in $(seq 240); do
 done
 wait_ready
 shot battle_arrival
+# The yes button of a question box, wherever the box stands.
+YES_BUTTON=104070
+click_yes() {
+  local y
+  y=$(xwd -silent -id "$win" | convert xwd:- -crop 1x320+300+80 +repage -depth 8 txt:- |
+    awk -F'[,:]' -v yes="#$YES_BUTTON" '!found && index($0, yes) { print $2 + 84; found = 1 }')
+  if [ -n "$y" ]; then click 300 "$y"; else echo "  (no question to answer)"; fi
+}
 # The units' arrival cells along the top edge, one for each unit the first day brings; once all
 # have come, a click on open ground opens the battle menu.
 MENU_ROW=206010
@@ -227,8 +239,10 @@ for x in 320 288 352 256 384 224 416 192; do
 done
 menu_open || { click 100 300; }
 shot battle_menu
-# The day's orders ended; on the next day the menu again, and the retreat, confirmed.
+# The day's orders ended (confirmed); on the next day the menu again, and the retreat, confirmed.
 click 315 287
+shot battle_end_orders
+click_yes
 for _ in $(seq 30); do
   menu_open && break
   click 100 300
@@ -237,7 +251,7 @@ done
 shot battle_menu_next_day
 click 315 267
 shot battle_retreat
-click 313 236
+click_yes
 shot battle_retreating
 # Back on the main map after the battle's aftermath.
 to_command_loop aftermath
@@ -250,7 +264,7 @@ click 380 124
 shot save_slots
 click 320 156
 shot save_question
-click 320 156
+click_yes
 shot saved
 echo "saved game: $(stat -c %s "$home/data/heshuan/SAVEDATA.HN" 2>/dev/null || echo none) bytes"
 echo "playthrough: $shots screenshots"
