@@ -251,6 +251,7 @@ done
 shot battle_menu_next_day
 click 315 267
 shot battle_retreat
+click 315 254  # the whole army
 click_yes
 shot battle_retreating
 # Back on the main map after the battle's aftermath.
