@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 
 #include "flow/month.h"
-#include "flow/startup.h"
 #include "platform/gbk.h"
 #include "strategy/commands.h"
 #include "strategy/info_screens.h"
@@ -30,7 +28,6 @@
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
 #include "toolkit/message_box.h"
-#include "war/battle_combat.h"
 #include "war/battle_menus.h"
 #include "war/battle_movement.h"
 #include "war/battle_screen_fixture.h"
@@ -59,6 +56,21 @@ bool EndsWith(const char* text, const char* utf8)
     const std::string t = GbkToUtf8(text);
     const std::string end = utf8;
     return t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+}
+
+// A click on a view of a window, and the main map's button of a command group.
+void ClickView(const Window& w, const View& v)
+{
+    const Point o = w.GetScreenOrigin();
+    ScriptHeldClick(o.x + v.rect.pos.x + v.rect.size.x / 2, o.y + v.rect.pos.y + v.rect.size.y / 2);
+}
+
+const View* CommandButton(u32 group)
+{
+    for (const View* v = g_mainMapWindow.firstChild; v != nullptr; v = v->next) {
+        if (v->id == COMMAND_BUTTON_FIRST + group) return v;
+    }
+    return nullptr;
 }
 
 // The person at the controls: he looks at the window in front and clicks what a player of his
@@ -149,19 +161,6 @@ private:
             if (v->id == OFFICER_RELEASE_ID) return ClickView(info, *v);
         }
         CancelBattleWindow();
-    }
-
-    static const View* CommandButton(u32 group)
-    {
-        for (const View* v = g_mainMapWindow.firstChild; v != nullptr; v = v->next) {
-            if (v->id == COMMAND_BUTTON_FIRST + group) return v;
-        }
-        return nullptr;
-    }
-    static void ClickView(const Window& w, const View& v)
-    {
-        const Point o = w.GetScreenOrigin();
-        ScriptHeldClick(o.x + v.rect.pos.x + v.rect.size.x / 2, o.y + v.rect.pos.y + v.rect.size.y / 2);
     }
 
     // ---- picks on the field ----
@@ -442,12 +441,7 @@ TEST_F(MarchByClicksTest, APersonMarchesFightsAndSettlesAWarWithTheMouse)
     // The war button, then the march form: the target, the army, the food the form proposes.
     headless::When([] { return IsMainMapWindowOpen(); });
     headless::Do([] {
-        for (const View* v = g_mainMapWindow.firstChild; v != nullptr; v = v->next) {
-            if (v->id == COMMAND_BUTTON_FIRST + COMMAND_GROUP_WAR) {
-                const Point o = g_mainMapWindow.GetScreenOrigin();
-                ScriptHeldClick(o.x + v->rect.pos.x + v->rect.size.x / 2, o.y + v->rect.pos.y + v->rect.size.y / 2);
-            }
-        }
+        ClickView(g_mainMapWindow, *CommandButton(COMMAND_GROUP_WAR));
         StartScriptedAnswers();
     });
     PickCity(TARGET);
