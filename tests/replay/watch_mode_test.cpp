@@ -35,6 +35,7 @@
 #include "support/long_run_runner.h"
 #include "support/long_run_world.h"
 #include "support/temp_dirs.h"
+#include "support/title_start.h"
 #include "support/toolkit_fixture.h"
 #include "support/world_fixture.h"
 #include "world/cities.h"
@@ -47,7 +48,6 @@ namespace {
 constexpr u32 SEEDS = 20;
 constexpr u32 WATCH_YEARS = 300;
 constexpr int EXIT_WATCH_OVER = 9;  // the test ends a run that did not unify in time
-constexpr u32 FADE_IN_MS = 1500;
 
 // A run never waits for a person, so the virtual clock and the polls stay small; a run that
 // hangs still ends with the test's report rather than at ctest's timeout.
@@ -69,77 +69,31 @@ std::vector<RunCase> AllRuns()
 {
     std::vector<RunCase> runs;
     for (u32 scenario = 1; scenario <= SCENARIO_COUNT; ++scenario) {
-        for (u32 seed = 0; seed < SEEDS; ++seed) {
+        for (u32 seed = 0; seed < LongRunSeeds(SEEDS); ++seed) {
             runs.push_back({scenario, seed});
         }
     }
     return runs;
 }
 
-Point OnGameArea(i32 x, i32 y) { return {g_gameAreaRect.pos.x + x, g_gameAreaRect.pos.y + y}; }
-
-// Waits for the screen under a help context to fade in, then clicks there.
-void ClickUnder(i32 help, Point at)
-{
-    static uint32_t since = 0;
-    headless::When([help] { return GetCurrentHelpContext() == help; });
-    headless::Do([] { since = headless::Now(); });
-    headless::When([] { return headless::Now() > since + FADE_IN_MS; });
-    ScriptHeldClick(at.x, at.y);
-}
-
 // The settings dialog at the start of a game opens centred on the game area.
-Point SettingsButton(u32 id)
+Point SettingsButton(Point gameArea, u32 id)
 {
     SettingsDialog dialog;
     BuildSettingsDialog(&dialog, false);
     const Rect r = dialog.FindButton(id)->rect;
     CloseSettingsDialog(&dialog);
-    return OnGameArea(168 + r.pos.x + r.size.x / 2, (400 - SETTINGS_HEIGHT_AT_START) / 2 + r.pos.y + r.size.y / 2);
+    return {gameArea.x + 168 + r.pos.x + r.size.x / 2,
+            gameArea.y + (400 - SETTINGS_HEIGHT_AT_START) / 2 + r.pos.y + r.size.y / 2};
 }
 
-class WatchModeRun : public ::testing::TestWithParam<RunCase> {
+class WatchModeRun : public TitleStartTest, public ::testing::WithParamInterface<RunCase> {
 protected:
-    void SetUp() override
-    {
-        ResetStartup();
-        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
-        dirs.emplace();
-        SetDataDirectory(FreeDataSetDirectory().c_str());
-    }
-    void TearDown() override
-    {
-        SetTurnStepObserver(nullptr);
-        dialogs.reset();
-        ResetMainMapScreen();
-        ResetMainMapState();
-        ResetMapDrawing();
-        ResetSettingsDialogs();
-        ResetStartup();
-        ResetHelpContextStack();
-        dirs.reset();
-        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
-    }
+    WatchModeRun() : TitleStartTest(WATCH_LIMITS) {}
 
-    // Start-up with the size menu answered (640 x 480), up to the title being due.
-    // The program's own start, split where the test must see the game area's place.
-    void StartUp()
-    {
-        dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);
-        headless::SetUsableDisplaySize(1024, 768);
-        ASSERT_EQ(InitInstance(1, 0), 1);
-        LoadGameCursors();
-        SetCloseCallback(ProgramCloseCallback);
-        ASSERT_FALSE(harness.Run([] { InitGame(); }).has_value());
-        dialogs.reset();
-    }
-
-    HeadlessHarness harness{WATCH_LIMITS};
     // The free set's later officers run out long before three hundred years: young officers
     // come of age each year. (Made first: it resets the world and reports ids out of range.)
     WorldFixture world;
-    std::optional<ScopedGameDirs> dirs;
-    std::optional<DialogWatch> dialogs;
 };
 
 TEST_P(WatchModeRun, TheComputerRulersPlayTheRealmToItsEnd)
@@ -152,7 +106,7 @@ TEST_P(WatchModeRun, TheComputerRulersPlayTheRealmToItsEnd)
     dialogs.emplace(std::vector<int>{}, std::vector<u32>{TITLE_NEW_GAME, run.scenario - 1});
     ClickUnder(HELP_CHOOSE_RULERS, OnGameArea(RULER_SCREEN_W - 96 + 20, 4 + 10));
     // The settings: nobody reads the messages, so at their fastest; then confirm.
-    const Point fastest = SettingsButton(SETTINGS_SPEED_ID);
+    const Point fastest = SettingsButton(OnGameArea(0, 0), SETTINGS_SPEED_ID);
     ClickUnder(HELP_NEW_GAME_SETTINGS, fastest);
     headless::IdlePolls(10);
     ScriptHeldClick(OnGameArea(168 + 208 + 20, (400 - SETTINGS_HEIGHT_AT_START) / 2 + 16 + 10).x,

@@ -36,6 +36,7 @@
 #include "support/golden.h"
 #include "support/headless_harness.h"
 #include "support/temp_dirs.h"
+#include "support/title_start.h"
 #include "support/toolkit_fixture.h"
 #include "support/world_fixture.h"
 #include "toolkit/message_box.h"
@@ -67,39 +68,14 @@ void LoadScenarioForTheRulersChoice()
     EnableRegisteredOfficers();
 }
 
-class TitleTest : public ::testing::Test {
+class TitleTest : public TitleStartTest {
 protected:
-    void SetUp() override
-    {
-        ResetStartup();
-        HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
-        dirs.emplace();
-        SetDataDirectory(FreeDataSetDirectory().c_str());
-    }
     void TearDown() override
     {
-        SetTurnStepObserver(nullptr);
         g_onStep = nullptr;
-        dialogs.reset();
-        ResetMainMapScreen();
-        ResetMainMapState();
-        ResetMapDrawing();
-        ResetSettingsDialogs();
-        ResetStartup();
-        ResetHelpContextStack();
-        dirs.reset();
-        HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
+        TitleStartTest::TearDown();
     }
 
-    // Start-up with the size menu answered: 640 x 480.
-    void StartUp()
-    {
-        dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);
-        headless::SetUsableDisplaySize(1024, 768);
-        ASSERT_EQ(InitInstance(1, 0), 1);
-        ASSERT_FALSE(harness.Run([] { InitGame(); }).has_value());
-        dialogs.reset();
-    }
     // The main loop until a step the test ends it at.
     void RunUntil(std::function<bool(const TurnStepInfo&)> stop)
     {
@@ -109,21 +85,6 @@ protected:
         SetTurnStepObserver(ObserveStep);
         EXPECT_EQ(harness.Run([] { RunMainLoop(); }), std::optional<int>(EXIT_FROM_TEST));
     }
-    static Point OnGameArea(i32 x, i32 y) { return {g_gameAreaRect.pos.x + x, g_gameAreaRect.pos.y + y}; }
-    // Waits for the screen under a help context, then clicks there.
-    static void ClickUnder(i32 help, Point at)
-    {
-        // The screen fades in after its help context is pushed.
-        static uint32_t since = 0;
-        headless::When([help] { return GetCurrentHelpContext() == help; });
-        headless::Do([] { since = headless::Now(); });
-        headless::When([] { return headless::Now() > since + 1500; });
-        ScriptHeldClick(at.x, at.y);
-    }
-
-    HeadlessHarness harness;
-    std::optional<ScopedGameDirs> dirs;
-    std::optional<DialogWatch> dialogs;
 };
 
 TEST_F(TitleTest, ANewGameFromTheTitleReachesAPersonsTurnOnTheMainMap)

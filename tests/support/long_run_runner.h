@@ -35,13 +35,16 @@ std::string CitiesPerForce();
 std::string UnificationText(const LongRunStory& story);
 
 // A month under the sanitizers costs many times more: there the long runs play a share of their
-// years.
+// years, and the watch mode a share of its seeds.
 #ifdef __SANITIZE_ADDRESS__
 inline constexpr u32 SANITIZED_YEARS_SHARE = 10;
+inline constexpr u32 SANITIZED_SEEDS_SHARE = 4;
 #else
 inline constexpr u32 SANITIZED_YEARS_SHARE = 1;
+inline constexpr u32 SANITIZED_SEEDS_SHARE = 1;
 #endif
 constexpr u32 LongRunYears(u32 years) { return years / SANITIZED_YEARS_SHARE; }
+constexpr u32 LongRunSeeds(u32 seeds) { return seeds / SANITIZED_SEEDS_SHARE; }
 
 class LongRunWatch {
 public:
