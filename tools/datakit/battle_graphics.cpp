@@ -73,8 +73,8 @@ Raster GroundCell(int kind)
             break;
         case 6:
             Speckle(&r, 14, GRASS, 9);
-            r.FillEllipse(9, 22, 5, 2, DEEP_BLUE);
-            r.FillEllipse(24, 9, 4, 2, DEEP_BLUE);
+            r.FillRoundEllipse(9, 22, 5, 2, DEEP_BLUE);
+            r.FillRoundEllipse(24, 9, 4, 2, DEEP_BLUE);
             break;
         case 7:
             for (int y = 0; y < 32; y += 8) {
@@ -116,8 +116,8 @@ Raster TreeCell()
 {
     Raster r(32, 32);
     r.FillRect(15, 20, 3, 9, DARK);
-    r.FillEllipse(16, 14, 9, 8, GREEN);
-    r.FillEllipse(13, 11, 3, 2, GRASS);
+    r.FillRoundEllipse(16, 14, 9, 8, GREEN);
+    r.FillRoundEllipse(13, 11, 3, 2, GRASS);
     return r;
 }
 
@@ -245,7 +245,7 @@ Raster WeatherIcon(int weather)
     Raster r(32, 32, BLACK);
     r.FrameRect(0, 0, 32, 32, DARK);
     if (weather == 0) {
-        r.FillEllipse(16, 16, 7, 7, PALE);
+        r.FillRoundEllipse(16, 16, 7, 7, PALE);
         for (int a = 0; a < 360; a += 45) {
             double t = a * 3.14159265 / 180;
             r.Line(16 + static_cast<int>(std::lround(9 * std::cos(t))),
@@ -256,9 +256,9 @@ Raster WeatherIcon(int weather)
         return r;
     }
     uint8_t cloud = weather == 3 ? DARK : LILAC;
-    if (weather == 1) r.FillEllipse(21, 10, 6, 5, PALE);
-    r.FillEllipse(12, 15, 7, 5, cloud);
-    r.FillEllipse(20, 13, 7, 6, cloud);
+    if (weather == 1) r.FillRoundEllipse(21, 10, 6, 5, PALE);
+    r.FillRoundEllipse(12, 15, 7, 5, cloud);
+    r.FillRoundEllipse(20, 13, 7, 6, cloud);
     r.FillRect(6, 15, 21, 5, cloud);
     if (weather >= 2)
         for (int x = 8; x < 28; x += 5) r.Line(x, 22, x - 2, 28, SIDE);
@@ -276,8 +276,8 @@ Raster WindIcon(int wind)
 {
     Raster r(32, 32);
     if (wind == 0) {
-        r.FillEllipse(16, 16, 6, 6, WHITE);
-        r.FillEllipse(16, 16, 4, 4, BLACK);
+        r.FillRoundEllipse(16, 16, 6, 6, WHITE);
+        r.FillRoundEllipse(16, 16, 4, 4, BLACK);
         return r;
     }
     double t = ((wind - 1) * 45 - 90) * 3.14159265 / 180;
@@ -317,7 +317,7 @@ Raster SidePiece(bool left)
 {
     Raster r(80, 48);
     r.BevelBox(0, 0, 80, 48, TAN, PALE, BROWN, DARK, false);
-    for (int i = 0; i < 4; ++i) r.FillEllipse(left ? 16 + 16 * i : 64 - 16 * i, 24, 5, 5, i % 2 ? BROWN : LILAC);
+    for (int i = 0; i < 4; ++i) r.FillRoundEllipse(left ? 16 + 16 * i : 64 - 16 * i, 24, 5, 5, i % 2 ? BROWN : LILAC);
     return r;
 }
 
@@ -365,7 +365,7 @@ Raster FoodStoreCell()
     Raster r(32, 32);
     for (int i = 0; i < 3; ++i) {
         int x = 5 + 9 * i, y = 14 + (i % 2) * 6;
-        r.FillEllipse(x + 4, y + 5, 5, 6, PALE);
+        r.FillRoundEllipse(x + 4, y + 5, 5, 6, PALE);
         r.FillRect(x + 2, y - 1, 5, 2, BROWN);
         r.Line(x + 1, y + 5, x + 7, y + 5, BROWN);
     }
@@ -428,24 +428,24 @@ Raster ListEffectFrame(int kind, int p, int n)
                 for (int x = 0; x < 32; x += 2) r.Set(x + (y % 2), y, x % 6 < 3 ? SIDE : WHITE);
             break;
         case 2:  // a curse: a dark ring closing in
-            r.FillEllipse(16, 16, 14 - 3 * p, 14 - 3 * p, LILAC);
-            r.FillEllipse(16, 16, 11 - 3 * p, 11 - 3 * p, BLACK);
+            r.FillRoundEllipse(16, 16, 14 - 3 * p, 14 - 3 * p, LILAC);
+            r.FillRoundEllipse(16, 16, 11 - 3 * p, 11 - 3 * p, BLACK);
             break;
         case 3:  // a counter plot: a shield flash
-            r.FillEllipse(16, 16, 8 + 4 * p, 10 + 4 * p, PALE);
-            r.FillEllipse(16, 16, 6 + 4 * p, 8 + 4 * p, BLACK);
+            r.FillRoundEllipse(16, 16, 8 + 4 * p, 10 + 4 * p, PALE);
+            r.FillRoundEllipse(16, 16, 6 + 4 * p, 8 + 4 * p, BLACK);
             break;
         case 4:  // rattan armour: a woven guard
             for (int i = 0; i < 32; i += 6) r.Line(i, 0, 31 - i + 2 * p, 31, BROWN), r.Line(0, i, 31, 31 - i, TAN);
             break;
         case 5:  // the water god: a great wave
-            r.FillEllipse(16, 22, 15, 9, SIDE);
-            r.FillEllipse(20, 18, 9, 6, WHITE);
-            r.FillEllipse(22, 19, 7, 4, SIDE);
+            r.FillRoundEllipse(16, 22, 15, 9, SIDE);
+            r.FillRoundEllipse(20, 18, 9, 6, WHITE);
+            r.FillRoundEllipse(22, 19, 7, 4, SIDE);
             break;
         case 6:  // a rock fall
             for (int i = 0; i < 4; ++i)
-                r.FillEllipse(5 + 7 * i, 2 + static_cast<int>(phase * 22) + 3 * (i % 2), 3, 3, DARK);
+                r.FillRoundEllipse(5 + 7 * i, 2 + static_cast<int>(phase * 22) + 3 * (i % 2), 3, 3, DARK);
             break;
         case 7:  // a sand fall
             for (int i = 0; i < 40; ++i)
@@ -475,7 +475,7 @@ Raster ClashFrame(int k)
             r.Set(16 + static_cast<int>(std::lround(12 * std::cos(t))),
                   16 + static_cast<int>(std::lround(12 * std::sin(t))), ORANGE);
         }
-    if (k == 4) r.FillEllipse(16, 16, 3, 3, PALE);
+    if (k == 4) r.FillRoundEllipse(16, 16, 3, 3, PALE);
     return r;
 }
 
@@ -501,7 +501,7 @@ Raster BoltFrame(int k)
         r.Line(x + 1, y, nx + 1, y + 8, k == 2 ? WHITE : PALE);
         x = nx;
     }
-    if (k == 2) r.FillEllipse(x, 152, 10, 6, ORANGE);
+    if (k == 2) r.FillRoundEllipse(x, 152, 10, 6, ORANGE);
     return r;
 }
 
@@ -531,8 +531,8 @@ Raster CastingFrame(int cast, int p, int n, int w)
             r.Line(x, y, x - 1, y + 3, SIDE);
         }
     if (cast >= 6) {  // illusion and sorcery: a glowing sigil
-        r.FillEllipse(c, c, 3 + p, 3 + p, colour);
-        r.FillEllipse(c, c, 1 + p / 2, 1 + p / 2, BLACK);
+        r.FillRoundEllipse(c, c, 3 + p, 3 + p, colour);
+        r.FillRoundEllipse(c, c, 1 + p / 2, 1 + p / 2, BLACK);
     }
     return r;
 }

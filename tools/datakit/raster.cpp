@@ -109,6 +109,16 @@ void Raster::FillEllipse(int cx, int cy, int rx, int ry, uint8_t v)
         }
 }
 
+void Raster::FillRoundEllipse(int cx, int cy, int rx, int ry, uint8_t v)
+{
+    if (rx <= 0 || ry <= 0) return;
+    // (2x / (2rx + 1))^2 + (2y / (2ry + 1))^2 <= 1, in integers.
+    const long w = 2L * rx + 1, h = 2L * ry + 1;
+    for (int y = -ry; y <= ry; ++y)
+        for (int x = -rx; x <= rx; ++x)
+            if (4L * x * x * h * h + 4L * y * y * w * w <= w * w * h * h) Set(cx + x, cy + y, v);
+}
+
 void Raster::FillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, uint8_t v)
 {
     int minX = std::min({x0, x1, x2}), maxX = std::max({x0, x1, x2});

@@ -27,6 +27,9 @@ public:
     void BevelBox(int x, int y, int w, int h, uint8_t face, uint8_t light, uint8_t dark, uint8_t outline, bool pressed);
     void Line(int x0, int y0, int x1, int y1, uint8_t v);
     void FillEllipse(int cx, int cy, int rx, int ry, uint8_t v);
+    // The same bounds sampled at pixel centres over radii half a pixel larger: round, with no
+    // lone pixel sticking out at its top, bottom, left and right.
+    void FillRoundEllipse(int cx, int cy, int rx, int ry, uint8_t v);
     void FillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, uint8_t v);
     // Digits, '-', '+', ':' and '/' of a 3 x 5 font, each scaled by `scale`, one column apart.
     void DrawText3x5(int x, int y, std::string_view text, int scale, uint8_t v);
