@@ -1,5 +1,7 @@
 #include "flow/officer_pass.h"
 
+#include <algorithm>
+
 #include "flow/event_messages.h"
 #include "flow/monthly_events.h"
 #include "platform/gbk.h"
@@ -904,10 +906,10 @@ void RecoverOfficer(u32 officer)
             OfficerTells(officer, 20030, {{officer}});
         }
     }
-    AddOfficerStamina(officer, (GetOfficerBestAbilityWithItems(officer) + GetOfficerIntelligence(officer) +
-                                GetOfficerWar(officer) + GetOfficerPolitics(officer)) /
-                                       20 +
-                                   1);
+    // The abilities with items, worked out once: each reads the officer's treasures.
+    const OfficerAbilities a = GetOfficerAbilities(officer, true);
+    const u32 best = std::max({a.war, a.intelligence, a.politics});
+    AddOfficerStamina(officer, (best + a.intelligence + a.war + a.politics) / 20 + 1);
 }
 
 void ClearActedMark(u32 officer)

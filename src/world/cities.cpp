@@ -488,11 +488,22 @@ const char* GetCityNamePadded(u32 city)
 
 u32 GetCitySoldiers(u32 city)
 {
-    OfficerIdList ids;
-    ListCityOfficers(QUERY_SERVING, city, ids);
+    // Summed along the serving list as ListCityOfficers(QUERY_SERVING) walks it, without the
+    // list: the month asks this of every city of every force. The query's picks are left as
+    // that query leaves them.
+    g_queryPicks.officerMin = NO_OFFICER;
+    g_queryPicks.officerMax = NO_OFFICER;
+    if (city == NO_CITY) {
+        return 0;
+    }
     u32 soldiers = 0;
-    for (u32 officer : ids) {
-        soldiers += GetOfficerSoldiers(officer);
+    u32 steps = 0;
+    for (u32 o = GetCityFirstOfficer(city); IsOfficerIdValid(o) && steps < MAX_OFFICERS; ++steps) {
+        const OfficerState& s = g_officerStates[o - 1];
+        if (!IsOfficerDead(o) && !IsOfficerWaiting(o) && MatchOfficerQuery(QUERY_SERVING, o)) {
+            soldiers += s.soldiers;
+        }
+        o = s.nextOfficer;
     }
     return soldiers;
 }

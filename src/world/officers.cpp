@@ -102,6 +102,7 @@ void ResetOfficers()
 
 bool IsOfficerIdValid(u32 officer) { return officer >= 1 && officer <= MAX_OFFICERS; }
 OfficerState* GetOfficerState(u32 officer) { return &State(officer); }
+const OfficerState& GetOfficerStateChecked(u32 officer) { return State(officer); }
 // A caller with the record in hand may change its person id.
 OfficerProfile* GetOfficerProfile(u32 officer)
 {
@@ -122,7 +123,6 @@ u32 AddOfficerExperience(u32 o, u32 n)
     return AddCappedSigned<GetOfficerExperience, SetOfficerExperience>(o, n, OFFICER_EXPERIENCE_CAP);
 }
 
-u32 GetOfficerSoldiers(u32 o) { return State(o).soldiers; }
 void SetOfficerSoldiers(u32 o, u32 n)
 {
     OfficerState& s = State(o);
@@ -180,9 +180,7 @@ WORLD_BYTE_FIELD(GetOfficerLoyalty, SetOfficerLoyalty, loyalty)
 WORLD_CAPPED_ADD(AddOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty, OFFICER_VALUE_CAP)
 WORLD_FLOORED_SUB(SubOfficerLoyalty, GetOfficerLoyalty, SetOfficerLoyalty)
 
-u32 GetOfficerCity(u32 o) { return o == NO_OFFICER ? NO_CITY : State(o).city; }
 void SetOfficerCity(u32 o, u32 city) { State(o).city = static_cast<u8>(city); }
-u32 GetOfficerForce(u32 o) { return o == NO_OFFICER ? NO_FORCE : State(o).force; }
 void SetOfficerForce(u32 o, u32 force)
 {
     State(o).force = static_cast<u8>(force);
@@ -206,13 +204,10 @@ void ClearOfficerStateFlags(u32 o, u32 mask)
     s.stateFlags = static_cast<u16>(s.stateFlags & ~mask);
     NoteOfficerStatusChange(before, s.stateFlags);
 }
-u32 GetOfficerStatus(u32 o) { return StateField(o, STATE_STATUS_MASK); }
 void SetOfficerStatus(u32 o, u32 status) { SetStateField(o, status & 7, STATE_STATUS_MASK); }
 bool IsOfficerCounsellor(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_COUNSELLOR; }
 bool IsOfficerTravelling(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_TRAVELLING; }
 bool IsOfficerFree(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_FREE; }
-bool IsOfficerWaiting(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_WAITING; }
-bool IsOfficerDead(u32 o) { return GetOfficerStatus(o) == OFFICER_STATUS_DEAD; }
 u32 GetOfficerLifespan(u32 o) { return StateField(o, STATE_LIFESPAN_MASK); }
 void SetOfficerLifespan(u32 o, u32 lifespan) { SetStateField(o, lifespan & 7, STATE_LIFESPAN_MASK); }
 bool HasOfficerScriptMark(u32 o) { return TestOfficerStateFlags(o, STATE_FLAG_SCRIPT_MARK); }
@@ -276,7 +271,6 @@ void SetOfficerCharacter(u32 o, u32 grade)
     OfficerState& s = State(o);
     s.dutiesAndCharacter = SetByteField(s.dutiesAndCharacter, grade & 3, DUTY_CHARACTER_MASK);
 }
-u32 GetOfficerItemMask(u32 o) { return State(o).heldItems; }
 void AddOfficerItemBits(u32 o, u32 bits) { State(o).heldItems |= bits; }
 void RemoveOfficerItemBits(u32 o, u32 bits) { State(o).heldItems &= ~bits; }
 u32 GetOfficerSkillMask(u32 o) { return State(o).skills; }

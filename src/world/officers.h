@@ -179,6 +179,13 @@ OfficerState* GetOfficerState(u32 officer);
 OfficerProfile* GetOfficerProfile(u32 officer);
 OfficerExtra* GetOfficerExtra(u32 officer);
 bool IsOfficerIdValid(u32 officer);
+// The record of an officer to read: the accessors the month calls most read it in place for
+// officers 1..400 and leave any other id to the checked lookup, which reports it.
+const OfficerState& GetOfficerStateChecked(u32 officer);
+inline const OfficerState& ReadOfficerState(u32 officer)
+{
+    return officer - 1 < MAX_OFFICERS ? g_officerStates[officer - 1] : GetOfficerStateChecked(officer);
+}
 
 // ---- OfficerState plain fields --------------------------------------------------------------
 
@@ -189,7 +196,7 @@ u32 GetOfficerExperience(u32 officer);
 void SetOfficerExperience(u32 officer, u32 v);
 u32 AddOfficerExperience(u32 officer, u32 n);
 
-u32 GetOfficerSoldiers(u32 officer);
+inline u32 GetOfficerSoldiers(u32 officer) { return ReadOfficerState(officer).soldiers; }
 void SetOfficerSoldiers(u32 officer, u32 n);  // 0 also zeroes training and morale
 u32 AddOfficerSoldiers(u32 officer, u32 n, u32 trainingOfAdded, u32 moraleOfAdded);
 u32 RemoveOfficerSoldiers(u32 officer, u32 n);
@@ -223,9 +230,9 @@ u32 AddOfficerLoyalty(u32 officer, u32 n);
 u32 SubOfficerLoyalty(u32 officer, u32 n);
 
 // These five give 255 for the none id 0xFFFF.
-u32 GetOfficerCity(u32 officer);
+inline u32 GetOfficerCity(u32 officer) { return officer == NO_OFFICER ? NO_CITY : ReadOfficerState(officer).city; }
 void SetOfficerCity(u32 officer, u32 city);  // the field only; moves are personnel's
-u32 GetOfficerForce(u32 officer);
+inline u32 GetOfficerForce(u32 officer) { return officer == NO_OFFICER ? NO_FORCE : ReadOfficerState(officer).force; }
 void SetOfficerForce(u32 officer, u32 force);
 
 // ---- stateFlags -----------------------------------------------------------------------------
@@ -233,13 +240,13 @@ void SetOfficerForce(u32 officer, u32 force);
 bool TestOfficerStateFlags(u32 officer, u32 mask);
 void SetOfficerStateFlags(u32 officer, u32 mask);
 void ClearOfficerStateFlags(u32 officer, u32 mask);
-u32 GetOfficerStatus(u32 officer);
+inline u32 GetOfficerStatus(u32 officer) { return ReadOfficerState(officer).stateFlags & STATE_STATUS_MASK; }
 void SetOfficerStatus(u32 officer, u32 status);
 bool IsOfficerCounsellor(u32 officer);
 bool IsOfficerTravelling(u32 officer);
 bool IsOfficerFree(u32 officer);
-bool IsOfficerWaiting(u32 officer);
-bool IsOfficerDead(u32 officer);
+inline bool IsOfficerWaiting(u32 officer) { return GetOfficerStatus(officer) == OFFICER_STATUS_WAITING; }
+inline bool IsOfficerDead(u32 officer) { return GetOfficerStatus(officer) == OFFICER_STATUS_DEAD; }
 u32 GetOfficerLifespan(u32 officer);
 void SetOfficerLifespan(u32 officer, u32 lifespan);
 bool HasOfficerScriptMark(u32 officer);
@@ -267,7 +274,7 @@ void SetOfficerManagerDuties(u32 officer, u32 duties);  // character bits stay
 u32 GetOfficerManagerDutyIndex(u32 officer);  // 6 ruler, 0..5 lowest duty, 5 none
 u32 GetOfficerCharacter(u32 officer);
 void SetOfficerCharacter(u32 officer, u32 grade);
-u32 GetOfficerItemMask(u32 officer);
+inline u32 GetOfficerItemMask(u32 officer) { return ReadOfficerState(officer).heldItems; }
 void AddOfficerItemBits(u32 officer, u32 bits);  // raw; the item routines keep the owners
 void RemoveOfficerItemBits(u32 officer, u32 bits);  // in step
 u32 GetOfficerSkillMask(u32 officer);

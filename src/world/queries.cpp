@@ -99,14 +99,16 @@ bool MatchOfficerRecord(u32 mask, u32 officer, const OfficerState& s)
     if (duties != 0 && (s.dutiesAndCharacter & duties) == 0) {
         return false;
     }
+    // The statuses the mask asks for, one bit each, so that one test answers for all of them.
+    const u32 statuses = ((mask & QUERY_ORDINARY) ? 1u << OFFICER_STATUS_ORDINARY : 0) |
+                         ((mask & QUERY_COUNSELLOR) ? 1u << OFFICER_STATUS_COUNSELLOR : 0) |
+                         ((mask & QUERY_RULER) ? 1u << OFFICER_STATUS_RULER : 0) |
+                         ((mask & QUERY_FREE) ? 1u << OFFICER_STATUS_FREE : 0) |
+                         ((mask & QUERY_UNDISCOVERED) ? 1u << OFFICER_STATUS_UNDISCOVERED : 0) |
+                         ((mask & QUERY_TRAVELLING) ? 1u << OFFICER_STATUS_TRAVELLING : 0);
     const u32 status = flags & STATE_STATUS_MASK;
-    return ((mask & QUERY_ORDINARY) && status == OFFICER_STATUS_ORDINARY) ||
-           ((mask & QUERY_COUNSELLOR) && status == OFFICER_STATUS_COUNSELLOR) ||
-           ((mask & QUERY_TITLED) && s.title != NO_TITLE) || ((mask & QUERY_GOVERNOR) && governor) ||
-           ((mask & QUERY_RULER) && status == OFFICER_STATUS_RULER) ||
-           ((mask & QUERY_FREE) && status == OFFICER_STATUS_FREE) ||
-           ((mask & QUERY_UNDISCOVERED) && status == OFFICER_STATUS_UNDISCOVERED) ||
-           ((mask & QUERY_TRAVELLING) && status == OFFICER_STATUS_TRAVELLING);
+    return (statuses >> status & 1) != 0 || ((mask & QUERY_TITLED) && s.title != NO_TITLE) ||
+           ((mask & QUERY_GOVERNOR) && governor);
 }
 
 void WalkOfficerList(u32 head, u32 mask, QueryCollector& collector)
