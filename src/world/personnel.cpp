@@ -525,6 +525,18 @@ u32 ScanForForce(u32 force, u32 from)
     return NO_OFFICER;
 }
 
+// The tests' comparison of an index's answer with a scan's: a disagreement is reported as a
+// world fault, with a line on stderr, and the scan is believed.
+u32 CheckedAnswer(const char* index, const char* keyName, u32 key, u32 indexed, u32 scanned)
+{
+    if (indexed != scanned) {
+        std::fprintf(stderr, "heshuan: the %s was out of step for %s %u (records written directly)\n", index, keyName,
+                     static_cast<unsigned>(key));
+        ReportWorldIdFault(index, key);
+    }
+    return scanned;
+}
+
 }  // namespace
 
 void NoteOfficerRecordsChanged()
@@ -558,16 +570,8 @@ u32 FindOfficerByPersonId(u32 person)
         RebuildPersonIndex();
     }
     const u32 officer = s_officerOfPerson[person] == 0 ? NO_OFFICER : s_officerOfPerson[person];
-    if (s_officerIndexCheck) {
-        const u32 scanned = ScanForPerson(person);
-        if (scanned != officer) {
-            std::fprintf(stderr, "heshuan: the person index was out of step for person %u (records written directly)\n",
-                         static_cast<unsigned>(person));
-            ReportWorldIdFault("officer person index", person);
-            return scanned;
-        }
-    }
-    return officer;
+    return s_officerIndexCheck ? CheckedAnswer("officer person index", "person", person, officer, ScanForPerson(person))
+                               : officer;
 }
 
 u32 NextOfficerOfForce(u32 force, u32 officer)
@@ -581,16 +585,8 @@ u32 NextOfficerOfForce(u32 force, u32 officer)
         RebuildForceIndex();
     }
     const u32 next = NextFiledOfficer(force, from);
-    if (s_officerIndexCheck) {
-        const u32 scanned = ScanForForce(force, from);
-        if (scanned != next) {
-            std::fprintf(stderr, "heshuan: the force index was out of step for force %u (records written directly)\n",
-                         static_cast<unsigned>(force));
-            ReportWorldIdFault("officer force index", force);
-            return scanned;
-        }
-    }
-    return next;
+    return s_officerIndexCheck ? CheckedAnswer("officer force index", "force", force, next, ScanForForce(force, from))
+                               : next;
 }
 
 u32 FindDeadOfficerSlot()

@@ -70,8 +70,8 @@ void MakeOfficerRuler(u32 force, u32 officer);
 
 // The first officer whose record carries the person id and who is neither dead nor waiting,
 // answered from an index that is rebuilt after the records change. The accessors, the record
-// images, GetOfficerProfile and a loaded game tell it so; code that writes the tables any other
-// way (the arrays in place, a copy of g_world) calls NoteOfficerRecordsChanged before the next
+// images, GetOfficerProfile, InstallWorld and a loaded game tell it so; code that writes the
+// tables any other way (the arrays in place) calls NoteOfficerRecordsChanged before the next
 // lookup.
 u32 FindOfficerByPersonId(u32 person);
 void NoteOfficerRecordsChanged();
