@@ -29,6 +29,7 @@
 #include "strategy/main_map_state.h"
 #include "strategy/startup_calls.h"
 #include "toolkit/message_box.h"
+#include "toolkit/modal.h"
 #include "toolkit/number_input.h"
 #include "toolkit/popup_menu.h"
 #include "toolkit/view.h"
@@ -228,6 +229,9 @@ void InitGame()
     // The program starts from the world's initial values (the message speed, the new-game
     // option, its own city table), which zeroed memory does not hold.
     ResetWorld();
+    // A game that ended inside a dialog (the program's end, a lost game) leaves its modal
+    // results stacked; the next one starts with none.
+    ResetModalState();
     // Without graphics there is nothing to show a message on.
     if (!InitSystem()) EndProcess(EXIT_POOL_FAILURE);
     // The audio output and the system font open while the screen is prepared and the data files

@@ -33,6 +33,7 @@
 #include "support/free_scenarios.h"
 #include "support/person_game.h"
 #include "support/world_invariants.h"
+#include "toolkit/modal.h"
 #include "war/battle_combat.h"
 #include "war/battle_menus.h"
 #include "war/battle_movement.h"
@@ -466,5 +467,23 @@ INSTANTIATE_TEST_SUITE_P(FreeScenarios, PersonGameTest, ::testing::Range(1u, FRE
                          [](const ::testing::TestParamInfo<u32>& info) {
                              return "Scenario" + std::to_string(info.param);
                          });
+
+}  // namespace
+
+namespace {
+
+// A game that ended inside a dialog leaves modal results stacked (a lost game ends the program
+// from within its turn); the next game's first dialog would pop the old game's answer.
+TEST(NewGameTest, AGameStartsWithNoModalStateLeftFromTheLastOne)
+{
+    g_modalResult = 1;  // a city picked on the map
+    PushModalState();
+    PushModalState();
+    PersonGame game(1, SEED, ForceWithMostCities);
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(g_modalDepth, 0u);
+    EXPECT_TRUE(g_savedModalResults.empty());
+    EXPECT_EQ(g_modalResult, NO_EVENT_ID);
+}
 
 }  // namespace
