@@ -8,6 +8,7 @@
 
 #include "flow/month.h"
 #include "month_runs.h"
+#include "strategy/ai/city_actions.h"
 #include "support/long_run_world.h"
 #include "world/game_state.h"
 
@@ -21,6 +22,7 @@ void BM_HundredYearsAllComputer(benchmark::State& state)
             return false;
         }
         SetMessageSpeed(0);  // nobody watches: the notices do not wait
+        SetLureCandidateCheck(false);  // the tests' cross-check is not what is measured
         ScriptNoticeClosers(100);
         return true;
     };

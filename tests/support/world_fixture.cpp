@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gbk.h"
+#include "strategy/ai/city_actions.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -27,6 +28,8 @@ WorldFixture::WorldFixture()
     SetWorldIdFaultHandler(CountIdFault);
     // A test that writes the officer tables behind the accessors' back is told so.
     SetOfficerPersonIndexCheck(true);
+    // The computer rulers' lure candidates reused within a turn are listed afresh and compared.
+    SetLureCandidateCheck(true);
     ResetWorld();
     StoreSetupFlags(0);
     ClearOptionFlags(OPTION_NEW_GAME);
@@ -44,6 +47,7 @@ WorldFixture::~WorldFixture()
     }
     SetWorldIdFaultHandler(nullptr);
     SetOfficerPersonIndexCheck(false);
+    SetLureCandidateCheck(false);
 }
 
 u32 WorldFixture::IdFaultCount() { return g_idFaults; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/id_faults.h"
 #include "world/items.h"
 #include "world/messages.h"
 #include "world/officers.h"
@@ -724,9 +726,12 @@ u32 AiPlotForeign(u32 force, u32 city)
 
 namespace {
 
+// The ability average plus the best ability, both with items, from one reading of the abilities.
 u32 RecruitValue(u32 officer)
 {
-    return GetOfficerAbilityAverageWithItems(officer) + GetOfficerBestAbilityWithItems(officer);
+    const OfficerAbilities a = GetOfficerAbilities(officer, true);
+    const u32 average = (a.war + a.intelligence + a.politics + a.charisma) / 4;
+    return average + std::max({a.war, a.intelligence, a.politics});
 }
 
 struct RecruitPick {
@@ -743,8 +748,12 @@ struct RecruitCandidate {
     u32 city = NO_CITY;
     bool persons = false;
     LureTarget lure;  // serving officers only
+
+    bool operator==(const RecruitCandidate&) const = default;
 };
 using RecruitCandidates = std::vector<RecruitCandidate>;
+
+bool s_lureCandidateCheck = false;
 
 void ListFreeCandidates(const u32* cities, RecruitCandidates& out)
 {
@@ -757,24 +766,66 @@ void ListFreeCandidates(const u32* cities, RecruitCandidates& out)
     }
 }
 
-void ListLureCandidates(u32 force, const u32* cities, bool personsOnly, RecruitCandidates& out)
+void ListCityLureCandidates(u32 force, u32 city, bool persons, RecruitCandidates& out)
+{
+    OfficerIdList serving;
+    ListCityOfficers(QUERY_SERVING, city, serving);
+    for (u32 m : serving) {
+        if (IsOfficerRuler(m) || (GetMonth() == 1 && GetOfficerAge(m) <= LURE_MIN_AGE_FIRST_MONTH)) {
+            continue;
+        }
+        const u32 u = RecruitValue(m);
+        if (u >= LURE_MIN_VALUE) {
+            out.push_back({m, u, city, persons, MeasureLureTarget(force, m)});
+        }
+    }
+}
+
+// The officers a force may lure from each foreign city, listed once in its turn: neighbouring
+// own cities see the same foreign cities, and while the force works its cities only a lure that
+// moves an officer or a plot changes what those lists hold.
+class LureCandidateCache {
+public:
+    explicit LureCandidateCache(u32 force) : force_(force) {}
+
+    const RecruitCandidates& ForCity(u32 city, bool persons)
+    {
+        RecruitCandidates& listed = byCity_[city];
+        if (!known_[city]) {
+            listed.clear();
+            ListCityLureCandidates(force_, city, persons, listed);
+            known_[city] = true;
+        } else if (s_lureCandidateCheck) {
+            RecruitCandidates fresh;
+            ListCityLureCandidates(force_, city, persons, fresh);
+            if (fresh != listed) {
+                std::fprintf(stderr, "heshuan: the lure candidates of city %u were out of step\n",
+                             static_cast<unsigned>(city));
+                ReportWorldIdFault("lure candidates", city);
+                listed = std::move(fresh);
+            }
+        }
+        return listed;
+    }
+    void Forget() { known_.fill(false); }
+
+private:
+    u32 force_;
+    std::array<bool, MAX_CITIES + 1> known_{};
+    std::array<RecruitCandidates, MAX_CITIES + 1> byCity_;
+};
+
+// The foreign cities' lists, in the order of the cities, read in place.
+using LureCandidateLists = std::vector<std::span<const RecruitCandidate>>;
+
+void ListLureCandidates(const u32* cities, bool personsOnly, LureCandidateCache& cache, LureCandidateLists& out)
 {
     for (u32 i = 0; cities[i] != NO_CITY; ++i) {
         const bool persons = IsPlayerForce(GetCityOwner(cities[i]));
         if (personsOnly && !persons) {
             continue;
         }
-        OfficerIdList serving;
-        ListCityOfficers(QUERY_SERVING, cities[i], serving);
-        for (u32 m : serving) {
-            if (IsOfficerRuler(m) || (GetMonth() == 1 && GetOfficerAge(m) <= LURE_MIN_AGE_FIRST_MONTH)) {
-                continue;
-            }
-            const u32 u = RecruitValue(m);
-            if (u >= LURE_MIN_VALUE) {
-                out.push_back({m, u, cities[i], persons, MeasureLureTarget(force, m)});
-            }
-        }
+        out.emplace_back(cache.ForCity(cities[i], persons));
     }
 }
 
@@ -787,36 +838,36 @@ void ConsiderFreeOfficers(u32 recruiter, const RecruitCandidates& free, RecruitP
     }
 }
 
-void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const RecruitCandidates& serving, RecruitPick& pick)
+void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const LureCandidateLists& serving, RecruitPick& pick)
 {
     const u32 reserve = AiGoldReserve();
     const u32 gold = GetForceGold(force);
-    for (const RecruitCandidate& c : serving) {
-        const u32 m = c.officer;
-        const u32 u = c.value;
-        const bool persons = c.persons;
-        u32 offer = std::min(persons ? u / 2 * 10 : u / 2, gold > reserve ? gold - reserve : 0);
-        bool willWork = WillLureSucceed(recruiter, c.lure, offer);
-        if (!willWork) {
-            // Now and then a person's officer is tried for nothing even so.
-            if (!persons || RollChance(98)) {
+    for (std::span<const RecruitCandidate> listed : serving) {
+        for (const RecruitCandidate& c : listed) {
+            const u32 m = c.officer;
+            const u32 u = c.value;
+            const bool persons = c.persons;
+            u32 offer = std::min(persons ? u / 2 * 10 : u / 2, gold > reserve ? gold - reserve : 0);
+            bool willWork = WillLureSucceed(recruiter, c.lure, offer);
+            if (!willWork) {
+                // Now and then a person's officer is tried for nothing even so.
+                if (!persons || RollChance(98)) {
+                    continue;
+                }
+                offer = 0;
+            }
+            if (!persons && gold < reserve + offer) {
                 continue;
             }
-            offer = 0;
-        }
-        if (!persons && gold < reserve + offer) {
-            continue;
-        }
-        if (AiRollAgainstOwner(c.city) && PredictSuccess(advisor, recruiter + m, willWork ? 1 : 0) != 0 &&
-            u > pick.value) {
-            pick = {recruiter, m, u, offer};
+            if (AiRollAgainstOwner(c.city) && PredictSuccess(advisor, recruiter + m, willWork ? 1 : 0) != 0 &&
+                u > pick.value) {
+                pick = {recruiter, m, u, offer};
+            }
         }
     }
 }
 
-}  // namespace
-
-u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
+u32 RecruitOfficers(u32 force, u32 city, bool personsOnly, LureCandidateCache& lures)
 {
     u32 recruiters[MAX_OFFICERS + 1];
     if (!HasCommandPoints(force) || GetElapsedMonths() < RECRUIT_MIN_MONTHS ||
@@ -833,10 +884,10 @@ u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
     if (!personsOnly) {
         ListFreeCandidates(own, free);
     }
-    RecruitCandidates serving;
-    serving.reserve(MAX_OFFICERS);
+    LureCandidateLists serving;
+    serving.reserve(MAX_CITIES);
     if (advisor != NO_OFFICER) {
-        ListLureCandidates(force, foreign, personsOnly, serving);
+        ListLureCandidates(foreign, personsOnly, lures, serving);
     }
     RecruitPick pick;
     for (u32 i = 0; recruiters[i] != NO_OFFICER; ++i) {
@@ -864,6 +915,10 @@ u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
     }
     u32 leftCity = NO_CITY;
     const u32 outcome = DoLure(r, m, pick.offer, &leftCity);
+    // A refusal only sours the forces' relations: the foreign cities keep their officers.
+    if (outcome <= LURE_OFFICER_JOINED || outcome == LURE_RECRUITER_TURNED) {
+        lures.Forget();
+    }
     // A governor who left his city for ours leaves it to be governed by someone else.
     if (leftCity != NO_CITY) {
         ChooseCityGovernor(leftCity);
@@ -884,6 +939,16 @@ u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
         }
     }
     return 0;
+}
+
+}  // namespace
+
+void SetLureCandidateCheck(bool on) { s_lureCandidateCheck = on; }
+
+u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
+{
+    LureCandidateCache lures(force);
+    return RecruitOfficers(force, city, personsOnly, lures);
 }
 
 bool IsSignatureItem(u32 officer, u32 item)
@@ -957,6 +1022,7 @@ void RunAiCityActions()
     // measure is measured when its turn comes.
     std::array<u32, MAX_CITIES + 1> room{};
     room.fill(ROOM_NOT_MEASURED);
+    LureCandidateCache lures(force);
     if (GetDifficulty() >= 1 || RollChance(FIRST_PASS_CHANCE_EASIEST)) {
         for (u32 i = 0; i < count; ++i) {
             const u32 c = cities[i];
@@ -967,7 +1033,7 @@ void RunAiCityActions()
             AiCityPersonnel(force, c);
             AiMoveOfficers(force, c);
             AiRaiseSoldiers(force, c, &room[c]);
-            AiRecruitOfficers(force, c, true);
+            RecruitOfficers(force, c, true, lures);
         }
     }
     for (u32 i = 0; i < count; ++i) {
@@ -976,7 +1042,7 @@ void RunAiCityActions()
             continue;
         }
         DrawTurnBannerCity(c);
-        AiRecruitOfficers(force, c, false);
+        RecruitOfficers(force, c, false, lures);
         if (room[c] == ROOM_NOT_MEASURED) {
             GetRecruitLimits(c, true, nullptr, &room[c]);
         }
@@ -984,7 +1050,9 @@ void RunAiCityActions()
         AiSearch(force, c);
         AiTrain(force, c);
         AiDevelop(force, c);
-        AiPlotForeign(force, c);
+        if (AiPlotForeign(force, c) != 0) {
+            lures.Forget();
+        }
         AiCalmPeople(force, c);
     }
     AiManageItemsAndRewards(force);

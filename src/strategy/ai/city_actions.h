@@ -54,6 +54,9 @@ u32 AiPlotForeign(u32 force, u32 city);
 // join (unless personsOnly), or another force's officer lured with gold (with personsOnly, only
 // a person's). Returns 0 whatever happened, as nobody relies on it.
 u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly);
+// Tests have each reuse of a city's lure candidates within a turn listed afresh and compared:
+// a mismatch is reported as a world id fault.
+void SetLureCandidateCheck(bool on);
 
 // Items the person is known by: the computer gives them to him first and never takes them away.
 bool IsSignatureItem(u32 officer, u32 item);

@@ -39,6 +39,8 @@ struct LureTarget {
     u32 fixedChance = 0;  // the chance whatever the recruiter, when `decided`
     bool decided = false;
     i32 resistance = 0;  // his bond and his distance from the luring ruler
+
+    bool operator==(const LureTarget&) const = default;
 };
 LureTarget MeasureLureTarget(u32 luringForce, u32 target);
 u32 GetLureChance(u32 recruiter, const LureTarget& target, u32 gold);
