@@ -81,7 +81,7 @@ public:
     virtual u32 ChooseFacing(u32 officer) = 0;
     // A unit among the NO_OFFICER-terminated candidates, NO_OFFICER when cancelled.
     virtual u32 PickUnit(u32 officer, const u32* candidates, u32 message) = 0;
-    // One of `count` attack kinds offered (the menu has no cancel).
+    // One of the `count` attack kinds offered, the kind itself (the menu has no cancel).
     virtual u32 PickAttackKind(u32 attacker, u32 target, const u32* kinds, u32 count) = 0;
     // One of the NO_CITY-terminated cities, NO_CITY when cancelled.
     virtual u32 PickCity(u32 officer, const u32* cities, u32 message) = 0;

@@ -1,5 +1,7 @@
 #include "war/player_phase.h"
 
+#include <algorithm>
+
 #include "host/host.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
@@ -66,10 +68,11 @@ bool OrderAttack(u32 o, u32 target)
     }
     HideMoveRange(o);
     PushHelpContext(ATTACK_KIND_HELP);
-    u32 pick = GetBattlePresenter().PickAttackKind(o, target, kinds, n);
-    bool attacked = pick < n;
+    // The presenter answers with the kind itself; anything not offered is taken as no attack.
+    const u32 kind = GetBattlePresenter().PickAttackKind(o, target, kinds, n);
+    const bool attacked = std::find(kinds, kinds + n, kind) != kinds + n;
     if (attacked) {
-        PerformAttack(kinds[pick], o, target);
+        PerformAttack(kind, o, target);
         SetUnitDone(o);
     }
     PopHelpContext();

@@ -10,6 +10,7 @@
 #include "host/headless/headless.h"
 #include "platform/shell.h"
 #include "platform/support.h"
+#include "war/battle_combat.h"
 #include "war/battle_days.h"
 #include "war/battle_fixture.h"
 #include "war/battle_menus.h"
@@ -92,8 +93,20 @@ struct ScriptedPlayer : RecordingPresenter {
     std::deque<Point> commandCells;
     std::deque<MenuAnswer> menuAnswers;
     std::deque<u32> menuItems;
+    u32 PickAttackKind(u32 attacker, u32 target, const u32* kinds, u32 count) override
+    {
+        shownKinds.assign(kinds, kinds + count);
+        return RecordingPresenter::PickAttackKind(attacker, target, kinds, count);
+    }
+    u32 FightDuel(u32 challenger, u32 acceptor) override
+    {
+        ++duels;
+        return RecordingPresenter::FightDuel(challenger, acceptor);
+    }
     std::vector<u32> menus;
     std::vector<u32> shownEntries;
+    std::vector<u32> shownKinds;
+    u32 duels = 0;
     std::vector<std::pair<u32, u32>> infos;
     u32 cellPrompts = 0;
     i32 helpWhilePicking = 0;
@@ -185,6 +198,23 @@ TEST_F(PlayerPhaseTest, AnAttackUsesTheKindPickedAndMarksTheUnitDone)
     EXPECT_TRUE(!IsUnitOnMap(o) || IsUnitDone(o));
     EXPECT_LT(GetUnitHealthySoldiers(enemy), 5000u);
     Check("the attack");
+}
+
+TEST_F(PlayerPhaseTest, TheKindPickedIsTheOneCarriedOutWhereverItStandsInTheMenu)
+{
+    u32 o = AddRulerUnit(1, 2, 2);
+    u32 enemy = AddUnit(3, 2, 3, {.soldiers = 5000});
+    AddRulerUnit(3, 20, 20);
+    player.commandCells = {{2, 2}};
+    player.menuAnswers = {{NO_ENTRY, {2, 3}}};
+    player.kindPicks = {ATTACK_ARROWS};
+    RunPlayerPhase(1);
+    ASSERT_GE(player.shownKinds.size(), 3u);
+    EXPECT_NE(player.shownKinds[ATTACK_ARROWS], ATTACK_ARROWS) << "arrows must not stand at their own number";
+    EXPECT_EQ(player.duels, 0u) << "arrows were picked, not a duel";
+    EXPECT_LT(GetUnitHealthySoldiers(enemy), 5000u);
+    EXPECT_TRUE(!IsUnitOnMap(o) || IsUnitDone(o));
+    Check("the volley");
 }
 
 TEST_F(PlayerPhaseTest, DelegatingTheLastUnitEndsThePhaseAndTheComputerMovesItAtOnce)

@@ -121,10 +121,10 @@ struct ScriptedCommander : RecordingPresenter {
         // Challenges an officer (a ruler never accepts) to a duel until one is fought.
         for (u32 i = 0; i < count && duels == 0 && !IsOfficerRuler(target); ++i) {
             if (kinds[i] == ATTACK_DUEL) {
-                return i;
+                return ATTACK_DUEL;
             }
         }
-        return 0;
+        return kinds[0];
     }
 
     u32 PickMenuItem(u32 help, const char* const* items, u32 count) override
