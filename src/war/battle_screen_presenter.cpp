@@ -6,6 +6,7 @@
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/music.h"
+#include "platform/support.h"
 #include "screens/faces.h"
 #include "strategy/formation_dialog.h"
 #include "strategy/info_screens.h"
@@ -312,12 +313,28 @@ void BattleScreenPresenter::ChooseUnitFormation(u32 officer)
     RedrawBattleMap();
 }
 
-Point BattleScreenPresenter::PickArrivalCell(u32, u32 message, std::initializer_list<u32> values, const Point*, u32)
+Point BattleScreenPresenter::PickArrivalCell(u32 officer, u32 message, std::initializer_list<u32> values,
+                                             const Point* cells, u32 count)
 {
+    // The zone is marked so the person sees where the unit may go; a unit is placed on free
+    // cells only, the food store under a unit too.
+    bool strict = true;
+    bool inSight = false;
+    for (u32 i = 0; i < count; ++i) {
+        strict = strict && !IsCellOccupied(cells[i].x, cells[i].y);
+        inSight = inSight || g_battleView.IsCellVisible(cells[i].x, cells[i].y);
+    }
+    if (!inSight && count > 0) {
+        const Point& p = cells[RandomBelow(count)];
+        CentreViewOn(p.x, p.y);
+    }
+    ShowDeploymentZone(officer, true, strict);
     u32 x = NO_CELL;
     u32 y = NO_CELL;
     // A cancel or a cell not offered comes back as none, and the rule asks again.
-    if (PickBattleCell(&x, &y, FormatBattleMessage(message, values)) != PICKED_CELL) return Point{-1, -1};
+    const bool picked = PickBattleCell(&x, &y, FormatBattleMessage(message, values)) == PICKED_CELL;
+    ShowDeploymentZone(officer, false, strict);
+    if (!picked) return Point{-1, -1};
     return Point{static_cast<i32>(x), static_cast<i32>(y)};
 }
 

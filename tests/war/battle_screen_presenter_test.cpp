@@ -55,6 +55,26 @@ TEST_F(BattleScreenPresenterTest, RedrawsReachTheMapAndPicksComeFromTheWindows)
     harness.Run([&] { EXPECT_EQ(GetBattlePresenter().ChooseFacing(ours), NO_DIRECTION); });
 }
 
+TEST_F(BattleScreenPresenterTest, AnArrivalPickShowsTheUnitsZoneUntilACellIsChosen)
+{
+    DrawMap({"666", "   ", "000"});
+    const u32 arriving = AddRulerUnit(3, NO_CELL, 0);
+    AddUnit(3, 0, 2);
+    const Point cells[] = {{1, 2}, {2, 2}};
+    bool shown = false;  // the view marks the zone with the scratch flag
+    headless::When([&] {
+        shown = TestCellFlag(1, 2, CELL_SCRATCH) && TestCellFlag(2, 2, CELL_SCRATCH) &&
+                !TestCellFlag(0, 2, CELL_SCRATCH) && !TestCellFlag(1, 0, CELL_SCRATCH);
+        return true;
+    });
+    ScriptHeldClick(1 * 32 + 16, 48 + 2 * 32 + 16);
+    Point picked{-1, -1};
+    harness.Run([&] { picked = GetBattlePresenter().PickArrivalCell(arriving, 21000, {arriving, 1, 1000}, cells, 2); });
+    EXPECT_EQ(picked, (Point{1, 2}));
+    EXPECT_TRUE(shown) << "the free cells of his zone are marked while he is placed, the taken one is not";
+    for (u32 x = 0; x < 3; ++x) EXPECT_FALSE(TestCellFlag(x, 2, CELL_SCRATCH)) << "the marks go with the pick";
+}
+
 TEST_F(BattleScreenPresenterTest, AttacksPlayBetweenTheTwoUnitsAndPutTheScreenBack)
 {
     const u32 a = AddUnit(1, 5, 5, {.soldiers = 6000}), b = AddUnit(3, 6, 5, {.soldiers = 9000}),
