@@ -14,6 +14,7 @@
 #include "war/battle_presenter.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
+#include "war/tactics_support.h"
 #include "war/entry_points.h"
 #include "world/cities.h"
 #include "world/items.h"
@@ -26,7 +27,6 @@ constexpr u32 CASTLE_DEFENCE_STEP = 150;
 constexpr u32 DEFENDER_COLOUR = 15;
 constexpr u32 ATTACKER_COLOUR = 10;
 constexpr u32 RETREAT_SHARE = 2;
-constexpr u32 IMMORTAL_ARTS_STAMINA = 50;
 constexpr u32 IMMORTAL_ARTS_MORALE = 10;
 constexpr u32 SKILL_EXPERIENCE = 100;
 constexpr u32 FIELD_GROUP_FLAT = 1;
@@ -241,7 +241,7 @@ bool TryRetreat(u32 o, u32 share)
 
 bool TryImmortalArts(u32 o)
 {
-    if (!OfficerHasEffectiveSkill(o, SKILL_IMMORTAL_ARTS) || !HasStamina(o, IMMORTAL_ARTS_STAMINA)) {
+    if (!OfficerHasEffectiveSkill(o, SKILL_IMMORTAL_ARTS) || !HasStamina(o, IMMORTAL_ART_STAMINA)) {
         return false;
     }
     u32 camp[UNIT_LIST_SIZE];
@@ -259,7 +259,7 @@ bool TryImmortalArts(u32 o)
         ++units;
     }
     AddOfficerExperience(o, SKILL_EXPERIENCE * units);
-    SpendUnitStamina(o, IMMORTAL_ARTS_STAMINA);
+    SpendUnitStamina(o, IMMORTAL_ART_STAMINA);
     ShowUsed(o, SkillName(SKILL_IMMORTAL_ARTS));
     return true;
 }

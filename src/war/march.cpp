@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr u32 MARCH_MIN_STAMINA = 40;
 constexpr u32 STRONG_SOLDIERS = 2000;
 constexpr u32 STRONG_RULER_SOLDIERS = 10000;
 
@@ -22,7 +21,7 @@ bool MayMarch(u32 mask, u32 officer, u32 target)
         if (HasOfficerActed(officer)) {
             return false;
         }
-        if (GetOfficerStamina(officer) < MARCH_MIN_STAMINA) {
+        if (GetOfficerStamina(officer) < MARCH_STAMINA) {
             if ((mask & MARCH_SHOW_TIRED) == 0) {
                 return false;
             }

@@ -3,7 +3,8 @@
 
 #include "platform/support.h"
 
-inline constexpr u32 MARCH_READY = 0x01;  // not acted this month, stamina 40 or more
+inline constexpr u32 MARCH_STAMINA = 40;  // what an officer needs to march, and what the march costs him
+inline constexpr u32 MARCH_READY = 0x01;  // not acted this month, stamina MARCH_STAMINA or more
 inline constexpr u32 MARCH_NO_GOVERNORS = 0x02;
 inline constexpr u32 MARCH_STRONG_ONLY = 0x04;  // 2000 soldiers, a ruler 10000
 inline constexpr u32 MARCH_SHOW_TIRED = 0x08;  // with MARCH_READY: the tired stay, marked unavailable

@@ -48,7 +48,6 @@ constexpr u32 HOSTILITY_OF_WAR = 50;
 constexpr u32 PARTNER_DECLINE_FAME = 30;
 constexpr u32 ALLY_REFUSAL_FAME = 15;
 constexpr u32 MARCH_EXPERIENCE = 200;
-constexpr u32 MARCH_STAMINA = 40;
 constexpr u32 HELPER_EXPERIENCE = 100;
 constexpr u32 MARCH_MOVE_POINTS = 10;
 constexpr u32 ENVOY_DELAY_ALONE = 5;

@@ -37,7 +37,6 @@ constexpr u32 AREA_PLOT_GAIN = 2000;  // what a flood or sandfall on one unit is
 constexpr u32 AREA_PLOT_GAIN_SUITED = 1000;  // on a formation made for that ground
 constexpr u32 FORMATION_TERRAIN_MOUNTAIN = 1;
 constexpr u32 FORMATION_TERRAIN_WATER = 2;
-constexpr u32 VOLLEY_STAMINA = 50;
 constexpr u32 DIVINATION_REFUSAL = 90;  // percent of the times divination is passed over
 constexpr u32 SPECIAL_TACTIC_CHANCE = 90;
 constexpr u32 SERPENT_DIRECTIONS = 4;

@@ -32,7 +32,6 @@ constexpr u32 CURSE_STAMINA = 60;
 constexpr u32 WATER_PLOT_STAMINA = 50;
 constexpr u32 SANDFALL_STAMINA = 50;
 constexpr u32 FALLING_ROCKS_STAMINA = 30;
-constexpr u32 VOLLEY_STAMINA = 50;
 
 // Messages.
 constexpr u32 FIRE_PLOT_PROMPT = 21081;

@@ -93,5 +93,6 @@ bool CommandSandfall(u32 officer);
 u32 ListVolleyTargets(u32 shooter, u32* out);
 u32 CalcFriendlyFireChance(u32 shooter);
 bool ApplyVolley(u32 shooter, const u32* targets);
+inline constexpr u32 VOLLEY_STAMINA = 50;
 bool CanUseVolley(u32 officer);
 bool CommandVolley(u32 officer);

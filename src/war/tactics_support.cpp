@@ -22,7 +22,6 @@ constexpr u32 EXTINGUISH_SOUND = 31;
 constexpr u32 WEATHER_CHANGE_CHANCE = 90;
 
 // Stamina each tactic costs.
-constexpr u32 IMMORTAL_ART_STAMINA = 50;
 constexpr u32 INSPIRE_STAMINA = 25;
 constexpr u32 HEALING_STAMINA = 35;
 constexpr u32 PRAY_FOR_RAIN_STAMINA = 20;

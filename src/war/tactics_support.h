@@ -8,6 +8,8 @@
 
 #include "platform/support.h"
 
+inline constexpr u32 IMMORTAL_ART_STAMINA = 50;
+
 inline constexpr u32 WEATHER_CLEAR = 0;
 inline constexpr u32 WEATHER_CLOUDY = 1;
 inline constexpr u32 WEATHER_RAIN = 2;
