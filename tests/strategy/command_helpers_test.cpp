@@ -21,16 +21,7 @@
 
 namespace {
 
-std::vector<u32> Ids(const u32* list, u32 end)
-{
-    std::vector<u32> ids;
-    for (u32 i = 0; list[i] != end; ++i) {
-        ids.push_back(list[i]);
-    }
-    return ids;
-}
-
-std::vector<u32> Cities(const u32* list) { return Ids(list, NO_CITY); }
+std::vector<u32> Cities(const u32* list) { return ListedIds(list, NO_CITY); }
 
 // A map of its own: every other city has no neighbour.
 //
@@ -155,7 +146,7 @@ TEST_F(RouteWorld, HostileAndOwnCityLists)
     EXPECT_EQ(ListHostileCitiesInReach(a, out), 1u);
     EXPECT_EQ(Cities(out), (std::vector<u32>{3}));
     ListHostileForcesInReach(a, out);
-    EXPECT_EQ(Ids(out, NO_FORCE), (std::vector<u32>{b}));
+    EXPECT_EQ(ListedIds(out, NO_FORCE), (std::vector<u32>{b}));
     ListHostileCitiesInReach(b, out);
     EXPECT_EQ(Cities(out), (std::vector<u32>{2}));
     ListOwnCitiesThatCanAttack(a, 3, out);
@@ -166,7 +157,7 @@ TEST_F(RouteWorld, HostileAndOwnCityLists)
     EXPECT_EQ(Cities(out), (std::vector<u32>{1, 2, 5}));
     const u32 mixed[] = {7, 9, 3, 1, 6, NO_CITY};
     ListOwnersOfCities(mixed, out);
-    EXPECT_EQ(Ids(out, NO_FORCE), (std::vector<u32>{a, b, c}));
+    EXPECT_EQ(ListedIds(out, NO_FORCE), (std::vector<u32>{a, b, c}));
 }
 
 TEST_F(RouteWorld, AlliesInReachOfADefendedCityAreWrittenIntoTheRoutes)
@@ -181,7 +172,7 @@ TEST_F(RouteWorld, AlliesInReachOfADefendedCityAreWrittenIntoTheRoutes)
     EXPECT_EQ(GetRouteSteps(6, 2), 3u);
     EXPECT_EQ(GetRouteSteps(9, 2), 5u);
     ListAllyForcesInReach(2, out);
-    EXPECT_EQ(Ids(out, NO_FORCE), (std::vector<u32>{c}));
+    EXPECT_EQ(ListedIds(out, NO_FORCE), (std::vector<u32>{c}));
     EXPECT_EQ(ListAllyCitiesInReach(b, 2, out), 0u);  // B is not A's ally
     EXPECT_EQ(ListAllyCitiesInReach(ANY_ALLY, 3, out), 0u);  // B has no ally
 }
@@ -195,7 +186,7 @@ TEST_F(RouteWorld, AlliesForAnAttack)
     g_currentForce = b;
     EXPECT_EQ(GetRouteSteps(8, 3), 5u);
     ListAllyForcesForAttack(a, 3, out);
-    EXPECT_EQ(Ids(out, NO_FORCE), (std::vector<u32>{c}));
+    EXPECT_EQ(ListedIds(out, NO_FORCE), (std::vector<u32>{c}));
     // An ally next to the target reaches it directly.
     world.GiveCity(c, 7);
     Routes();
@@ -280,7 +271,7 @@ TEST(CommandHelpers, MaximumPicksTheFirstLargestAndClearsAStalePick)
     EXPECT_EQ(g_queryPicks.officerMax, NO_OFFICER);
     u32 copy[4];
     EXPECT_EQ(CopyOfficerList(list, copy), 3u);
-    EXPECT_EQ(Ids(copy, NO_OFFICER), (std::vector<u32>{low, first, tie}));
+    EXPECT_EQ(ListedIds(copy, NO_OFFICER), (std::vector<u32>{low, first, tie}));
 }
 
 bool IsNotRuler(u32 officer) { return !IsOfficerRuler(officer); }
@@ -329,7 +320,7 @@ TEST(CommandHelpers, CandidatesByActingStaminaDutyAndFilter)
         const u32 n = k.wholeForce ? ListForceOfficersForCommand(force, k.minStamina, k.duty, k.filter, out)
                                    : ListCityOfficersForCommand(1, k.minStamina, k.duty, k.filter, out);
         EXPECT_EQ(n, k.expected.size()) << k.what;
-        EXPECT_EQ(Ids(out, NO_OFFICER), k.expected) << k.what;
+        EXPECT_EQ(ListedIds(out, NO_OFFICER), k.expected) << k.what;
         const bool shown = (k.minStamina & COMMAND_SHOW_UNAVAILABLE) != 0;
         EXPECT_EQ(TestOfficerExtraFlags(tired, EXTRA_FLAG_LIST_UNAVAILABLE), shown && k.duty == MANAGER_PLOT) << k.what;
         EXPECT_FALSE(TestOfficerExtraFlags(fit, EXTRA_FLAG_LIST_UNAVAILABLE)) << k.what;

@@ -193,3 +193,12 @@ void BuildCityRoutes()
         BuildCityDistanceMatrix(type);
     }
 }
+
+std::vector<u32> ListedIds(const u32* list, u32 end)
+{
+    std::vector<u32> ids;
+    for (u32 i = 0; list[i] != end; ++i) {
+        ids.push_back(list[i]);
+    }
+    return ids;
+}

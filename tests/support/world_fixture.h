@@ -4,6 +4,7 @@
 // Everything is placed through the game's own personnel routines.
 
 #include <initializer_list>
+#include <vector>
 
 #include "platform/support.h"
 
@@ -60,6 +61,9 @@ private:
 void LinkCity(u32 city, std::initializer_list<u32> neighbours);
 void UnlinkAllCities();
 void BuildCityRoutes();
+
+// The ids of a list up to its end mark.
+std::vector<u32> ListedIds(const u32* list, u32 end);
 
 // An officer's traits in one call (faithfulness 0..15, ambition 0..15, calmness, bravery 0..7).
 void SetTraits(u32 officer, u32 faithfulness, u32 ambition, u32 calmness = 3, u32 bravery = 3);

@@ -12,15 +12,6 @@
 
 namespace {
 
-std::vector<u32> Ids(const u32* list, u32 end)
-{
-    std::vector<u32> ids;
-    for (u32 i = 0; list[i] != end; ++i) {
-        ids.push_back(list[i]);
-    }
-    return ids;
-}
-
 // Force 1 (ruler r1 in city 5) with officers of every rank in city 5 and 6, free, undiscovered
 // and travelling officers, and force 2 in city 8 (next to 5 and 6).
 struct QueryWorld {
@@ -70,14 +61,14 @@ TEST(OfficerQueries, MasksSelectByStatusMarksAndDuties)
     u32 out[MAX_OFFICERS + 1];
     for (const Case& c : cases) {
         EXPECT_EQ(ListCityOfficers(c.mask, 5, out), c.expected.size()) << std::hex << c.mask;
-        EXPECT_EQ(Ids(out, NO_OFFICER), c.expected) << std::hex << c.mask;
+        EXPECT_EQ(ListedIds(out, NO_OFFICER), c.expected) << std::hex << c.mask;
     }
     EXPECT_EQ(ListCityOfficers(QUERY_SERVING, 255, out), 0u);
     EXPECT_EQ(out[0], NO_OFFICER);
 
     // Force queries walk ids 1..400; 255 takes every force.
     EXPECT_EQ(ListForceOfficers(QUERY_SERVING | (u32{MANAGER_MILITARY} << QUERY_DUTY_SHIFT), w.f1, out), 2u);
-    EXPECT_EQ(Ids(out, NO_OFFICER), (std::vector<u32>{w.r1, w.governor6}));
+    EXPECT_EQ(ListedIds(out, NO_OFFICER), (std::vector<u32>{w.r1, w.governor6}));
     EXPECT_EQ(ListForceOfficers(QUERY_TRAVELLING, w.f1, nullptr), 1u);
     EXPECT_EQ(ListAllOfficers(QUERY_RULER, out), 2u);
     EXPECT_EQ(ListAllOfficers(QUERY_SERVING_AND_FREE, nullptr), 8u);
@@ -155,7 +146,7 @@ TEST(OfficerQueries, AWeightRoutineMayMoveTheCandidate)
     EXPECT_EQ(ListCityOfficersWeighted(QUERY_ORDINARY, 5, MoveToOtherCity, nullptr), 3u);
     u32 out[MAX_OFFICERS + 1];
     EXPECT_EQ(ListCityOfficers(QUERY_ORDINARY, 6, out), 4u);
-    EXPECT_EQ(Ids(out, NO_OFFICER), (std::vector<u32>{w.governor6, w.ordinary, w.titled, w.acted}));
+    EXPECT_EQ(ListedIds(out, NO_OFFICER), (std::vector<u32>{w.governor6, w.ordinary, w.titled, w.acted}));
     EXPECT_TRUE(WorldInvariantsHold());
 }
 
@@ -197,7 +188,7 @@ TEST(CityQueries, MasksRelativeToACityOrAForce)
     };
     for (const Case& c : aroundCity) {
         EXPECT_EQ(ListCitiesAroundCity(c.mask, c.reference, out), c.expected.size()) << std::hex << c.mask;
-        EXPECT_EQ(Ids(out, 255), c.expected) << std::hex << c.mask << " around " << std::dec << c.reference;
+        EXPECT_EQ(ListedIds(out, 255), c.expected) << std::hex << c.mask << " around " << std::dec << c.reference;
     }
     EXPECT_EQ(ListCities(CITY_QUERY_UNOWNED, nullptr), MAX_CITIES - 4);
     EXPECT_EQ(ListCities(CITY_QUERY_UNOWNED | CITY_QUERY_MERCHANT, nullptr), 10u);
@@ -209,7 +200,7 @@ TEST(CityQueries, MasksRelativeToACityOrAForce)
     };
     for (const Case& c : aroundForce) {
         EXPECT_EQ(ListForceCities(c.mask, c.reference, out), c.expected.size()) << std::hex << c.mask;
-        EXPECT_EQ(Ids(out, 255), c.expected) << std::hex << c.mask << " of force " << std::dec << c.reference;
+        EXPECT_EQ(ListedIds(out, 255), c.expected) << std::hex << c.mask << " of force " << std::dec << c.reference;
     }
 }
 
@@ -226,7 +217,7 @@ TEST(CityQueries, PicksByWeight)
         3u);
     EXPECT_EQ(g_queryPicks.cityMin, 8u);
     EXPECT_EQ(g_queryPicks.cityMax, 6u);
-    EXPECT_EQ(Ids(g_cityIdList, 255), (std::vector<u32>{5, 6, 8}));
+    EXPECT_EQ(ListedIds(g_cityIdList, 255), (std::vector<u32>{5, 6, 8}));
 }
 
 TEST(ForceQueries, PairMasksAndEmptySlots)
@@ -239,7 +230,7 @@ TEST(ForceQueries, PairMasksAndEmptySlots)
     EXPECT_EQ(ListAllForces(FORCE_QUERY_EMPTY_SLOTS, nullptr), MAX_FORCES - 3);
     EXPECT_EQ(ListForces(FORCE_QUERY_EMPTY_SLOTS, 21, nullptr), MAX_FORCES - 4);
     EXPECT_EQ(ListForces(0, w.f1, out), 2u);
-    EXPECT_EQ(Ids(out, 255), (std::vector<u32>{w.f2, f3}));
+    EXPECT_EQ(ListedIds(out, 255), (std::vector<u32>{w.f2, f3}));
     EXPECT_EQ(ListForces(FORCE_QUERY_ALLIED, w.f1, out), 1u);
     EXPECT_EQ(out[0], f3);
     EXPECT_EQ(ListForces(FORCE_QUERY_NOT_ALLIED, w.f1, out), 1u);

@@ -36,18 +36,14 @@ private:
     u64 state_;
 };
 
-std::vector<u32> OfficersWith(u32 mask, u32 force = 255)
+std::vector<u32> OfficersWith(u32 mask, u32 force = NO_FORCE)
 {
-    std::vector<u32> ids;
     u32 list[MAX_OFFICERS + 1];
     ListForceOfficers(mask, force, list);
-    for (u32 i = 0; list[i] != NO_OFFICER; ++i) {
-        ids.push_back(list[i]);
-    }
-    return ids;
+    return ListedIds(list, NO_OFFICER);
 }
 
-std::vector<u32> NonRulers(u32 force = 255)
+std::vector<u32> NonRulers(u32 force = NO_FORCE)
 {
     std::vector<u32> ids;
     for (u32 o : OfficersWith(QUERY_SERVING, force)) {
