@@ -14,17 +14,8 @@
 // mark (the officer list shows him and refuses him).
 inline constexpr u32 COMMAND_SHOW_UNAVAILABLE = 0x8000;
 
-// Stamina and duties the commands ask of their officers.
-inline constexpr u32 COMMAND_STAMINA_MILITARY = 30;
-inline constexpr u32 COMMAND_STAMINA_LEVY = 40;
-inline constexpr u32 COMMAND_STAMINA_TRANSFER = 25;
-inline constexpr u32 COMMAND_STAMINA_TALENT = 30;
-inline constexpr u32 COMMAND_STAMINA_DEVELOPMENT = 30;
-inline constexpr u32 COMMAND_STAMINA_PLOT = 40;
-inline constexpr u32 COMMAND_STAMINA_AGENT = 40;
-inline constexpr u32 COMMAND_STAMINA_JOURNEY = 80;
-inline constexpr u32 COMMAND_STAMINA_TRADE = 20;
-inline constexpr u32 COMMAND_STAMINA_INSPECTION = 30;
+// The stamina each command asks of its officers is its rule's own (PLOT_STAMINA,
+// TRANSFER_STAMINA, ... in strategy/commands/).
 inline constexpr u32 COMMAND_DUTIES_ANY = 0x3F;  // the transfer takes anyone with a duty
 
 using OfficerFilter = bool (*)(u32 officer);

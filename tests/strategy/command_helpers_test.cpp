@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "flow/month.h"
+#include "strategy/commands/development.h"
+#include "strategy/commands/military.h"
+#include "strategy/commands/plots.h"
+#include "strategy/commands/transfer.h"
 #include "support/free_messages.h"
 #include "support/world_fixture.h"
 #include "war/entry_points.h"
@@ -303,17 +307,12 @@ TEST(CommandHelpers, CandidatesByActingStaminaDutyAndFilter)
         std::vector<u32> expected;
     };
     const Case cases[] = {
-        {"plots", COMMAND_STAMINA_PLOT, MANAGER_PLOT, nullptr, false, {ruler, fit}},
-        {"plots, shown",
-         COMMAND_STAMINA_PLOT | COMMAND_SHOW_UNAVAILABLE,
-         MANAGER_PLOT,
-         nullptr,
-         false,
-         {ruler, fit, tired}},
-        {"military", COMMAND_STAMINA_MILITARY, MANAGER_MILITARY, nullptr, false, {ruler, fit, tired}},
-        {"development", COMMAND_STAMINA_DEVELOPMENT, MANAGER_DOMESTIC, nullptr, false, {clerk}},
-        {"transfer", COMMAND_STAMINA_TRANSFER, COMMAND_DUTIES_ANY, IsNotRuler, false, {fit, tired, clerk}},
-        {"force", COMMAND_STAMINA_PLOT, MANAGER_PLOT, nullptr, true, {ruler, fit, elsewhere}},
+        {"plots", PLOT_STAMINA, MANAGER_PLOT, nullptr, false, {ruler, fit}},
+        {"plots, shown", PLOT_STAMINA | COMMAND_SHOW_UNAVAILABLE, MANAGER_PLOT, nullptr, false, {ruler, fit, tired}},
+        {"military", RECRUIT_STAMINA, MANAGER_MILITARY, nullptr, false, {ruler, fit, tired}},
+        {"development", DEVELOP_STAMINA, MANAGER_DOMESTIC, nullptr, false, {clerk}},
+        {"transfer", TRANSFER_STAMINA, COMMAND_DUTIES_ANY, IsNotRuler, false, {fit, tired, clerk}},
+        {"force", PLOT_STAMINA, MANAGER_PLOT, nullptr, true, {ruler, fit, elsewhere}},
     };
     for (const Case& k : cases) {
         OfficerIdList out;
