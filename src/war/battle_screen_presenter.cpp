@@ -344,8 +344,10 @@ void BattleScreenPresenter::EffectBetween(u32 effect, u32 attacker, u32 target)
         // Every blow of a charge clashes as a melee does.
         case EFFECT_MELEE:
         case EFFECT_CHARGE: PlayMeleeClash(attacker, target); break;
-        case EFFECT_ARROWS: PlayArrowVolley(attacker, target, false); break;
-        case EFFECT_FIRE_ARROWS: PlayArrowVolley(attacker, target, true); break;
+        case EFFECT_ARROWS:
+        case EFFECT_VOLLEY: PlayArrowVolley(attacker, target, false); break;
+        case EFFECT_FIRE_ARROWS:
+        case EFFECT_FIRE_VOLLEY: PlayArrowVolley(attacker, target, true); break;
         default: Effect(effect, target); break;
     }
 }

@@ -424,7 +424,7 @@ void StartInfighting(u32 unit, u32 credit)
     u32 ally = allies[RandomBelow(n)];
     FaceUnitToward(unit, ally, true);
     for (u32 round = 0; round < INFIGHTING_ROUNDS; ++round) {
-        BattleEffectAt(EFFECT_MELEE, ally);
+        BattleEffectBetween(EFFECT_MELEE, unit, ally);
         AttackUnit(unit, ally, INFIGHTING_DIVISOR, 0, true, false);
         AttackUnit(ally, unit, INFIGHTING_DIVISOR, 0, true, false);
         if (GetUnitHealthySoldiers(unit) == 0 || GetUnitHealthySoldiers(ally) == 0) {
@@ -795,7 +795,7 @@ bool ApplyVolley(u32 shooter, const u32* targets)
         }
         if (RollBattleChance(chance, shooter, *t)) {
             bool burning = RollChance(fire);
-            BattleEffectAt(burning ? EFFECT_FIRE_VOLLEY : EFFECT_VOLLEY, *t);
+            BattleEffectBetween(burning ? EFFECT_FIRE_VOLLEY : EFFECT_VOLLEY, shooter, *t);
             ShootArrows(shooter, *t);
             if (burning && RollBattleChance(CalcFireArrowChance(shooter, *t), shooter, *t)) {
                 BurnUnit(*t);

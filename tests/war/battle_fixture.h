@@ -26,6 +26,11 @@ public:
     bool Ask(u32 message, std::initializer_list<u32>, const char*) override;
     void DrawCell(u32, u32) override {}
     void Effect(u32 effect, u32) override { effects.push_back(effect); }
+    void EffectBetween(u32 effect, u32 from, u32 to) override
+    {
+        between.push_back({effect, from, to});
+        Effect(effect, to);
+    }
     void Sound(u32, u32) override {}
     void Pause(u32) override {}
     void WaitFrames(u32) override {}
@@ -45,6 +50,11 @@ public:
     std::vector<u32> speakers;  // of the lines (NO_OFFICER for notices)
     std::vector<std::string> texts;  // of lines and notices given as finished text, else empty
     std::vector<u32> effects;
+    struct EffectBetweenUnits {
+        u32 effect, from, to;
+        bool operator==(const EffectBetweenUnits&) const = default;
+    };
+    std::vector<EffectBetweenUnits> between;  // effects that play from one unit to another
     std::deque<bool> answers;
     std::deque<u32> facings;
     std::deque<u32> unitPicks;

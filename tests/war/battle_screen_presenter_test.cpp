@@ -80,8 +80,12 @@ TEST_F(BattleScreenPresenterTest, AttacksPlayBetweenTheTwoUnitsAndPutTheScreenBa
     const u32 a = AddUnit(1, 5, 5, {.soldiers = 6000}), b = AddUnit(3, 6, 5, {.soldiers = 9000}),
               c = AddUnit(3, 5, 9, {.soldiers = 6000});
     RedrawBattleMap();
-    for (const auto& [effect, target] :
-         {std::pair{EFFECT_MELEE, b}, {EFFECT_CHARGE, b}, {EFFECT_ARROWS, c}, {EFFECT_FIRE_ARROWS, c}}) {
+    for (const auto& [effect, target] : {std::pair{EFFECT_MELEE, b},
+                                         {EFFECT_CHARGE, b},
+                                         {EFFECT_ARROWS, c},
+                                         {EFFECT_FIRE_ARROWS, c},
+                                         {EFFECT_VOLLEY, c},
+                                         {EFFECT_FIRE_VOLLEY, c}}) {
         SCOPED_TRACE(effect);
         const IndexedImage before = HeadlessHarness::CaptureScreen();
         const u32 start = g_effectFramesWaited;

@@ -284,6 +284,9 @@ TEST_F(TacticsTest, InfightingNeedsAnAllyBesideTheTarget)
     EXPECT_EQ(GetOfficerMorale(ally), 40u);
     EXPECT_EQ(GetOfficerExperience(p) > 0, true);
     EXPECT_TRUE(presenter.Said(21130));
+    ASSERT_FALSE(presenter.between.empty());
+    EXPECT_EQ(presenter.between[0], (RecordingPresenter::EffectBetweenUnits{EFFECT_MELEE, t, ally}))
+        << "the two fight each other on the screen";
     (void)lone;
     Check("infighting");
 }
@@ -518,6 +521,9 @@ TEST_F(TacticsTest, VolleyHitsEnemiesAndAlliesOnlyByFriendlyFire)
     DayWhere([&] { return !RollBattleChance(CalcFriendlyFireChance(s), s, friendA); });
     EXPECT_TRUE(CommandVolley(s));
     EXPECT_LT(GetUnitHealthySoldiers(enemy), 1000u);
+    ASSERT_FALSE(presenter.between.empty());
+    EXPECT_EQ(presenter.between[0].from, s) << "the arrows fly from the shooter";
+    EXPECT_EQ(presenter.between[0].to, enemy);
     EXPECT_EQ(GetUnitHealthySoldiers(friendA), 1000u);
     EXPECT_EQ(GetUnitHealthySoldiers(friendB), 1000u) << "an ally who has seen volleys keeps away";
     EXPECT_EQ(GetUnitStamina(s), 0u);
