@@ -31,15 +31,25 @@ constexpr u32 NOTICE_TENTHS = 20;
 constexpr u32 DEFAULT_PLACE = 0xFFFF;
 constexpr u32 LIST_MIN_WIDTH = 64;
 
-// The unit menu's skill commands show their skill's picture, the other entries the picture the
-// passive skills share.
+// The unit menu's skill commands show their skill's picture; the other entries have pictures of
+// their own in the interface pool, so that no two entries look alike.
+constexpr u32 ICON_COMMAND_LIST = 31680;
+constexpr u32 ICON_FACING = 31936;
+constexpr u32 ICON_FORMATION = 32192;
+constexpr u32 ICON_PERSUADE = 32448;
+constexpr u32 ICON_INCITE = 32704;
+
 u32 UnitMenuIcon(u32 entry)
 {
     switch (entry) {
+        case UNIT_MENU_COMMANDS: return ICON_COMMAND_LIST;
+        case UNIT_MENU_FACING: return ICON_FACING;
+        case UNIT_MENU_FORMATION: return ICON_FORMATION;
+        case UNIT_MENU_PERSUADE: return ICON_PERSUADE;
         case UNIT_MENU_RAPID_ATTACK: return g_battleCommandIcons[SKILL_SWIFT_ATTACK];
         case UNIT_MENU_ROUSE: return g_battleCommandIcons[SKILL_VIGOUR];
-        case UNIT_MENU_VOLLEY: return g_battleCommandIcons[SKILL_VOLLEY];
-        default: return g_battleCommandIcons[SKILL_RATTAN_ARMOUR];
+        case UNIT_MENU_INCITE: return ICON_INCITE;
+        default: return g_battleCommandIcons[SKILL_VOLLEY];
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "support/toolkit_fixture.h"
 #include "war/battle_combat.h"
 #include "war/battle_effects.h"
+#include "war/battle_menus.h"
 #include "war/battle_screen_fixture.h"
 #include "war/battle_screen_presenter.h"
 #include "war/battle_units.h"
@@ -73,6 +75,31 @@ TEST_F(BattleScreenPresenterTest, AnArrivalPickShowsTheUnitsZoneUntilACellIsChos
     EXPECT_EQ(picked, (Point{1, 2}));
     EXPECT_TRUE(shown) << "the free cells of his zone are marked while he is placed, the taken one is not";
     for (u32 x = 0; x < 3; ++x) EXPECT_FALSE(TestCellFlag(x, 2, CELL_SCRATCH)) << "the marks go with the pick";
+}
+
+TEST_F(BattleScreenPresenterTest, EveryUnitMenuEntryHasAPictureOfItsOwn)
+{
+    const u32 o = AddUnit(1, 2, 2);
+    const u32 entries[] = {UNIT_MENU_COMMANDS,     UNIT_MENU_FACING, UNIT_MENU_FORMATION, UNIT_MENU_PERSUADE,
+                           UNIT_MENU_RAPID_ATTACK, UNIT_MENU_ROUSE,  UNIT_MENU_INCITE,    UNIT_MENU_VOLLEY};
+    RedrawBattleMap();
+    headless::When([] { return (GetBattleIconMenu().flags & WINDOW_OPEN) != 0; });
+    headless::Do([&] {
+        const BattleIconMenu& menu = GetBattleIconMenu();
+        ASSERT_EQ(menu.icons.size(), std::size(entries));
+        std::set<u32> pictures;
+        for (const IconButton& icon : menu.icons) pictures.insert(icon.icon);
+        EXPECT_EQ(pictures.size(), std::size(entries)) << "two entries look alike";
+        if (!realFont) return;
+        const Rect r = menu.GetScreenRect();
+        EXPECT_TRUE(
+            MatchesRealFontGolden(DoubleArea(HeadlessHarness::CaptureScreen(), r.pos.x, r.pos.y, r.size.x, r.size.y),
+                                  "battle_unit_menu_2x", "battle_2x"));
+    });
+    ScriptHeldClick(300, 300, 4, HOST_BUTTON_RIGHT);
+    u32 x = NO_CELL, y = NO_CELL;
+    harness.Run(
+        [&] { EXPECT_EQ(GetBattlePresenter().PickUnitMenuEntry(o, entries, std::size(entries), &x, &y), NO_CHOICE); });
 }
 
 TEST_F(BattleScreenPresenterTest, AttacksPlayBetweenTheTwoUnitsAndPutTheScreenBack)

@@ -53,6 +53,9 @@ constexpr NamedIcon NAMED_ICONS[] = {
     {40896, Emblem::CROSS, RUST},   {39872, Emblem::BOOK, BROWN},       {40128, Emblem::BOOK, GREEN},
     {40384, Emblem::GEAR, SLATE},   {32960, Emblem::MOON, BLUE},        {26048, Emblem::FLAME, ORANGE},
     {26560, Emblem::FLAME, RUST},   {30656, Emblem::WAVES, BLUE},       {34496, Emblem::SHIELD, SLATE},
+    // The battle's unit menu: the command list, facing, formation, persuasion, inciting the people.
+    {31680, Emblem::SCROLL, BROWN}, {31936, Emblem::ARROWS, NAVY},      {32192, Emblem::FLAG, GREEN},
+    {32448, Emblem::HANDS, BLUE},   {32704, Emblem::PERSON, RUST},
 };
 
 constexpr char DATE_YEAR_GLYPH[16][17] = {
