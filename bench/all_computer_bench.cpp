@@ -11,6 +11,7 @@
 #include "strategy/ai/city_actions.h"
 #include "support/long_run_world.h"
 #include "world/game_state.h"
+#include "world/personnel.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ void BM_HundredYearsAllComputer(benchmark::State& state)
             return false;
         }
         SetMessageSpeed(0);  // nobody watches: the notices do not wait
-        SetLureCandidateCheck(false);  // the tests' cross-check is not what is measured
+        SetLureCandidateCheck(false);  // the tests' cross-checks are not what is measured
+        SetOfficerPersonIndexCheck(false);
         ScriptNoticeClosers(100);
         return true;
     };
