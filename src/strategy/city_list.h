@@ -13,7 +13,6 @@
 
 constexpr u32 CITY_COLUMN_COUNT = 22;
 constexpr u32 CITY_COLUMN_NEIGHBOURING = 15;
-constexpr u32 CITY_LIST_END = NO_CITY;
 // Flags of the choosers besides the list's own.
 constexpr u32 CHOOSER_REWRITE = 0x0040;  // on success the caller's list becomes the marked ids
 // Bits of a chooser layout's flags.

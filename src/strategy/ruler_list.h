@@ -9,7 +9,6 @@
 #include "strategy/officer_list.h"
 
 constexpr u32 RULER_COLUMN_COUNT = 11;
-constexpr u32 RULER_LIST_END = NO_FORCE;
 
 std::string GetRulerCellText(u32 reference, u32 force, u32 column);  // GBK
 u32 GetRulerSortKey(u32 reference, u32 force, u32 column);

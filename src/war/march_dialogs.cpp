@@ -221,7 +221,7 @@ private:
                 return false;
             }
             const u32 target = SelectOneCity(targets, TARGET_CITY_COLUMNS, 0, CommandText(MSG_PICK_TARGET).c_str());
-            if (target == CITY_LIST_END) {
+            if (target == NO_CITY) {
                 return false;
             }
             ListOwnCitiesThatCanAttack(force_, target, attackers_);
@@ -329,8 +329,7 @@ public:
     {
         u32 list[MAX_FORCES + 1];
         CopyIds(forces, list, NO_FORCE, MAX_FORCES);
-        const u32 force = SelectOneRuler(g_defendingForce, list, 0, 0, CommandText(title).c_str());
-        return force == RULER_LIST_END ? NO_FORCE : force;
+        return SelectOneRuler(g_defendingForce, list, 0, 0, CommandText(title).c_str());
     }
     u32 PickCity(const u32* cities, u32 title) override
     {
