@@ -28,23 +28,18 @@ constexpr u32 NAME_BUFFER_COUNT = 10;
 constexpr u32 NAME_BUFFER_SIZE = 9;
 constexpr u32 NAME_COLUMNS = 8;
 
-template <typename T>
-T& OfficerRecord(T* table, T& scratch, const char* what, u32 officer)
+OfficerState& State(u32 officer)
 {
-    if (IsOfficerIdValid(officer)) {
-        return table[officer - 1];
-    }
-    ReportWorldIdFault(what, officer);
-    std::memset(&scratch, 0, sizeof(scratch));
-    return scratch;
+    return RecordOrScratch(g_officerStates, MAX_OFFICERS, g_scratchState, "officer", officer);
 }
-
-OfficerState& State(u32 officer) { return OfficerRecord(g_officerStates, g_scratchState, "officer", officer); }
 OfficerProfile& Profile(u32 officer)
 {
-    return OfficerRecord(g_officerProfiles, g_scratchProfile, "officer profile", officer);
+    return RecordOrScratch(g_officerProfiles, MAX_OFFICERS, g_scratchProfile, "officer profile", officer);
 }
-OfficerExtra& Extra(u32 officer) { return OfficerRecord(g_officerExtras, g_scratchExtra, "officer extra", officer); }
+OfficerExtra& Extra(u32 officer)
+{
+    return RecordOrScratch(g_officerExtras, MAX_OFFICERS, g_scratchExtra, "officer extra", officer);
+}
 
 u32 StateField(u32 officer, u16 mask) { return GetWordField(State(officer).stateFlags, mask); }
 void SetStateField(u32 officer, u32 v, u16 mask)
