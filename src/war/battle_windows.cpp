@@ -142,6 +142,12 @@ void BattlePickerWindow::DragAndKeepPlace()
     stored = screenPosition;
 }
 
+void BattlePickerWindow::PaintPanel()
+{
+    canvas.SetCanvasRect(GetScreenRect());
+    DrawFramedBox(&canvas, 0, 0, rect.size.x, rect.size.y, g_panelColours[0], g_panelColours[1], FRAME_STYLE, 0);
+}
+
 int BattlePickerWindow::HandleLeftButton(InputEvent* event)
 {
     if (EdgeScroll()) return 1;
@@ -371,11 +377,7 @@ int BattleIconMenu::Close()
     return closed;
 }
 
-void BattleIconMenu::Paint()
-{
-    canvas.SetCanvasRect(GetScreenRect());
-    DrawFramedBox(&canvas, 0, 0, rect.size.x, rect.size.y, g_panelColours[0], g_panelColours[1], FRAME_STYLE, 0);
-}
+void BattleIconMenu::Paint() { PaintPanel(); }
 
 void BattleIconMenu::HandleEvent(InputEvent* event)
 {
@@ -400,8 +402,7 @@ int BattlePromptBox::Open()
 
 void BattlePromptBox::Paint()
 {
-    canvas.SetCanvasRect(GetScreenRect());
-    DrawFramedBox(&canvas, 0, 0, rect.size.x, rect.size.y, g_panelColours[0], g_panelColours[1], FRAME_STYLE, 0);
+    PaintPanel();
     canvas.SetCanvasColours(15, 0);
     canvas.SetCanvasTextMode(DRAW_MODE_TRANSPARENT);
     canvas.SetCanvasLineHeight(ROW_HEIGHT);
@@ -438,8 +439,7 @@ int UnitDirectionPanel::Open()
 
 void UnitDirectionPanel::Paint()
 {
-    canvas.SetCanvasRect(GetScreenRect());
-    DrawFramedBox(&canvas, 0, 0, rect.size.x, rect.size.y, g_panelColours[0], g_panelColours[1], FRAME_STYLE, 0);
+    PaintPanel();
     canvas.SetCanvasColours(15, 0);
     canvas.SetCanvasTextMode(DRAW_MODE_TRANSPARENT);
     canvas.PrintCanvasTextAt(8, 8, "部队方向"_gbk);

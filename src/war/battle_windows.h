@@ -10,6 +10,8 @@
 #include "toolkit/button.h"
 #include "toolkit/modal.h"
 #include "toolkit/scroll_bar.h"
+#include "war/battle_state.h"
+#include "world/ids.h"
 
 inline constexpr u32 PICKED_CELL = 10000;
 inline constexpr u32 MAX_BATTLE_MENU_ITEMS = 40;
@@ -36,11 +38,13 @@ public:
     // At the stored place or centred, kept on the screen, then opened.
     void PlaceAndOpen(i32 w, i32 h);
     void DragAndKeepPlace();
+    // The window's framed panel, the canvas set to it.
+    void PaintPanel();
 
     bool cursorShown = false;
-    u32 hoverUnit = 0xFFFF;
-    u32 lastColumn = 0xFFFF;
-    u32 lastRow = 0xFFFF;
+    u32 hoverUnit = NO_OFFICER;
+    u32 lastColumn = NO_CELL;
+    u32 lastRow = NO_CELL;
     bool cellPickAllowed = false;
     Point stored{-1, -1};  // the place chosen by a drag; none yet while negative
 };
@@ -61,7 +65,7 @@ public:
     u32 minWidth = 0;
     u32 rowsShown = 0;
     u32 firstRow = 0;
-    u32 pressedRow = 0xFFFF;
+    u32 pressedRow = NO_EVENT_ID;
     i32 textWidth = 0;
     bool scrolls = false;
     VerticalScrollBar scrollBar;
@@ -96,7 +100,7 @@ public:
     void Paint() override;
     u32 HitTestItem(Point) override { return 0; }
 
-    u32 officer = 0xFFFF;
+    u32 officer = NO_OFFICER;
     BitmapButton cancel;
     BitmapButton facings[4];
 };
