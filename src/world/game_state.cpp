@@ -289,40 +289,50 @@ void AdvanceDate()
 
 // ---- block images ---------------------------------------------------------------------------
 
+namespace {
+
+// A block to or from an image of at least its size; false, with nothing copied, on a short one.
+template <typename Block>
+bool EncodeBlock(const Block& b, u8* out, std::size_t capacity)
+{
+    if (out == nullptr || capacity < sizeof(Block)) {
+        return false;
+    }
+    EncodeRecord(b, out);
+    return true;
+}
+
+template <typename Block>
+bool DecodeBlock(const u8* image, std::size_t size, Block& b)
+{
+    if (image == nullptr || size < sizeof(Block)) {
+        return false;
+    }
+    DecodeRecord(image, b);
+    return true;
+}
+
+template <typename Block>
+bool WriteBlock(DiskFile* file, const Block& b)
+{
+    std::vector<u8> image(sizeof(Block));
+    return EncodeBlock(b, image.data(), image.size()) && WriteRecordImage(file, image);
+}
+
+}  // namespace
+
 bool EncodeGameStateBlock(const GameStateBlock& b, u8* out, std::size_t capacity)
 {
-    if (out == nullptr || capacity < GAME_STATE_BLOCK_SIZE) {
-        return false;
-    }
-    EncodeRecord(b, out);
-    return true;
+    return EncodeBlock(b, out, capacity);
 }
-
-bool DecodeGameStateBlock(const u8* image, std::size_t size, GameStateBlock& b)
-{
-    if (image == nullptr || size < GAME_STATE_BLOCK_SIZE) {
-        return false;
-    }
-    DecodeRecord(image, b);
-    return true;
-}
-
+bool DecodeGameStateBlock(const u8* image, std::size_t size, GameStateBlock& b) { return DecodeBlock(image, size, b); }
 bool EncodeWorldHeaderBlock(const WorldHeaderBlock& b, u8* out, std::size_t capacity)
 {
-    if (out == nullptr || capacity < WORLD_HEADER_BLOCK_SIZE) {
-        return false;
-    }
-    EncodeRecord(b, out);
-    return true;
+    return EncodeBlock(b, out, capacity);
 }
-
 bool DecodeWorldHeaderBlock(const u8* image, std::size_t size, WorldHeaderBlock& b)
 {
-    if (image == nullptr || size < WORLD_HEADER_BLOCK_SIZE) {
-        return false;
-    }
-    DecodeRecord(image, b);
-    return true;
+    return DecodeBlock(image, size, b);
 }
 
 bool LoadGameStateBlock(const u8* image, std::size_t size)
@@ -338,11 +348,7 @@ bool ReadGameStateBlock(DiskFile* file)
     return ReadRecordImage(file, image, GAME_STATE_BLOCK_SIZE) && LoadGameStateBlock(image.data(), image.size());
 }
 
-bool WriteGameStateBlock(DiskFile* file)
-{
-    std::vector<u8> image(GAME_STATE_BLOCK_SIZE);
-    return EncodeGameStateBlock(g_gameState, image.data(), image.size()) && WriteRecordImage(file, image);
-}
+bool WriteGameStateBlock(DiskFile* file) { return WriteBlock(file, g_gameState); }
 
 bool ReadWorldHeaderBlock(DiskFile* file)
 {
@@ -350,11 +356,7 @@ bool ReadWorldHeaderBlock(DiskFile* file)
     return ReadRecordImage(file, image, WORLD_HEADER_BLOCK_SIZE) && LoadWorldHeaderBlock(image.data(), image.size());
 }
 
-bool WriteWorldHeaderBlock(DiskFile* file)
-{
-    std::vector<u8> image(WORLD_HEADER_BLOCK_SIZE);
-    return EncodeWorldHeaderBlock(g_worldHeader, image.data(), image.size()) && WriteRecordImage(file, image);
-}
+bool WriteWorldHeaderBlock(DiskFile* file) { return WriteBlock(file, g_worldHeader); }
 bool LoadWorldHeaderBlock(const u8* image, std::size_t size)
 {
     const bool loaded = DecodeWorldHeaderBlock(image, size, g_worldHeader);
