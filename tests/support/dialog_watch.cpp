@@ -9,6 +9,7 @@
 #include "toolkit/message_box.h"
 #include "toolkit/popup_menu.h"
 #include "screens/faces.h"
+#include "support/next_answer.h"
 
 struct DialogWatch::State {
     std::deque<int> answers;
@@ -69,11 +70,7 @@ bool WatchMenu(DialogWatch::State* state)
     if (menu == nullptr || state->menusSeen == g_popupMenuOpenings) return false;
     state->menusSeen = g_popupMenuOpenings;
     state->lines.push_back("menu " + std::string(menu->GetMenuItemText(0)));
-    u32 choice = state->otherMenus;
-    if (!state->menuChoices.empty()) {
-        choice = state->menuChoices.front();
-        state->menuChoices.pop_front();
-    }
+    const u32 choice = NextAnswer(state->menuChoices).value_or(state->otherMenus);
     Point o = menu->GetScreenOrigin();
     if (choice >= menu->firstRow && choice < menu->firstRow + menu->rowsShown)
         PostClick(o.x + 4 + static_cast<int>(menu->textWidth) / 2,
@@ -118,8 +115,7 @@ void Look(DialogWatch::State* state)
     state->lines.push_back(kind + g_messageBox.text);
     if (g_messageBox.mode == MESSAGE_BOX_CONFIRM) ClickOn(g_messageBox.first);
     if (g_messageBox.mode == MESSAGE_BOX_YES_NO) {
-        int answer = state->answers.empty() ? 0 : state->answers.front();
-        if (!state->answers.empty()) state->answers.pop_front();
+        const int answer = NextAnswer(state->answers).value_or(0);
         ClickOn(answer != 0 ? g_messageBox.first : g_messageBox.second);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gbk.h"
+#include "support/next_answer.h"
 
 void QuietPresenter::Notice(u32 message, const char* text, u32, u32, bool confirm)
 {
@@ -12,20 +13,14 @@ void QuietPresenter::Notice(u32 message, const char* text, u32, u32, bool confir
 bool QuietPresenter::Ask(u32 message, const char* text)
 {
     Record("ask", message, NO_OFFICER, text, NO_SPEAKER_POSITION);
-    if (answers.empty()) return answerWhenOut;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
+    return NextAnswer(answers).value_or(answerWhenOut);
 }
 
 u32 QuietPresenter::Menu(u32 count, const char* const* entries)
 {
     Record("menu", count, NO_OFFICER, count > 0 ? entries[0] : "", NO_SPEAKER_POSITION);
     RecordMenu(count, entries);
-    if (menuChoices.empty()) return menuWhenOut;
-    const u32 choice = menuChoices.front();
-    menuChoices.pop_front();
-    return choice;
+    return NextAnswer(menuChoices).value_or(menuWhenOut);
 }
 
 void QuietPresenter::Say(u32 officer, u32 message, const char* text)
@@ -50,11 +45,7 @@ void QuietPresenter::SayAt(u32 position, u32 officer, u32 message, const char* t
 
 u32 QuietPresenter::PickOfficer(u32* officers, u32 message, const char* title)
 {
-    u32 picked = pick.value_or(officers[0]);
-    if (!pickAnswers.empty()) {
-        picked = pickAnswers.front();
-        pickAnswers.pop_front();
-    }
+    const u32 picked = NextAnswer(pickAnswers).value_or(pick.value_or(officers[0]));
     RecordOffered(officers);
     Record("pick", message, picked, title, NO_SPEAKER_POSITION);
     return picked;

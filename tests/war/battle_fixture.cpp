@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "support/next_answer.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "world/cities.h"
@@ -55,73 +57,37 @@ bool RecordingPresenter::Ask(u32 message, std::initializer_list<u32>, const char
 {
     messages.push_back(message);
     speakers.push_back(0xFFFF);
-    if (answers.empty()) {
-        return true;
-    }
-    bool a = answers.front();
-    answers.pop_front();
-    return a;
+    return NextAnswer(answers).value_or(true);
 }
 
-u32 RecordingPresenter::ChooseFacing(u32)
-{
-    if (facings.empty()) {
-        return NO_DIRECTION;
-    }
-    u32 f = facings.front();
-    facings.pop_front();
-    return f;
-}
+u32 RecordingPresenter::ChooseFacing(u32) { return NextAnswer(facings).value_or(NO_DIRECTION); }
 
 u32 RecordingPresenter::PickUnit(u32, const u32* candidates, u32)
 {
-    if (unitPicks.empty()) {
-        return candidates[0];
-    }
-    u32 o = unitPicks.front();
-    unitPicks.pop_front();
-    return o;
+    return NextAnswer(unitPicks).value_or(candidates[0]);
 }
 
 u32 RecordingPresenter::PickAttackKind(u32, u32, const u32* kinds, u32)
 {
-    if (kindPicks.empty()) {
-        return kinds[0];
-    }
-    u32 k = kindPicks.front();
-    kindPicks.pop_front();
-    return k;
+    return NextAnswer(kindPicks).value_or(kinds[0]);
 }
 
-u32 RecordingPresenter::PickCity(u32, const u32* cities, u32)
-{
-    if (cityPicks.empty()) {
-        return cities[0];
-    }
-    u32 c = cityPicks.front();
-    cityPicks.pop_front();
-    return c;
-}
+u32 RecordingPresenter::PickCity(u32, const u32* cities, u32) { return NextAnswer(cityPicks).value_or(cities[0]); }
 
 u32 RecordingPresenter::FightDuel(u32, u32)
 {
     g_duelPartner = duelPartner;
     duelPartner = NO_OFFICER;
-    if (duelWinners.empty()) {
-        return NO_OFFICER;
-    }
-    u32 w = duelWinners.front();
-    duelWinners.pop_front();
-    return w;
+    return NextAnswer(duelWinners).value_or(NO_OFFICER);
 }
 
 bool RecordingPresenter::PickCell(u32 officer, u32 message, const char* text, u32* x, u32* y)
 {
-    if (cellPicks.empty()) {
+    const std::optional<Point> picked = NextAnswer(cellPicks);
+    if (!picked) {
         return BattlePresenter::PickCell(officer, message, text, x, y);
     }
-    Point p = cellPicks.front();
-    cellPicks.pop_front();
+    const Point p = *picked;
     if (static_cast<u32>(p.x) == NO_CELL) {
         return false;
     }
@@ -130,15 +96,7 @@ bool RecordingPresenter::PickCell(u32 officer, u32 message, const char* text, u3
     return true;
 }
 
-u32 RecordingPresenter::PickListItem(u32, const char* const*, u32)
-{
-    if (listPicks.empty()) {
-        return 0;
-    }
-    u32 i = listPicks.front();
-    listPicks.pop_front();
-    return i;
-}
+u32 RecordingPresenter::PickListItem(u32, const char* const*, u32) { return NextAnswer(listPicks).value_or(0); }
 
 bool RecordingPresenter::Said(u32 message) const
 {

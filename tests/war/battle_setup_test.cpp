@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/support.h"
+#include "support/next_answer.h"
 #include "war/battle_fixture.h"
 #include "war/battle_loop.h"
 #include "war/battle_movement.h"
@@ -22,12 +23,7 @@ struct CellPicker : RecordingPresenter {
     Point PickArrivalCell(u32 officer, u32 message, std::initializer_list<u32>, const Point* cells, u32 count) override
     {
         asked.push_back({officer, message, count});
-        if (!picks.empty()) {
-            Point p = picks.front();
-            picks.pop_front();
-            return p;
-        }
-        return cells[0];
+        return NextAnswer(picks).value_or(cells[0]);
     }
     struct Ask {
         u32 officer;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "host/headless/headless.h"
@@ -12,6 +13,7 @@
 #include "platform/support.h"
 #include "war/battle_combat.h"
 #include "war/battle_days.h"
+#include "support/next_answer.h"
 #include "war/battle_fixture.h"
 #include "war/battle_menus.h"
 #include "war/battle_movement.h"
@@ -37,27 +39,23 @@ struct ScriptedPlayer : RecordingPresenter {
     bool PickCommandCell(u32, u32* x, u32* y) override
     {
         ++cellPrompts;
-        if (commandCells.empty()) {
+        const std::optional<Point> p = NextAnswer(commandCells);
+        if (!p || p->x < 0) {
             return false;
         }
-        Point p = commandCells.front();
-        commandCells.pop_front();
-        if (p.x < 0) {
-            return false;
-        }
-        *x = p.x;
-        *y = p.y;
+        *x = p->x;
+        *y = p->y;
         return true;
     }
     u32 PickUnitMenuEntry(u32, const u32* entries, u32 count, u32* x, u32* y) override
     {
         shownEntries.assign(entries, entries + count);
         helpWhilePicking = GetCurrentHelpContext();
-        if (menuAnswers.empty()) {
+        const std::optional<MenuAnswer> next = NextAnswer(menuAnswers);
+        if (!next) {
             return NO_CHOICE;
         }
-        MenuAnswer a = menuAnswers.front();
-        menuAnswers.pop_front();
+        const MenuAnswer a = *next;
         if (a.entry == NO_ENTRY) {
             *x = a.cell.x;
             *y = a.cell.y;
@@ -74,12 +72,8 @@ struct ScriptedPlayer : RecordingPresenter {
     u32 PickMenuItem(u32 help, const char* const* items, u32 count) override
     {
         menus.push_back(help);
-        if (menuItems.empty()) {
-            return BattlePresenter::PickMenuItem(help, items, count);
-        }
-        u32 i = menuItems.front();
-        menuItems.pop_front();
-        return i;
+        const std::optional<u32> i = NextAnswer(menuItems);
+        return i ? *i : BattlePresenter::PickMenuItem(help, items, count);
     }
     void ChooseUnitFormation(u32 officer) override
     {

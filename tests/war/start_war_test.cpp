@@ -15,6 +15,7 @@
 #include "strategy/command_helpers.h"
 #include "support/free_messages.h"
 #include "support/world_fixture.h"
+#include "support/next_answer.h"
 #include "war/battle_fixture.h"
 #include "war/battle_state.h"
 #include "war/battle_units.h"
@@ -461,17 +462,12 @@ public:
     bool Ask(u32, u32 message, std::initializer_list<u32>, std::initializer_list<u32>, const char*) override
     {
         asked.push_back(message);
-        if (answers.empty()) {
-            return false;
-        }
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
+        return NextAnswer(answers).value_or(false);
     }
     void ShowText(const char* text) override { texts.push_back(text); }
-    u32 PickForce(const u32*, u32) override { return Take(forcePicks, NO_FORCE); }
-    u32 PickOfficer(const u32*, u32) override { return Take(officerPicks, NO_OFFICER); }
-    u32 PickCity(const u32*, u32) override { return Take(cityPicks, NO_CITY); }
+    u32 PickForce(const u32*, u32) override { return NextAnswer(forcePicks).value_or(NO_FORCE); }
+    u32 PickOfficer(const u32*, u32) override { return NextAnswer(officerPicks).value_or(NO_OFFICER); }
+    u32 PickCity(const u32*, u32) override { return NextAnswer(cityPicks).value_or(NO_CITY); }
     bool ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool cancellable, u32 fixedEnvoy) override
     {
         armyEnvoy = fixedEnvoy;
@@ -482,17 +478,6 @@ public:
     std::deque<bool> answers;
     std::deque<u32> forcePicks, officerPicks, cityPicks;
     u32 armyEnvoy = 0;
-
-private:
-    static u32 Take(std::deque<u32>& picks, u32 none)
-    {
-        if (picks.empty()) {
-            return none;
-        }
-        const u32 pick = picks.front();
-        picks.pop_front();
-        return pick;
-    }
 };
 
 class PersonWarWorld : public WarWorld {

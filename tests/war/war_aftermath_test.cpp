@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/free_messages.h"
 #include "support/long_run_world.h"
+#include "support/next_answer.h"
 #include "support/world_invariants.h"
 #include "war/battle_defeat.h"
 #include "war/entry_points.h"
@@ -43,29 +45,22 @@ public:
     bool Ask(u32 message, const char*) override
     {
         messages.push_back(message);
-        if (answers.empty()) return true;
-        bool a = answers.front();
-        answers.pop_front();
-        return a;
+        return NextAnswer(answers).value_or(true);
     }
     bool PickGarrison(const u32* officers, const char*, bool* stays) override
     {
         ++garrisonPicks;
-        if (garrisons.empty()) return false;
-        std::vector<u32> stay = garrisons.front();
-        garrisons.pop_front();
+        const std::optional<std::vector<u32>> stay = NextAnswer(garrisons);
+        if (!stay) return false;
         for (u32 i = 0; officers[i] != NO_OFFICER; ++i) {
-            stays[i] = std::find(stay.begin(), stay.end(), officers[i]) != stay.end();
+            stays[i] = std::find(stay->begin(), stay->end(), officers[i]) != stay->end();
         }
         return true;
     }
     u32 AskCaptiveFate(u32, u32 mode) override
     {
         modes.push_back(mode);
-        if (fates.empty()) return CAPTIVE_FATE_RELEASE;
-        u32 f = fates.front();
-        fates.pop_front();
-        return f;
+        return NextAnswer(fates).value_or(CAPTIVE_FATE_RELEASE);
     }
     void CaptiveAnswers(u32, u32 message, const char*) override { messages.push_back(message); }
 
