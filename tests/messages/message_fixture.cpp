@@ -1,6 +1,5 @@
 #include "message_fixture.h"
 
-#include "datakit/message_asm.h"
 #include "platform/gbk.h"
 #include "world/messages.h"
 #include "world/script_vocab.h"
@@ -20,17 +19,6 @@ int32_t ReadTestBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
 }
 
 }  // namespace
-
-std::vector<uint8_t> AssembleTestBlock(uint32_t block, std::string_view source, bool strict)
-{
-    std::vector<uint8_t> bytes;
-    std::vector<std::string> errors;
-    bool ok = AssembleMessageBlock(source, block, strict, &bytes, &errors);
-    std::string all;
-    for (const std::string& e : errors) all += e + "\n";
-    EXPECT_TRUE(ok) << all;
-    return bytes;
-}
 
 void MessageTest::SetUp()
 {

@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-// Assembles a block (UTF-8 source), failing the test on errors; strict as the data set is.
-std::vector<uint8_t> AssembleTestBlock(uint32_t block, std::string_view source, bool strict = true);
+#include "support/own_messages.h"
 
 class MessageTest : public ::testing::Test {
 protected:

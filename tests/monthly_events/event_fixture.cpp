@@ -1,8 +1,12 @@
 #include "monthly_events/event_fixture.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
-#include "datakit/message_asm.h"
+#include "support/free_messages.h"
+#include "support/next_answer.h"
+#include "support/own_messages.h"
 #include "platform/gbk.h"
 #include "platform/surface.h"
 #include "toolkit/view.h"
@@ -15,20 +19,17 @@
 
 namespace {
 
-// The free data set's message blocks, built once from data/messages; a test may replace one.
-const std::vector<std::vector<u8>>& FreeSetBlocks()
-{
-    static const std::vector<std::vector<u8>> blocks = [] {
-        std::vector<std::vector<u8>> built;
-        std::vector<std::string> errors;
-        EXPECT_TRUE(BuildMessageBlocks(std::string(HESHUAN_SOURCE_DIR) + "/data/messages", &built, &errors))
-            << (errors.empty() ? "" : errors.front());
-        return built;
-    }();
-    return blocks;
-}
-
 std::vector<std::vector<u8>> g_served;
+
+// The next scripted answer; when they are used up, the responder's, or else 0.
+u32 ScriptedOrResponded(std::deque<u32>& scripted, const std::function<u32(Shown, u32)>& responder, Shown how,
+                        u32 count)
+{
+    if (const std::optional<u32> next = NextAnswer(scripted)) {
+        return *next;
+    }
+    return responder ? responder(how, count) : 0;
+}
 
 int32_t ServeBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
 {
@@ -73,7 +74,7 @@ void EventTest::Prepare()
     menus_.clear();
     picks_.clear();
     SetEventPresenter(this);
-    g_served = FreeSetBlocks();
+    g_served = FreeSetMessageBlocks();  // a test may replace a block
     SetMessageBlockReader(ServeBlock);
     ResetMessageVariables();
     ResetScriptVocab();
@@ -83,13 +84,10 @@ void EventTest::Prepare()
 void EventTest::OverrideMessages(std::string_view source)
 {
     u32 block = static_cast<u32>(std::stoul(std::string(source.substr(source.find('@') + 1)))) / 1000;
-    std::vector<u8> bytes;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(AssembleMessageBlock(source, block, true, &bytes, &errors)) << (errors.empty() ? "" : errors.front());
     if (g_served.size() <= block) {
         g_served.resize(block + 1);
     }
-    g_served[block] = std::move(bytes);
+    g_served[block] = AssembleTestBlock(block, source);
     ResetMessageEngine();
 }
 
@@ -109,21 +107,13 @@ void EventTest::Notice(u32 message, const char* text, u32 sound, u32, bool confi
 bool EventTest::Ask(u32 message, const char* text)
 {
     Add({.how = Shown::QUESTION, .number = message}, text);
-    u32 answer = answers_.empty() ? (responder_ ? responder_(Shown::QUESTION, 2) : 0) : answers_.front();
-    if (!answers_.empty()) {
-        answers_.pop_front();
-    }
-    return answer != 0;
+    return ScriptedOrResponded(answers_, responder_, Shown::QUESTION, 2) != 0;
 }
 
 u32 EventTest::Menu(u32 count, const char* const* entries)
 {
     Add({.how = Shown::MENU, .entries = count}, count > 0 ? entries[0] : "");
-    u32 choice = menus_.empty() ? (responder_ ? responder_(Shown::MENU, count) : 0) : menus_.front();
-    if (!menus_.empty()) {
-        menus_.pop_front();
-    }
-    return choice;
+    return ScriptedOrResponded(menus_, responder_, Shown::MENU, count);
 }
 
 void EventTest::Say(u32 officer, u32 message, const char* text)
@@ -147,19 +137,18 @@ void EventTest::SpeechLine(u32 message, const char* text) { Say(speaker_, messag
 u32 EventTest::PickOfficer(u32* officers, u32 message, const char* title)
 {
     Add({.how = Shown::PICK, .number = message}, title);
-    u32 choice = picks_.empty() ? officers[0] : picks_.front();
-    if (picks_.empty() && responder_) {
-        u32 count = 0;
-        while (officers[count] != 0xFFFF) {
-            ++count;
-        }
-        u32 index = responder_(Shown::PICK, count);
-        choice = index < count ? officers[index] : 0xFFFF;
+    if (const std::optional<u32> next = NextAnswer(picks_)) {
+        return *next;
     }
-    if (!picks_.empty()) {
-        picks_.pop_front();
+    if (!responder_) {
+        return officers[0];
     }
-    return choice;
+    u32 count = 0;
+    while (officers[count] != NO_OFFICER) {
+        ++count;
+    }
+    const u32 index = responder_(Shown::PICK, count);
+    return index < count ? officers[index] : NO_OFFICER;
 }
 
 void EventTest::Picture(u32 picture, const char* text, u32 sound, bool confirm)

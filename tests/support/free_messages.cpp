@@ -27,15 +27,6 @@ int32_t ReadFreeSetBlock(uint32_t block, uint8_t* dest, uint32_t capacity)
     return static_cast<int32_t>(s_blocks[block].size());
 }
 
-void BuildFreeSetBlocks()
-{
-    if (s_blocks.empty()) {
-        std::vector<std::string> errors;
-        EXPECT_TRUE(BuildMessageBlocks(std::string(HESHUAN_SOURCE_DIR) + "/data/messages", &s_blocks, &errors))
-            << (errors.empty() ? "" : errors.front());
-    }
-}
-
 uint32_t ReadU16(const std::vector<uint8_t>& bytes, size_t at)
 {
     return at + 1 < bytes.size() ? static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8) : 0;
@@ -43,9 +34,19 @@ uint32_t ReadU16(const std::vector<uint8_t>& bytes, size_t at)
 
 }  // namespace
 
+const std::vector<std::vector<uint8_t>>& FreeSetMessageBlocks()
+{
+    if (s_blocks.empty()) {
+        std::vector<std::string> errors;
+        EXPECT_TRUE(BuildMessageBlocks(std::string(HESHUAN_SOURCE_DIR) + "/data/messages", &s_blocks, &errors))
+            << (errors.empty() ? "" : errors.front());
+    }
+    return s_blocks;
+}
+
 bool IsFreeSetMessage(uint32_t number)
 {
-    BuildFreeSetBlocks();
+    FreeSetMessageBlocks();
     uint32_t block = number / MESSAGES_PER_BLOCK;
     uint32_t index = number % MESSAGES_PER_BLOCK;
     if (block >= s_blocks.size()) return false;
@@ -59,7 +60,7 @@ void UseFreeSetMessagesWithout(std::initializer_list<uint32_t> blocks, bool empt
 {
     s_damagedBlocks.assign(blocks.begin(), blocks.end());
     s_damagedEmptied = emptied;
-    BuildFreeSetBlocks();
+    FreeSetMessageBlocks();
     SetMessageBlockReader(ReadFreeSetBlock);
     ResetMessageVariables();
     ResetMessageEngine();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 // Installs the blocks and resets the message engine and its variables.
 void UseFreeSetMessages();
@@ -15,3 +16,6 @@ void UseFreeSetMessagesWithout(std::initializer_list<uint32_t> blocks, bool empt
 // Whether the free set's blocks hold message `number` (an index past its block's count, or one
 // that points at the block's end, holds none). Builds the blocks when needed.
 bool IsFreeSetMessage(uint32_t number);
+
+// The free set's blocks, indexed by block number, built from data/messages on first use.
+const std::vector<std::vector<uint8_t>>& FreeSetMessageBlocks();

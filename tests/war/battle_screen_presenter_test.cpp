@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "datakit/message_asm.h"
 #include "platform/gbk.h"
 #include "support/golden.h"
+#include "support/own_messages.h"
 #include "support/toolkit_fixture.h"
 #include "war/battle_combat.h"
 #include "war/battle_effects.h"
@@ -147,37 +145,19 @@ class BattleMessageValuesTest : public BattleTest {
 protected:
     BattleMessageValuesTest()
     {
-        Use(21,
-            "@21000\n{o1.name}：{t1}，{n1}人。{end}\n"
-            "@21022\n{o1.name}逃兵{n1}人。{end}\n"
-            "@21044\n{o1.name}逃往{c1.name}。{end}\n"
-            "@21048\n{o1.name}忠诚减{n1}。{end}\n"
-            "@21057\n防御{n1}。{end}\n"
-            "@21068\n{o1.name}退往{c1.name}吗？{end}\n"
-            "@21109\n{o1.name}对{o2.name}说。{end}\n");
-        Use(40,
-            "@40002\n粮{n1}。{end}\n"
-            "@40005\n{o1.name}在{c1.name}。{end}\n");
+        UseOwnMessageBlock(21,
+                           "@21000\n{o1.name}：{t1}，{n1}人。{end}\n"
+                           "@21022\n{o1.name}逃兵{n1}人。{end}\n"
+                           "@21044\n{o1.name}逃往{c1.name}。{end}\n"
+                           "@21048\n{o1.name}忠诚减{n1}。{end}\n"
+                           "@21057\n防御{n1}。{end}\n"
+                           "@21068\n{o1.name}退往{c1.name}吗？{end}\n"
+                           "@21109\n{o1.name}对{o2.name}说。{end}\n");
+        UseOwnMessageBlock(40,
+                           "@40002\n粮{n1}。{end}\n"
+                           "@40005\n{o1.name}在{c1.name}。{end}\n");
     }
-    ~BattleMessageValuesTest() override
-    {
-        SetMessageBlockReader(nullptr);
-        ResetMessageEngine();
-    }
-    void Use(u32 block, const char* source)
-    {
-        std::vector<std::string> errors;
-        ASSERT_TRUE(AssembleMessageBlock(source, block, true, &s_blocks[block], &errors))
-            << (errors.empty() ? "" : errors.front());
-        SetMessageBlockReader([](uint32_t b, uint8_t* dest, uint32_t capacity) -> int32_t {
-            const auto it = s_blocks.find(b);
-            if (it == s_blocks.end() || it->second.size() > capacity) return -1;
-            std::memcpy(dest, it->second.data(), it->second.size());
-            return static_cast<int32_t>(it->second.size());
-        });
-        ResetMessageEngine();
-    }
-    static inline std::map<u32, std::vector<u8>> s_blocks;
+    ~BattleMessageValuesTest() override { StopOwnMessageBlocks(); }
 };
 
 TEST_F(BattleMessageValuesTest, EachValueFillsThePlaceholderOfItsKind)

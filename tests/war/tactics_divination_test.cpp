@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "datakit/message_asm.h"
 #include "platform/gbk.h"
 #include "support/free_messages.h"
+#include "support/own_messages.h"
 #include "war/battle_fixture.h"
 #include "war/battle_movement.h"
 #include "war/battle_state.h"
@@ -31,33 +29,13 @@ public:
     u32 Add(u32 side, u32 x, u32 y) { return AddUnit(side, x, y); }
 
 protected:
-    ~DivinationTest() override
-    {
-        SetMessageBlockReader(nullptr);
-        ResetMessageEngine();
-    }
+    ~DivinationTest() override { StopOwnMessageBlocks(); }
     u32 AddDiviner(const UnitSpec& spec = {})
     {
         u32 o = AddUnit(1, 5, 5, spec);
         GiveOfficerSkill(o, SKILL_DIVINATION);
         SetUnitStamina(o, 100);
         return o;
-    }
-    // Messages of the test's own in place of the message file's blocks.
-    void UseMessages(u32 block, const char* source)
-    {
-        std::vector<std::string> errors;
-        ASSERT_TRUE(AssembleMessageBlock(source, block, true, &s_blocks[block], &errors))
-            << (errors.empty() ? "" : errors.front());
-        SetMessageBlockReader([](uint32_t b, uint8_t* dest, uint32_t capacity) -> int32_t {
-            auto it = s_blocks.find(b);
-            if (it == s_blocks.end() || it->second.size() > capacity) {
-                return -1;
-            }
-            std::memcpy(dest, it->second.data(), it->second.size());
-            return static_cast<int32_t>(it->second.size());
-        });
-        ResetMessageEngine();
     }
     std::string TextOf(u32 message) const
     {
@@ -68,7 +46,6 @@ protected:
         }
         return "(not shown)";
     }
-    static inline std::map<u32, std::vector<u8>> s_blocks;
 };
 
 TEST_F(DivinationTest, EveryOmenCostsStaminaAndGivesExperience)
@@ -106,8 +83,8 @@ TEST_F(DivinationTest, ForecastDrawsTomorrowOnceAndKeepsIt)
 
 TEST_F(DivinationTest, MessagesUsedAsFormatsTakeOnlyTheirArguments)
 {
-    UseMessages(35, "@35008\n明天%s，%s风%s%d%n。{end}\n");
-    UseMessages(21, "@21089\n{o1.name}军士气%s%s。{end}\n@21094\n{o1.name}的%s提高了%x。{end}\n");
+    UseOwnMessageBlock(35, "@35008\n明天%s，%s风%s%d%n。{end}\n");
+    UseOwnMessageBlock(21, "@21089\n{o1.name}军士气%s%s。{end}\n@21094\n{o1.name}的%s提高了%x。{end}\n");
     u32 o = AddDiviner();
     g_battle.pendingWeather[0] = 2;
     g_battle.pendingWeather[1] = 3;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "datakit/message_asm.h"
+#include "support/own_messages.h"
 #include "platform/gbk.h"
 #include "world/messages.h"
 #include "world/script_vocab.h"
@@ -59,14 +59,6 @@ void ScriptBlocks::Add(std::string_view source)
     u32 block =
         at == std::string_view::npos ? 0 : static_cast<u32>(std::stoul(std::string(source.substr(at + 1)))) / 1000;
     g_sources[block] += std::string(source) + "\n";
-    std::vector<u8> bytes;
-    std::vector<std::string> errors;
-    bool ok = AssembleMessageBlock(g_sources[block], block, true, &bytes, &errors);
-    std::string all;
-    for (const std::string& e : errors) {
-        all += e + "\n";
-    }
-    ASSERT_TRUE(ok) << all;
-    g_blocks[block] = bytes;
+    g_blocks[block] = AssembleTestBlock(block, g_sources[block]);
     ResetMessageEngine();
 }
