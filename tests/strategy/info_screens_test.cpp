@@ -106,17 +106,8 @@ protected:
     // The window at the centre of the 640 x 480 screen, doubled and compared in the real font.
     void Expect2x(const std::string& name, i32 w, i32 h)
     {
-        const Rect area{{Centred(w, 640), Centred(h, 480)}, {w, h}};
-        const IndexedImage shot = HeadlessHarness::CaptureScreen();
-        IndexedImage doubled;
-        doubled.palette = shot.palette;
-        doubled.width = 2 * w;
-        doubled.height = 2 * h;
-        doubled.pixels.resize(static_cast<size_t>(doubled.width * doubled.height));
-        for (int y = 0; y < doubled.height; ++y)
-            for (int x = 0; x < doubled.width; ++x)
-                doubled.pixels[static_cast<size_t>(y * doubled.width + x)] =
-                    shot.pixels[static_cast<size_t>((area.pos.y + y / 2) * shot.width + area.pos.x + x / 2)];
+        const IndexedImage doubled =
+            DoubleArea(HeadlessHarness::CaptureScreen(), Centred(w, 640), Centred(h, 480), w, h);
         WriteIndexedPng(TestArtifactPath("info_screens_2x", name + ".png"), doubled);
         const std::string wide = HostWideGlyphFontFile(), narrow = HostNarrowGlyphFontFile();
         const bool madeWith = realFont_ && wide.find("wenquanyi_12pt.pcf") != std::string::npos &&
