@@ -174,15 +174,17 @@ TEST_P(WatchModeRun, TheComputerRulersPlayTheRealmToItsEnd)
     }
 
     std::printf(
-        "scenario %u seed %u: %u years, %u wars, %u captives, %u successions, %u alliances, "
+        "scenario %u seed %u: %u years, %u wars (%u won by the attacker), %u captives, %u successions, %u alliances, "
         "%u cities changed hands, %u forces fell, %u saves compared, %s%s\n",
-        run.scenario, run.seed, story.monthsPlayed / 12, story.wars, story.captives, story.successions, story.alliances,
-        story.ownerChanges, story.forcesFallen, story.savesCompared, UnificationText(story).c_str(),
+        run.scenario, run.seed, story.monthsPlayed / 12, story.wars, story.warsWon, story.captives, story.successions,
+        story.alliances, story.ownerChanges, story.forcesFallen, story.savesCompared, UnificationText(story).c_str(),
         endingPlayed ? ", the ending played" : (logoShown ? ", no force is left" : ""));
-    if (logoShown && story.unifiedYear == 0) {
+    if (story.unifiedYear == 0) {
         // Nobody born after that year can be stored, so the realm empties some decades later;
         // an earlier fall of the last force is a fault of the game.
-        EXPECT_GT(GetYear(), LAST_STORABLE_BIRTH_YEAR);
+        if (logoShown) {
+            EXPECT_GT(GetYear(), LAST_STORABLE_BIRTH_YEAR);
+        }
         std::printf("%s", story.decades.c_str());
     }
     ASSERT_TRUE(story.consistent) << story.decades;

@@ -7,9 +7,11 @@
 #include "flow/month.h"
 #include "flow/save_commands.h"
 #include "war/battle_state.h"
+#include "war/start_war.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/queries.h"
 #include "world/saves.h"
 #include "world/world_invariants.h"
 
@@ -96,6 +98,24 @@ std::string CitiesPerForce()
     return line;
 }
 
+std::string ForcesAtAGlance()
+{
+    std::string line;
+    for (u32 f = 1; f <= MAX_FORCES; ++f) {
+        if (IsForceSlotEmpty(f)) {
+            continue;
+        }
+        u32 cities = 0;
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            cities += GetCityOwner(city) == f ? 1 : 0;
+        }
+        line += " " + std::to_string(f) + ":" + std::to_string(cities) + "/" +
+                std::to_string(ListForceOfficers(QUERY_SERVING, f, nullptr)) + "/" +
+                std::to_string(GetForceSoldiers(f)) + "/" + std::to_string(GetForceGold(f));
+    }
+    return line;
+}
+
 std::string UnificationText(const LongRunStory& story)
 {
     if (story.unifiedYear == 0) {
@@ -131,7 +151,8 @@ void LongRunWatch::OnStep(u32 step)
     if (!started_ && step == TURN_STEP_MONTH_START) {
         started_ = true;
         Look(false);
-        story_.decades = "  year " + std::to_string(GetYear()) + ":" + CitiesPerForce() + "\n";
+        story_.decades = "  year " + std::to_string(GetYear()) +
+                         " (force:cities/officers/soldiers/gold):" + ForcesAtAGlance() + "\n";
     }
     switch (step) {
         case TURN_STEP_BATTLE_SHOWN:
@@ -139,6 +160,8 @@ void LongRunWatch::OnStep(u32 step)
             ++story_.wars;
             // A city given up is decided before any battle: then there is no field to look at.
             fought_ = GetBattleWinner() == UNDECIDED;
+            attacker_ = GetSideForce(SIDE_ATTACKER);
+            ++decadeWars_;
             break;
         case TURN_STEP_BATTLE_DECIDED: {
             BattleProblem problem;
@@ -149,6 +172,11 @@ void LongRunWatch::OnStep(u32 step)
             break;
         }
         case TURN_STEP_WAR_SETTLED:
+            if (attacker_ != NO_FORCE && GetCityOwner(g_targetCity) == attacker_) {
+                ++story_.warsWon;
+                ++decadeWarsWon_;
+            }
+            attacker_ = NO_FORCE;
             for (const std::string& line : FindWorldInvariantViolations()) {
                 Fail("after a war: " + line);
             }
@@ -176,7 +204,7 @@ void LongRunWatch::EndOfMonth()
         story_.unifier = GetCityOwner(1);
     }
     if (story_.monthsPlayed % DECADE_MONTHS == 0 || unified) {
-        story_.decades += "  year " + std::to_string(GetYear()) + ":" + CitiesPerForce() + "\n";
+        TellDecade();
     }
     if (GetMonth() == 12 && !unified && story_.consistent) {
         if (december_) {
@@ -186,6 +214,15 @@ void LongRunWatch::EndOfMonth()
     }
     story_.lastSlot.resize(SAVE_SLOT_SIZE);
     WriteSaveSlot(story_.lastSlot.data());
+}
+
+void LongRunWatch::TellDecade()
+{
+    story_.decades += "  year " + std::to_string(GetYear()) + ":" + ForcesAtAGlance() + "; " +
+                      std::to_string(decadeWars_) + " wars, " + std::to_string(decadeWarsWon_) +
+                      " won by the attacker\n";
+    decadeWars_ = 0;
+    decadeWarsWon_ = 0;
 }
 
 // The game goes on from the loaded world, so that whatever a load loses shows in the next years.

@@ -16,6 +16,7 @@
 struct LongRunStory {
     u32 monthsPlayed = 0;
     u32 wars = 0;
+    u32 warsWon = 0;  // wars in which the attacker took the city
     u32 captives = 0;  // officers taken in battle
     u32 successions = 0;  // a living force whose ruler changed (death, capture, hand-over)
     u32 alliances = 0;  // pairs of forces newly allied
@@ -25,12 +26,16 @@ struct LongRunStory {
     u32 unifiedYear = 0;  // 0: the realm was not unified
     u32 unifier = NO_FORCE;
     bool consistent = true;  // false after the first broken rule; the run should stop there
-    std::string decades;  // the cities of each force, at the start and every ten years
+    // At the start and every ten years, each force's cities, officers, soldiers and gold, and
+    // the decade's wars with how many the attackers won.
+    std::string decades;
     std::vector<u8> lastSlot;  // the world at the last look, as a save slot
 };
 
 // The cities each living force holds: " force:cities" for each.
 std::string CitiesPerForce();
+// Each living force's strength at a glance: " force:cities/officers/soldiers/gold" for each.
+std::string ForcesAtAGlance();
 // "unified in <year> by force <f>", or "not unified".
 std::string UnificationText(const LongRunStory& story);
 
@@ -66,10 +71,14 @@ private:
     void SaveLoadSave();
     void Look(bool count);
     void Fail(const std::string& what);
+    void TellDecade();
 
     LongRunStory& story_;
     std::function<void()> december_;
     bool fought_ = false;
+    u32 attacker_ = NO_FORCE;
+    u32 decadeWars_ = 0;
+    u32 decadeWarsWon_ = 0;
     bool started_ = false;
     u8 owners_[MAX_CITIES + 1] = {};
     u16 rulers_[MAX_FORCES + 1] = {};
