@@ -1,12 +1,16 @@
 // A person's whole game on each free scenario, played by a scripted player for thirty years or
-// to its end. He takes the force with the most cities and each month develops his cities,
-// recruits the free officers in them, seeks an alliance with the strongest force in reach,
-// marches on the weakest city in reach once his army outnumbers its defenders, and fights that
-// battle himself on the battle screen: each unit moves toward the nearest enemy and attacks it,
-// then the battle menu ends his orders. Every January he saves, and once he loads that save
-// again. The world's rules hold after every force's turn and every month, the battle's at every
-// order he gives. What happened is printed: the cities of each force by decade, the battles
-// won and lost, who unified the realm and when.
+// to its end. He takes the force with the most cities and each month conscripts and trains
+// soldiers, develops his cities, recruits the free officers in them, seeks an alliance with the
+// strongest force in reach that would grant one (with a gift he can spare), and marches on the
+// weakest city in reach once his army clearly outnumbers its defenders, leaving a garrison in
+// every city he marches from. His battles are fought on the battle screen, where the battle
+// menu hands his army to the computer: measured on the same wars, the computer's command
+// holds more of them than orders of his own (set HESHUAN_PERSON_BATTLE=orders to play them
+// with his own orders, =computer to have the computer play his force in its battles). Every
+// January he saves, and once he loads that save again. The world's rules hold after every
+// force's turn and every month, the battle's at every order he gives. What happened is
+// printed: the cities of each force by decade, the battles won and lost, who unified the realm
+// and when, and each battle of his: who attacked, both camps' sizes and how it ended.
 //
 // His commands go straight to their rules, with the checks and costs the dialogs put before
 // them: thirty years of choosers answered by clicks would test the choosers, which have their
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,7 +68,13 @@ constexpr u32 ALLIANCE_MONTHS = 12;
 constexpr u32 LOAD_AFTER_SAVES = 2;  // in the February after his second save, he loads it once
 constexpr u32 MARCH_MARGIN_PERCENT = 150;  // his army against the city's estimated defence
 constexpr u32 CONSCRIPTS = 2000;  // at most, a city a month
-constexpr u32 ORDER_TRIES = 3;  // per unit and day: a unit that cannot act is left alone
+constexpr u32 ORDER_TRIES = 3;
+constexpr u32 TRAINED_ENOUGH = 90;
+constexpr u32 GOLD_KEPT = 1000;  // for conscripts and development
+constexpr u32 GIFT_STEP = 100;
+constexpr u32 FOOD_KEPT = 30000;  // a defence's provisions and the soldiers' pay
+constexpr u32 FOOD_GIFT_STEP = 1000;
+constexpr u32 ALLIANCE_SURE_PERCENT = 80;  // per unit and day: a unit that cannot act is left alone
 
 std::string CitiesPerForce()
 {
@@ -91,11 +102,30 @@ u32 ForceWithMostCities()
     return best;
 }
 
-// The person's orders on the battle screen: each of his units that can still act moves toward
-// the nearest enemy or attacks it when it stands next to him; then the battle menu ends his
-// orders. The battle's rules are checked at every order.
+// How the person's battles are fought: he delegates his whole army through the battle menu,
+// he gives his own orders (each of his units that can still act moves toward the nearest enemy
+// or attacks it when it stands next to him; then the battle menu ends his orders), or the
+// computer plays his force for the battle. The battle's rules are checked at every order.
+enum class Command { DELEGATE, ORDERS, COMPUTER };
+
 class Commander : public QuietBattlePresenter {
 public:
+    Command mode = Command::DELEGATE;
+
+    u32 PickMenuItem(u32 help, const char* const* items, u32 count) override
+    {
+        if (mode == Command::DELEGATE && help == BATTLE_MENU_HELP) {
+            delegating = true;
+            return BATTLE_MENU_DELEGATE;
+        }
+        if (delegating) {
+            delegating = false;
+            return 0;  // the whole army
+        }
+        return QuietBattlePresenter::PickMenuItem(help, items, count);
+    }
+    bool AsksToTakeBackDelegation(u32) override { return false; }
+
     u32 PickAttackKind(u32 attacker, u32 target, const u32* kinds, u32 count) override
     {
         ++attacks;
@@ -107,6 +137,7 @@ public:
     bool PickCommandCell(u32 side, u32* x, u32* y) override
     {
         CheckRules("an order");
+        if (mode == Command::DELEGATE) return false;
         if (day != g_battleDay) {
             day = g_battleDay;
             tries.clear();
@@ -183,17 +214,78 @@ private:
 
     std::map<u32, u32> tries;
     u32 day = UNDECIDED;
+    bool delegating = false;
 };
+
+// How the person's side fares in his battles: each camp's size as the battle opens and as it
+// is decided, and how it ended.
+struct CampSize {
+    u32 officers = 0, soldiers = 0, provisions = 0, training = 0, morale = 0;  // the last two: averages
+};
+
+CampSize MeasureCamp(u32 camp)
+{
+    CampSize size;
+    for (u32 side = 1; side <= BATTLE_SIDE_COUNT; ++side) {
+        if (GetSideForce(side) == NO_FORCE || GetSideCamp(side) != camp) continue;
+        size.provisions += GetSideProvisions(side);
+        ForEachSideUnit(side, [&](u32 o) {
+            ++size.officers;
+            size.soldiers += GetOfficerSoldiers(o);
+            size.training += GetOfficerTraining(o);
+            size.morale += GetOfficerMorale(o);
+        });
+    }
+    if (size.officers > 0) {
+        size.training /= size.officers;
+        size.morale /= size.officers;
+    }
+    return size;
+}
+
+struct BattleRecord {
+    u32 date = 0, city = NO_CITY, attacker = NO_FORCE, defender = NO_FORCE;
+    bool personAttacked = false;
+    u32 castleCells = 0;
+    std::array<CampSize, 2> before{}, after{};
+    u32 winner = UNDECIDED, result = UNDECIDED, days = 0;
+    bool personWon = false;
+};
+
+std::string Describe(const BattleRecord& b)
+{
+    auto camp = [](const CampSize& c) {
+        return std::to_string(c.officers) + " officers " + std::to_string(c.soldiers) + " soldiers " +
+               std::to_string(c.provisions) + " food, training " + std::to_string(c.training) + " morale " +
+               std::to_string(c.morale);
+    };
+    static const std::map<u32, const char*> ENDS = {{BATTLE_RESULT_RULER_DEFEATED, "ruler beaten or camp gave up"},
+                                                    {BATTLE_RESULT_ANNIHILATED, "routed"},
+                                                    {BATTLE_RESULT_RETREATED, "retreated"},
+                                                    {BATTLE_RESULT_CASTLES_TAKEN, "castle taken"},
+                                                    {BATTLE_RESULT_HELD_OUT, "day limit"}};
+    const auto end = ENDS.find(b.result);
+    return "    " + std::to_string(b.date / 12) + "/" + std::to_string(b.date % 12) + " city " +
+           std::to_string(b.city) +
+           (b.personAttacked ? " he attacked force " + std::to_string(b.defender)
+                             : " force " + std::to_string(b.attacker) + " attacked him") +
+           (b.personWon ? ": won" : ": lost") + " on day " + std::to_string(b.days) + ", " +
+           (end != ENDS.end() ? end->second : "undecided") + "; castle cells " + std::to_string(b.castleCells) +
+           "\n      attackers " + camp(b.before[CAMP_ATTACKER]) + " -> " + camp(b.after[CAMP_ATTACKER]) +
+           "\n      defenders " + camp(b.before[CAMP_DEFENDER]) + " -> " + camp(b.after[CAMP_DEFENDER]) + "\n";
+}
 
 // What the person's game came to.
 struct Story {
-    u32 armed = 0, developed = 0, recruited = 0, alliances = 0, marches = 0;
+    u32 armed = 0, trained = 0, developed = 0, recruited = 0, alliances = 0, allianceGold = 0, allianceFood = 0,
+        marches = 0;
     u32 won = 0, lost = 0;
     u32 saves = 0;
     bool loaded = false;
     bool loadRestored = false;
     bool consistent = true;
     std::string decades;
+    std::vector<BattleRecord> battles;
 };
 
 // The person's month, one command at a time: each call carries out the next command he can
@@ -216,14 +308,15 @@ public:
             bool acted = false;
             switch (step_) {
                 case 0: acted = Arm(force); break;
-                case 1: acted = Develop(force); break;
-                case 2: acted = Recruit(force); break;
-                case 3: acted = Ally(force); break;
-                case 4: acted = March(force); break;
+                case 1: acted = Train(force); break;
+                case 2: acted = Develop(force); break;
+                case 3: acted = Recruit(force); break;
+                case 4: acted = Ally(force); break;
+                case 5: acted = March(force); break;
             }
             if (acted) {
-                // He arms and recruits while a city and an officer are left for it.
-                if (step_ != 0 && step_ != 2) ++step_;
+                // He arms, trains and recruits while a city and an officer are left for it.
+                if (step_ != 0 && step_ != 1 && step_ != 3) ++step_;
                 return PersonAct::ACTED;
             }
         }
@@ -252,7 +345,7 @@ public:
     }
 
 private:
-    static constexpr u32 STEPS = 5;
+    static constexpr u32 STEPS = 6;
     // What a load must bring back: the date, the owners and the treasury of the saved turn.
     struct Moment {
         u32 date = 0;
@@ -292,6 +385,25 @@ private:
         return false;
     }
 
+    // Drills the soldiers of a city whose officers are the least trained.
+    bool Train(u32 force)
+    {
+        for (u32 city : ForceCityChain(force)) {
+            u32 trainees[MAX_OFFICERS + 1], trainers[MAX_OFFICERS + 1];
+            const u32 count = ListCityCommandOfficers(city, TRAINING_STAMINA, MANAGER_MILITARY, trainers);
+            if (count == 0 || ListTrainableOfficers(city, trainees) == 0) continue;
+            u32 least = TRAINED_ENOUGH;
+            for (u32 i = 0; trainees[i] != NO_OFFICER; ++i) least = std::min(least, GetOfficerTraining(trainees[i]));
+            if (least >= TRAINED_ENOUGH) continue;
+            const u32* best = std::max_element(trainers, trainers + count,
+                                               [](u32 a, u32 b) { return GetOfficerWar(a) < GetOfficerWar(b); });
+            DoTraining(city, *best);
+            ++story_.trained;
+            return true;
+        }
+        return false;
+    }
+
     bool Develop(u32 force)
     {
         if (GetForceGold(force) < DEVELOP_GOLD) return false;
@@ -321,33 +433,59 @@ private:
         return false;
     }
 
+    // An alliance with the strongest force in reach that will have him, on the terms its advisor
+    // would grant: with no gift when he is strong enough, else with the least he can spare that
+    // wins it. He sends no envoy to be refused (a refusal sours the other ruler).
     bool Ally(u32 force)
     {
         if (CheckDiplomacyCommand(force, DIPLOMACY_ALLIANCE) != 0) return false;
-        u32 forces[MAX_FORCES + 2];
+        u32 forces[MAX_FORCES + 2], reach[MAX_FORCES + 2], envoys[MAX_OFFICERS + 1];
         const u32 n = ListProposalTargets(force, DIPLOMACY_ALLIANCE, forces);
-        u32 strongest = NO_FORCE;
-        u32 reach[MAX_FORCES + 2];
         const u32 inReach = ListHostileForcesInReach(force, reach);
+        const u32 count =
+            ListForceCommandOfficers(force, GetEnvoyStamina(DIPLOMACY_ALLIANCE), MANAGER_DIPLOMACY, envoys);
+        if (count == 0) return false;
+        std::vector<u32> candidates;
         for (u32 i = 0; i < n; ++i) {
-            if (std::find(reach, reach + inReach, forces[i]) == reach + inReach) continue;
-            if (strongest == NO_FORCE || SumForceStrength(forces[i]) > SumForceStrength(strongest)) {
-                strongest = forces[i];
-            }
+            if (std::find(reach, reach + inReach, forces[i]) != reach + inReach) candidates.push_back(forces[i]);
         }
-        u32 envoys[MAX_OFFICERS + 1];
-        if (strongest == NO_FORCE ||
-            ListForceCommandOfficers(force, GetEnvoyStamina(DIPLOMACY_ALLIANCE), MANAGER_DIPLOMACY, envoys) == 0) {
-            return false;
+        std::sort(candidates.begin(), candidates.end(),
+                  [](u32 a, u32 b) { return SumForceStrength(a) > SumForceStrength(b); });
+        for (u32 other : candidates) {
+            ResetDiplomacyProposal();
+            g_diplomacyProposal.targetForce = other;
+            g_diplomacyProposal.envoy = *std::max_element(
+                envoys, envoys + count, [](u32 a, u32 b) { return GetOfficerPolitics(a) < GetOfficerPolitics(b); });
+            g_diplomacyProposal.months = ALLIANCE_MONTHS;
+            if (!OfferWinningGift(force)) continue;
+            const bool accepted = ProposalAcceptance(DIPLOMACY_ALLIANCE);
+            ApplyProposal(DIPLOMACY_ALLIANCE, accepted);
+            story_.alliances += accepted ? 1 : 0;
+            story_.allianceGold += accepted ? g_diplomacyProposal.giftGold : 0;
+            story_.allianceFood += accepted ? g_diplomacyProposal.giftFood : 0;
+            return true;
         }
-        ResetDiplomacyProposal();
-        g_diplomacyProposal.targetForce = strongest;
-        g_diplomacyProposal.envoy = envoys[0];
-        g_diplomacyProposal.months = ALLIANCE_MONTHS;
-        const bool accepted = ProposalAcceptance(DIPLOMACY_ALLIANCE);
-        ApplyProposal(DIPLOMACY_ALLIANCE, accepted);
-        story_.alliances += accepted ? 1 : 0;
-        return true;
+        return false;
+    }
+
+    // The least gold, or else food, he can spare that the addressed ruler's advisor would call
+    // enough; nothing when he is strong enough to need no gift. False when nothing he can spare
+    // wins it.
+    static bool OfferWinningGift(u32 force)
+    {
+        DiplomacyProposal& d = g_diplomacyProposal;
+        auto sure = [] { return ProposalPercent(DIPLOMACY_ALLIANCE) >= ALLIANCE_SURE_PERCENT; };
+        if (sure()) return true;
+        const u32 gold = GetForceGold(force), food = GetForceFood(force);
+        for (d.giftGold = GIFT_STEP; d.giftGold + GOLD_KEPT <= gold; d.giftGold += GIFT_STEP) {
+            if (sure()) return true;
+        }
+        d.giftGold = 0;
+        for (d.giftFood = FOOD_GIFT_STEP; d.giftFood + FOOD_KEPT <= food; d.giftFood += FOOD_GIFT_STEP) {
+            if (sure()) return true;
+        }
+        d.giftFood = 0;
+        return false;
     }
 
     bool March(u32 force)
@@ -372,10 +510,20 @@ private:
         order.camp = CAMP_ATTACKER;
         std::sort(officers, officers + count,
                   [](u32 a, u32 b) { return GetOfficerSoldiers(a) > GetOfficerSoldiers(b); });
+        // Each city he marches from keeps a garrison: its ruler, or else its strongest officer.
+        std::array<bool, MAX_CITIES + 1> garrisoned{};
+        for (u32 i = 0; i < count; ++i) {
+            if (IsOfficerRuler(officers[i]) && GetOfficerSoldiers(officers[i]) > 0)
+                garrisoned[GetOfficerCity(officers[i])] = true;
+        }
         for (u32 i = 0; i < count && order.officerCount < MAX_ARMY_OFFICERS; ++i) {
-            if (!IsOfficerRuler(officers[i]) && GetOfficerSoldiers(officers[i]) > 0) {
-                order.officers[order.officerCount++] = officers[i];
+            const u32 city = GetOfficerCity(officers[i]);
+            if (IsOfficerRuler(officers[i]) || GetOfficerSoldiers(officers[i]) == 0) continue;
+            if (!garrisoned[city]) {
+                garrisoned[city] = true;
+                continue;
             }
+            order.officers[order.officerCount++] = officers[i];
         }
         order.officers[order.officerCount] = NO_OFFICER;
         if (order.officerCount == 0 || u64{SumOfficerSoldiers(order.officerCount, order.officers)} * 100 <
@@ -421,6 +569,38 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
         }
     };
     game.betweenTurns = [&] { player.CheckWorld("the end of a turn"); };
+    if (const char* how = std::getenv("HESHUAN_PERSON_BATTLE")) {
+        commander.mode = std::string(how) == "orders"     ? Command::ORDERS
+                         : std::string(how) == "computer" ? Command::COMPUTER
+                                                          : Command::DELEGATE;
+    }
+    bool handedOver = false;
+    game.onTurnStep = [&](const TurnStepInfo& info) {
+        if (info.step == TURN_STEP_BATTLE_SHOWN) {
+            BattleRecord b;
+            b.date = GetYear() * 12 + GetMonth();
+            b.city = g_targetCity;
+            b.attacker = g_battle.attackingForce;
+            b.defender = g_battle.defendingForce;
+            b.personAttacked = b.attacker == person;
+            for (u32 camp : {CAMP_DEFENDER, CAMP_ATTACKER}) b.before[camp] = MeasureCamp(camp);
+            story.battles.push_back(b);
+            if (commander.mode == Command::COMPUTER && IsForcePlayerControlled(person)) {
+                SetForceComputerControlled(person);
+                handedOver = true;
+            }
+        } else if (info.step == TURN_STEP_BATTLE_DECIDED && !story.battles.empty()) {
+            if (handedOver) SetForcePlayerControlled(person);
+            handedOver = false;
+            BattleRecord& b = story.battles.back();
+            for (u32 camp : {CAMP_DEFENDER, CAMP_ATTACKER}) b.after[camp] = MeasureCamp(camp);
+            b.winner = GetBattleWinner();
+            b.result = GetBattleResult();
+            b.days = g_battleDay;
+            b.castleCells = g_battle.castleCellCount;
+            b.personWon = b.winner == (b.personAttacked ? CAMP_ATTACKER : CAMP_DEFENDER);
+        }
+    };
     story.decades = "  year " + std::to_string(GetYear()) + ":" + CitiesPerForce() + "\n";
     u32 months = 0;
     const PersonGameEnd end = game.Play(
@@ -443,12 +623,15 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
         ending += CitiesPerForce().substr(1) + ", not unified";
     }
     std::printf(
-        "scenario %u, the person plays force %u: %u months, %u conscriptions, %u developments, %u recruited, %u "
-        "alliances, "
-        "%u marches (%u moves, %u attacks), battles won %u lost %u, %u saves%s, %u keys on waiting windows\n%s%s\n",
-        scenario, person, end.monthsPlayed, story.armed, story.developed, story.recruited, story.alliances,
-        story.marches, commander.moves, commander.attacks, story.won, story.lost, story.saves,
-        story.loaded ? ", loaded once" : "", game.KeysPressed(), story.decades.c_str(), ending.c_str());
+        "scenario %u, the person plays force %u: %u months, %u conscriptions, %u trainings, %u developments, %u "
+        "recruited, %u alliances (%u gold, %u food given), %u marches (%u moves, %u attacks), battles won %u lost %u, "
+        "%u "
+        "saves%s, %u keys on waiting windows\n%s%s\n",
+        scenario, person, end.monthsPlayed, story.armed, story.trained, story.developed, story.recruited,
+        story.alliances, story.allianceGold, story.allianceFood, story.marches, commander.moves, commander.attacks,
+        story.won, story.lost, story.saves, story.loaded ? ", loaded once" : "", game.KeysPressed(),
+        story.decades.c_str(), ending.c_str());
+    for (const BattleRecord& b : story.battles) std::printf("%s", Describe(b).c_str());
 
     EXPECT_TRUE(story.consistent);
     EXPECT_FALSE(commander.broken);

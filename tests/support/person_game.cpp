@@ -9,6 +9,7 @@
 #include "strategy/ai/assessment.h"
 #include "strategy/commands.h"
 #include "strategy/commands/system_commands.h"
+#include "strategy/info_screens.h"
 #include "strategy/main_map_screen.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
@@ -36,10 +37,12 @@ void QuietAftermath::AnnounceResult(u32, u32, const char*)
     if (onResult) onResult();
 }
 
-u32 QuietAftermath::AskCaptiveFate(u32 captive, u32)
+u32 QuietAftermath::AskCaptiveFate(u32 captive, u32 mode)
 {
-    // Asked again: he refused to serve.
-    const u32 fate = captive == lastAsked_ ? CAPTIVE_FATE_RELEASE : CAPTIVE_FATE_RECRUIT;
+    // Asked again: he refused to serve. A ruler whose force still holds a city is not offered
+    // service.
+    const u32 fate =
+        captive == lastAsked_ || mode == OFFICER_INFO_CAPTIVE_NO_HIRE ? CAPTIVE_FATE_RELEASE : CAPTIVE_FATE_RECRUIT;
     lastAsked_ = fate == CAPTIVE_FATE_RECRUIT ? captive : NO_OFFICER;
     return fate;
 }
@@ -93,6 +96,7 @@ PersonGame::~PersonGame()
 void PersonGame::ObserveTurns(const TurnStepInfo& info)
 {
     if (s_game == nullptr) return;
+    if (s_game->onTurnStep) s_game->onTurnStep(info);
     // The closing logo of a lost game waits for a click.
     if (info.step == TURN_STEP_CLOSING_LOGO) headless::Click(320, 240);
     if (info.step != TURN_STEP_PLAYER_TURN && info.step != TURN_STEP_COMPUTER_TURN) return;

@@ -30,7 +30,7 @@ enum class PersonAct {
 inline constexpr u32 PERSON_SAVE_SLOT = 3;
 
 // Tells the war's result; the person keeps no garrison choice and asks each captive to serve,
-// releasing the one who refused.
+// releasing the one who refused and a ruler who may not be hired.
 class QuietAftermath : public AftermathPresenter {
 public:
     void RedrawMap(bool, const u32*) override {}
@@ -38,7 +38,7 @@ public:
     void Notice(u32, const char*) override {}
     bool Ask(u32, const char*) override { return true; }
     bool PickGarrison(const u32*, const char*, bool*) override { return false; }
-    u32 AskCaptiveFate(u32 captive, u32) override;
+    u32 AskCaptiveFate(u32 captive, u32 mode) override;
     void CaptiveAnswers(u32, u32, const char*) override {}
 
     std::function<void()> onResult;  // while the result is told: the battle's records still stand
@@ -77,6 +77,7 @@ public:
     QuietAftermath aftermath;
     QuietPresenter events;  // the month's and the commands' texts; questions answered no
     std::function<void()> betweenTurns;  // as each force's turn begins: the last one is over
+    std::function<void(const TurnStepInfo&)> onTurnStep;  // every step of the month's turns
 
 private:
     void Watch();
