@@ -76,23 +76,28 @@ constexpr u16 g_specialPersonFaces[LAST_SPECIAL_FACE_PERSON - FIRST_SPECIAL_PERS
 
 }  // namespace
 
+void ClearOfficerRecords(u32 officer)
+{
+    OfficerState& s = State(officer);
+    std::memset(&s, 0, sizeof(s));
+    s.nextOfficer = NO_OFFICER;
+    s.stateFlags = OFFICER_STATUS_DEAD;
+    s.title = NO_TITLE;
+    s.city = NO_CITY;
+    s.force = NO_FORCE;
+    OfficerProfile& p = Profile(officer);
+    std::memset(&p, 0, sizeof(p));
+    p.personId = NO_OFFICER;
+    p.parentId = NO_OFFICER;
+    Extra(officer) = g_defaultOfficerExtra;
+    NoteOfficerRecordsChanged();
+}
+
 void ResetOfficers()
 {
-    for (u32 i = 0; i < MAX_OFFICERS; ++i) {
-        OfficerState& s = g_officerStates[i];
-        std::memset(&s, 0, sizeof(s));
-        s.nextOfficer = NO_OFFICER;
-        s.stateFlags = OFFICER_STATUS_DEAD;
-        s.title = NO_TITLE;
-        s.city = NO_CITY;
-        s.force = NO_FORCE;
-        OfficerProfile& p = g_officerProfiles[i];
-        std::memset(&p, 0, sizeof(p));
-        p.personId = NO_OFFICER;
-        p.parentId = NO_OFFICER;
-        g_officerExtras[i] = g_defaultOfficerExtra;
+    for (u32 o = 1; o <= MAX_OFFICERS; ++o) {
+        ClearOfficerRecords(o);
     }
-    NoteOfficerRecordsChanged();
 }
 
 bool IsOfficerIdValid(u32 officer) { return officer >= 1 && officer <= MAX_OFFICERS; }

@@ -173,6 +173,9 @@ extern const OfficerExtra g_defaultOfficerExtra;  // FF FF 64 FF FF 00 00
 
 // Every record unused (dead), every extra the default.
 void ResetOfficers();
+// One officer's records as an unused one's: dead, in no city and no force, of no person, his
+// extra the default. Writers of new officers start from it.
+void ClearOfficerRecords(u32 officer);
 
 // Records of officer 1..400; any other id gets a zeroed scratch record that is never saved.
 OfficerState* GetOfficerState(u32 officer);

@@ -59,13 +59,9 @@ u32 WorldFixture::NewOfficer(const OfficerSpec& spec)
         ADD_FAILURE() << "no free officer record";
         return NO_OFFICER;
     }
+    ClearOfficerRecords(o);
     OfficerState& s = *GetOfficerState(o);
-    std::memset(&s, 0, sizeof(s));
-    s.nextOfficer = NO_OFFICER;
     s.stateFlags = OFFICER_STATUS_ORDINARY;
-    s.title = NO_TITLE;
-    s.city = 255;
-    s.force = 255;
     s.war = static_cast<u8>(spec.war);
     s.intelligence = static_cast<u8>(spec.intelligence);
     s.politics = static_cast<u8>(spec.politics);
@@ -77,7 +73,6 @@ u32 WorldFixture::NewOfficer(const OfficerSpec& spec)
     s.morale = static_cast<u8>(spec.morale);
     s.loyalty = static_cast<u8>(spec.loyalty);
     OfficerProfile& p = *GetOfficerProfile(o);
-    std::memset(&p, 0, sizeof(p));
     std::string name = spec.name != nullptr ? Utf8ToGbk(spec.name) : "P" + std::to_string(o);
     std::strncpy(p.name, name.c_str(), 8);
     p.compatibility = static_cast<u8>(spec.compatibility);
@@ -85,8 +80,6 @@ u32 WorldFixture::NewOfficer(const OfficerSpec& spec)
     p.kinGroup = static_cast<u8>(spec.kinGroup);
     p.skillPlan = static_cast<u8>(spec.skillPlan);
     p.personId = static_cast<u16>(o);
-    p.parentId = NO_OFFICER;
-    ResetOfficerExtra(o);
     return o;
 }
 

@@ -98,19 +98,13 @@ bool ReadPeople(const TextDocument& doc, const char* sectionName, u32 minId, u32
 // The person's fixed values into officer o's records, everything else as a record nobody uses.
 void WritePerson(u32 o, const Person& p, u32 personId)
 {
+    ClearOfficerRecords(o);
     OfficerState& s = *GetOfficerState(o);
-    std::memset(&s, 0, sizeof(s));
-    s.nextOfficer = NO_OFFICER;
-    s.stateFlags = OFFICER_STATUS_DEAD;
-    s.title = NO_TITLE;
-    s.city = 255;
-    s.force = 255;
     s.war = static_cast<u8>(p.war);
     s.intelligence = static_cast<u8>(p.intelligence);
     s.politics = static_cast<u8>(p.politics);
     s.charisma = static_cast<u8>(p.charisma);
     OfficerProfile& f = *GetOfficerProfile(o);
-    std::memset(&f, 0, sizeof(f));
     std::memcpy(f.name, p.name.data(), p.name.size());
     f.compatibility = static_cast<u8>(p.compatibility);
     f.birth = static_cast<u8>(p.born - 100);
@@ -128,7 +122,6 @@ void WritePerson(u32 o, const Person& p, u32 personId)
     for (int64_t formation : p.formations) TeachOfficerFormation(o, static_cast<u32>(formation));
     SetOfficerLifespan(o, p.lifespan);
     SetOfficerCharacter(o, p.character);
-    ResetOfficerExtra(o);
 }
 
 struct StartDate {
