@@ -2,8 +2,13 @@
 # The real program under Xvfb (an X server without a GPU), started as a player starts it:
 #   first frame      launch to the first picture put on the screen (the program reports it with
 #                    HESHUAN_REPORT_TIMES set)
-#   start-up         launch to the size menu (its first wait for the player), wall clock, against
-#                    the virtual time the headless start-up benchmark takes to the same menu
+#   start-up         launch to the size menu (its first wait for the player), wall clock; and
+#                    from the first frame to that menu against the virtual time the headless
+#                    start-up benchmark takes between the same two moments. The virtual clock
+#                    cannot see what comes before the first frame (starting the process, loading
+#                    the libraries, connecting to the X server, opening the window), which the
+#                    first-frame figure measures on its own; from there on every wait of the
+#                    start-up is on both clocks.
 #   peak RSS, threads, and idle CPU over a few seconds in the size menu
 #   --version        the mean wall time of the program printing its version (dynamic loading)
 #
@@ -68,19 +73,26 @@ for run in $(seq "$runs"); do
         printf "run %d: first frame %d ms, size menu %d ms, peak RSS %.1f MB, threads %d, idle CPU %.2f%% of a core\n",
                n, f, m, r / 1024, t, 100 * c / hz / s }'
     echo "$((menu - start))" >>"$work/menu_ms"
+    echo "$((menu - frame))" >>"$work/frame_to_menu_ms"
 done
 
+median() { sort -n "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 virtual=
 if [ -x "$build/heshuan_bench" ]; then
-    virtual=$("$build/heshuan_bench" --benchmark_filter=BM_StartUpToTheMainLoop --benchmark_format=json 2>/dev/null |
-        sed -n 's/.*"virtual_ms_to_menu": \([0-9.e+]*\).*/\1/p' | head -1)
+    counters=$("$build/heshuan_bench" --benchmark_filter=BM_StartUpToTheMainLoop --benchmark_format=json 2>/dev/null)
+    counter() { sed -n "s/.*\"$1\": \([0-9.e+]*\).*/\1/p" <<<"$counters" | head -1; }
+    to_menu=$(counter virtual_ms_to_menu)
+    to_frame=$(counter virtual_ms_to_first_frame)
+    [ -n "$to_menu" ] && [ -n "$to_frame" ] && virtual=$(awk -v m="$to_menu" -v f="$to_frame" 'BEGIN { print m - f }')
 fi
-wall=$(sort -n "$work/menu_ms" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+wall=$(median "$work/menu_ms")
+from_frame=$(median "$work/frame_to_menu_ms")
+echo "start-up to the size menu: wall $wall ms from the launch (median)"
 if [ -n "$virtual" ]; then
-    awk -v w="$wall" -v v="$virtual" 'BEGIN {
-        printf "start-up to the size menu: wall %d ms (median), virtual %d ms, wall / virtual %.3f\n", w, v, w / v }'
+    awk -v w="$from_frame" -v v="$virtual" 'BEGIN {
+        printf "first frame to the size menu: wall %d ms (median), virtual %d ms, wall / virtual %.3f\n", w, v, w / v }'
 else
-    echo "start-up to the size menu: wall $wall ms (median); no headless benchmark to compare with"
+    echo "first frame to the size menu: wall $from_frame ms (median); no headless benchmark to compare with"
 fi
 
 version_runs=50

@@ -1,7 +1,8 @@
 // Start-up: from the main window to the main loop (InitGame) on the free data set, without
 // movies, on the headless backend. Reported beside the time: the peak resident memory while it
-// ran, and the virtual time its fades and pauses take (wall time in the real program), in all
-// and up to the size menu (bench/sdl_startup.sh measures the real program to the same menu).
+// ran, and the virtual time its fades and pauses take (wall time in the real program), in all,
+// up to the first frame and up to the size menu (bench/sdl_startup.sh measures the real program
+// between the same two moments).
 //
 // The data set is the one built beside the benchmark (build/data), or HESHUAN_BENCH_DATA.
 #include <benchmark/benchmark.h>
@@ -83,7 +84,7 @@ void BM_StartUpToTheMainLoop(benchmark::State& state)
         return;
     }
     const std::string userDir = "/tmp/heshuan-startup-bench";
-    double virtualMs = 0;
+    double virtualMs = 0, virtualFirstFrameMs = 0;
     ResetProgram();
     ResetPeakResident();
     for (auto _ : state) {
@@ -102,9 +103,11 @@ void BM_StartUpToTheMainLoop(benchmark::State& state)
             break;
         }
         virtualMs = headless::Now();
+        virtualFirstFrameMs = headless::Presents().empty() ? 0 : headless::Presents().front().atMs;
     }
     state.counters["peak_rss_MB"] = PeakResidentBytes() / (1024.0 * 1024.0);
     state.counters["virtual_ms"] = virtualMs;
+    state.counters["virtual_ms_to_first_frame"] = virtualFirstFrameMs;
     state.counters["virtual_ms_to_menu"] = g_menuShownAt;
     ResetProgram();
     ResetFiles();
