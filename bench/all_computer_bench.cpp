@@ -8,6 +8,7 @@
 
 #include "flow/month.h"
 #include "month_runs.h"
+#include "strategy/ai/assessment.h"
 #include "strategy/ai/city_actions.h"
 #include "support/long_run_world.h"
 #include "world/game_state.h"
@@ -24,6 +25,7 @@ void BM_HundredYearsAllComputer(benchmark::State& state)
         }
         SetMessageSpeed(0);  // nobody watches: the notices do not wait
         SetLureCandidateCheck(false);  // the tests' cross-checks are not what is measured
+        SetCityStrengthCheck(false);
         SetOfficerPersonIndexCheck(false);
         ScriptNoticeClosers(100);
         return true;

@@ -11,7 +11,9 @@
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/items.h"
 #include "world/officers.h"
+#include "world/queries.h"
 
 namespace {
 
@@ -25,6 +27,42 @@ OfficerSpec Soldier(u32 war, u32 soldiers) { return DrilledOfficer(war, soldiers
 struct BorderWorld : BorderForces {
     BorderWorld() : BorderForces(HOME, DRILL, {70, 3000, 1, 60, 2000}, {90, 6000, 1, 80, 5000}) {}
 };
+
+// The officer ratings kept from turn to turn follow every change of what they are made of; the
+// fixture's comparison is off, so a kept rating that misses a change shows here.
+TEST(AiAssessment, KeptCityStrengthsFollowEveryChangeOfTheirOfficers)
+{
+    constexpr u32 SWORD = 12;  // the first weapon
+    static_assert((ITEM_KIND_WEAPONS >> SWORD & 1) != 0);
+    struct Change {
+        const char* what;
+        void (*apply)(WorldFixture& world, u32 officer);
+    };
+    const Change changes[] = {
+        {"soldiers", [](WorldFixture&, u32 o) { SetOfficerSoldiers(o, 9000); }},
+        {"war", [](WorldFixture&, u32 o) { SetOfficerWar(o, 95); }},
+        {"injury", [](WorldFixture&, u32 o) { SetOfficerInjury(o, 4); }},
+        {"weapon", [](WorldFixture& world, u32 o) { world.GiveItem(o, SWORD); }},
+        {"training", [](WorldFixture&, u32 o) { SetOfficerTraining(o, 100); }},
+        {"morale", [](WorldFixture&, u32 o) { SetOfficerMorale(o, 100); }},
+        {"fame", [](WorldFixture&, u32 o) { SetOfficerFame(o, 9000); }},
+        {"skills", [](WorldFixture&, u32 o) { SetOfficerLearnedSkillCount(o, 5); }},
+    };
+    for (const Change& change : changes) {
+        BorderWorld w;
+        SetCityStrengthCheck(false);
+        OfficerIdList serving;
+        ASSERT_GT(ListCityOfficers(QUERY_SERVING, HOME, serving), 0u);
+        const u32 before = RateAiCityStrength(HOME);
+        change.apply(w.world, serving[0]);
+        u32 fresh = 0;
+        for (u32 officer : serving) {
+            fresh += RateOfficerStrength(officer, false);
+        }
+        EXPECT_NE(fresh, before) << change.what;
+        EXPECT_EQ(RateAiCityStrength(HOME), fresh) << change.what;
+    }
+}
 
 TEST(AiAssessment, FillsStrengthsThreatsAndMarginsOfBothSides)
 {

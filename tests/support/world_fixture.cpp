@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gbk.h"
+#include "strategy/ai/assessment.h"
 #include "strategy/ai/city_actions.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -30,6 +31,8 @@ WorldFixture::WorldFixture()
     SetOfficerPersonIndexCheck(true);
     // The computer rulers' lure candidates reused within a turn are listed afresh and compared.
     SetLureCandidateCheck(true);
+    // So is every officer rating the computer keeps for its city strengths.
+    SetCityStrengthCheck(true);
     ResetWorld();
     StoreSetupFlags(0);
     ClearOptionFlags(OPTION_NEW_GAME);
@@ -48,6 +51,7 @@ WorldFixture::~WorldFixture()
     SetWorldIdFaultHandler(nullptr);
     SetOfficerPersonIndexCheck(false);
     SetLureCandidateCheck(false);
+    SetCityStrengthCheck(false);
 }
 
 u32 WorldFixture::IdFaultCount() { return g_idFaults; }

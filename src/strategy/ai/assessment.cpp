@@ -3,6 +3,8 @@
 #include "strategy/ai/assessment.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/id_faults.h"
 #include "world/officers.h"
 #include "world/queries.h"
 
@@ -161,7 +164,72 @@ void AssessReserves(u32 force)
     Slot(AI_FOOD_RESERVE) = static_cast<i32>(std::min(u64{food} * (base + 70) / 100, u64{RESERVE_CAP}));
 }
 
+// Everything an officer's strength for planning is made of. Every force's turn rates every
+// city again, and most officers have not changed since the last turn: their rating is kept
+// while these stand.
+struct StrengthInputs {
+    u32 heldItems = 0;
+    u16 personId = 0;
+    u16 fame = 0;
+    u16 soldiers = 0;
+    u16 skillCount = 0;
+    u8 war = 0;
+    u8 training = 0;
+    u8 morale = 0;
+    u8 injury = 0;
+
+    bool operator==(const StrengthInputs&) const = default;
+};
+
+struct RatedOfficer {
+    StrengthInputs inputs;
+    u32 rating = 0;
+    bool known = false;
+};
+
+std::array<RatedOfficer, MAX_OFFICERS + 1> s_ratedOfficers;
+bool s_cityStrengthCheck = false;
+
+StrengthInputs ReadStrengthInputs(u32 officer)
+{
+    const OfficerState& s = ReadOfficerState(officer);
+    StrengthInputs in;
+    in.heldItems = s.heldItems;
+    in.personId = g_officerProfiles[officer - 1].personId;
+    in.fame = s.fame;
+    in.soldiers = s.soldiers;
+    in.skillCount = static_cast<u16>(s.stateFlags & STATE_SKILL_COUNT_MASK);
+    in.war = s.war;
+    in.training = s.training;
+    in.morale = s.morale;
+    in.injury = static_cast<u8>(g_officerExtras[officer - 1].extraFlags & EXTRA_INJURY_MASK);
+    return in;
+}
+
+u32 RateForPlanning(u32 officer)
+{
+    if (officer - 1 >= MAX_OFFICERS) {
+        return RateOfficerStrength(officer, false);
+    }
+    RatedOfficer& rated = s_ratedOfficers[officer];
+    const StrengthInputs inputs = ReadStrengthInputs(officer);
+    if (!rated.known || !(rated.inputs == inputs)) {
+        rated = {inputs, RateOfficerStrength(officer, false), true};
+    } else if (s_cityStrengthCheck) {
+        const u32 fresh = RateOfficerStrength(officer, false);
+        if (fresh != rated.rating) {
+            std::fprintf(stderr, "heshuan: the kept strength of officer %u was out of step\n",
+                         static_cast<unsigned>(officer));
+            ReportWorldIdFault("officer strength", officer);
+            rated.rating = fresh;
+        }
+    }
+    return rated.rating;
+}
+
 }  // namespace
+
+void SetCityStrengthCheck(bool on) { s_cityStrengthCheck = on; }
 
 u32 RateAiCityStrength(u32 city)
 {
@@ -169,7 +237,7 @@ u32 RateAiCityStrength(u32 city)
     ListCityOfficers(QUERY_SERVING, city, serving);
     u32 sum = 0;
     for (u32 officer : serving) {
-        sum += RateOfficerStrength(officer, false);
+        sum += RateForPlanning(officer);
     }
     const u32 first = serving[0];
     if (first != NO_OFFICER && IsOfficerOfPlayerForce(first)) {
@@ -246,6 +314,7 @@ void ResetAiRulers()
 {
     FreeAiWorkspace();
     g_aiTension = AI_TENSION_START;
+    s_ratedOfficers.fill({});
 }
 
 i32 GetAiForceStrength(u32 force) { return IsForce(force) ? ReadSlot(AI_FORCE_STRENGTH + force) : 0; }

@@ -66,6 +66,9 @@ u32 AiFoodReserve();
 
 // The strength of a city's officers as the computer rates them for planning.
 u32 RateAiCityStrength(u32 city);
+// Tests have each kept officer rating worked out afresh and compared: a mismatch is reported as
+// a world id fault.
+void SetCityStrengthCheck(bool on);
 
 // The people's loyalty the force's ruler expects.
 u32 GetAiLoyaltyTarget(u32 force);
