@@ -634,6 +634,8 @@ u32 AiPlotTarget(u32 force, u32 city, u32 target)
 
 namespace {
 
+bool s_turnListingCheck = false;
+
 // A neighbour city as the plots against it see it; nothing of it changes until a plot is made.
 struct ForeignTarget {
     u32 owner = NO_FORCE;
@@ -642,6 +644,14 @@ struct ForeignTarget {
     bool person = false;
     PlotTarget plot;
 };
+
+bool SameForeignTarget(const ForeignTarget& a, const ForeignTarget& b)
+{
+    return a.owner == b.owner && a.ownerRuler == b.ownerRuler && a.hostility == b.hostility && a.person == b.person &&
+           a.plot.city == b.plot.city && a.plot.ownerFame == b.plot.ownerFame &&
+           a.plot.forSabotage == b.plot.forSabotage && a.plot.agentBonus == b.plot.agentBonus &&
+           a.plot.sabotageDefence == b.plot.sabotageDefence;
+}
 
 // A force's fame sums its cities: asked once per neighbour force while no plot has been made.
 using ForceFames = std::array<u32, MAX_FORCES + 1>;
@@ -662,6 +672,50 @@ ForeignTarget MeasureForeignTarget(u32 force, u32 q, ForceFames& fames)
     t.plot = MeasurePlotTarget(force, q, t.hostility > SABOTAGE_MIN_HOSTILITY, fame);
     return t;
 }
+
+// Every city of the force plots against the same foreign cities: each is measured once in the
+// turn. A plot, a lure that moves an officer, or a recruiter turned changes only the cities of
+// the force it was made against (their fame, or the hostility towards it).
+class ForeignTargetCache {
+public:
+    explicit ForeignTargetCache(u32 force) : force_(force) { fames_.fill(FAME_NOT_MEASURED); }
+
+    const ForeignTarget& ForCity(u32 city)
+    {
+        ForeignTarget& kept = byCity_[city];
+        if (!known_[city]) {
+            kept = MeasureForeignTarget(force_, city, fames_);
+            known_[city] = true;
+        }
+        if (s_turnListingCheck) {
+            ForceFames fames;
+            fames.fill(FAME_NOT_MEASURED);
+            const ForeignTarget fresh = MeasureForeignTarget(force_, city, fames);
+            if (!SameForeignTarget(fresh, kept)) {
+                std::fprintf(stderr, "heshuan: the plot target city %u was out of step\n", static_cast<unsigned>(city));
+                ReportWorldIdFault("plot target", city);
+                kept = fresh;
+            }
+        }
+        return kept;
+    }
+    // The cities measured as the force's, and its fame.
+    void ForgetForce(u32 owner)
+    {
+        for (u32 city = 1; city <= MAX_CITIES; ++city) {
+            if (known_[city] && byCity_[city].owner == owner) {
+                known_[city] = false;
+            }
+        }
+        fames_[std::min(owner, MAX_FORCES)] = FAME_NOT_MEASURED;
+    }
+
+private:
+    u32 force_;
+    ForceFames fames_;
+    std::array<bool, MAX_CITIES + 1> known_{};
+    std::array<ForeignTarget, MAX_CITIES + 1> byCity_;
+};
 
 // The first plot of p against q that the computer dares and that would work.
 bool TryForeignPlot(u32 force, u32 p, const ForeignTarget& t)
@@ -694,34 +748,33 @@ bool TryForeignPlot(u32 force, u32 p, const ForeignTarget& t)
     return false;
 }
 
-}  // namespace
-
-u32 AiPlotForeign(u32 force, u32 city)
+// The city plotted against, or NO_CITY when no plot was made.
+u32 PlotForeign(u32 force, u32 city, ForeignTargetCache& targets)
 {
     u32 plotters[MAX_OFFICERS + 1];
     if (!HasCommandPoints(force) || (GetDifficulty() <= 1 && GetElapsedMonths() < 1) ||
         ListCityCommandOfficers(city, STAMINA_PLOT, MANAGER_PLOT, plotters) == 0) {
-        return 0;
+        return NO_CITY;
     }
     u32 cities[MAX_CITIES + 1];
     const u32 count = ListCitiesAroundCity(CITY_QUERY_OTHER_OWNER, city, cities);
     ShuffleIdsFixed(cities, count);
-    // Each city is measured when the first plotter comes to it: most turns one plot is made early.
-    std::array<ForeignTarget, MAX_CITIES> targets;
-    u32 measured = 0;
-    ForceFames fames;
-    fames.fill(FAME_NOT_MEASURED);
     for (u32 i = 0; plotters[i] != NO_OFFICER; ++i) {
         for (u32 j = 0; j < count; ++j) {
-            if (j == measured) {
-                targets[measured++] = MeasureForeignTarget(force, cities[j], fames);
-            }
-            if (TryForeignPlot(force, plotters[i], targets[j])) {
-                return 1;
+            if (TryForeignPlot(force, plotters[i], targets.ForCity(cities[j]))) {
+                return cities[j];
             }
         }
     }
-    return 0;
+    return NO_CITY;
+}
+
+}  // namespace
+
+u32 AiPlotForeign(u32 force, u32 city)
+{
+    ForeignTargetCache targets(force);
+    return PlotForeign(force, city, targets) != NO_CITY ? 1 : 0;
 }
 
 namespace {
@@ -753,8 +806,6 @@ struct RecruitCandidate {
 };
 using RecruitCandidates = std::vector<RecruitCandidate>;
 
-bool s_lureCandidateCheck = false;
-
 void ListFreeCandidates(const u32* cities, RecruitCandidates& out)
 {
     for (u32 i = 0; cities[i] != NO_CITY; ++i) {
@@ -783,7 +834,7 @@ void ListCityLureCandidates(u32 force, u32 city, bool persons, RecruitCandidates
 
 // The officers a force may lure from each foreign city, listed once in its turn: neighbouring
 // own cities see the same foreign cities, and while the force works its cities only a lure that
-// moves an officer or a plot changes what those lists hold.
+// moves an officer, or a plot, changes what the list of the city it touched holds.
 class LureCandidateCache {
 public:
     explicit LureCandidateCache(u32 force) : force_(force) {}
@@ -795,7 +846,7 @@ public:
             listed.clear();
             ListCityLureCandidates(force_, city, persons, listed);
             known_[city] = true;
-        } else if (s_lureCandidateCheck) {
+        } else if (s_turnListingCheck) {
             RecruitCandidates fresh;
             ListCityLureCandidates(force_, city, persons, fresh);
             if (fresh != listed) {
@@ -807,7 +858,7 @@ public:
         }
         return listed;
     }
-    void Forget() { known_.fill(false); }
+    void ForgetCity(u32 city) { known_[city] = false; }
 
 private:
     u32 force_;
@@ -867,7 +918,7 @@ void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const LureCandidateLis
     }
 }
 
-u32 RecruitOfficers(u32 force, u32 city, bool personsOnly, LureCandidateCache& lures)
+u32 RecruitOfficers(u32 force, u32 city, bool personsOnly, LureCandidateCache& lures, ForeignTargetCache& targets)
 {
     u32 recruiters[MAX_OFFICERS + 1];
     if (!HasCommandPoints(force) || GetElapsedMonths() < RECRUIT_MIN_MONTHS ||
@@ -908,16 +959,20 @@ u32 RecruitOfficers(u32 force, u32 city, bool personsOnly, LureCandidateCache& l
     const u32 rRuler = GetOfficerRuler(r);
     const u32 mRuler = GetOfficerRuler(m);
     const u32 mCity = GetOfficerCity(m);
-    const bool person = IsPlayerForce(GetOfficerForce(m));
+    const u32 mForce = GetOfficerForce(m);
+    const bool person = IsPlayerForce(mForce);
     const u32 told[] = {m, mRuler, rRuler};
     if (person) {
         ShowAiMessage(MESSAGE_SCHEME_AGAINST_PERSON, told, mCity, SCHEME_SOUND, NOTICE_TIME);
     }
     u32 leftCity = NO_CITY;
     const u32 outcome = DoLure(r, m, pick.offer, &leftCity);
-    // A refusal only sours the forces' relations: the foreign cities keep their officers.
+    // A refusal only sours the other force's relations with us: the foreign cities keep their
+    // officers. A move changes the lured officer's city, and his force's cities as a plot sees
+    // them (its fame, and our hostility towards it when our recruiter went over).
     if (outcome <= LURE_OFFICER_JOINED || outcome == LURE_RECRUITER_TURNED) {
-        lures.Forget();
+        lures.ForgetCity(mCity);
+        targets.ForgetForce(mForce);
     }
     // A governor who left his city for ours leaves it to be governed by someone else.
     if (leftCity != NO_CITY) {
@@ -943,12 +998,13 @@ u32 RecruitOfficers(u32 force, u32 city, bool personsOnly, LureCandidateCache& l
 
 }  // namespace
 
-void SetLureCandidateCheck(bool on) { s_lureCandidateCheck = on; }
+void SetLureCandidateCheck(bool on) { s_turnListingCheck = on; }
 
 u32 AiRecruitOfficers(u32 force, u32 city, bool personsOnly)
 {
     LureCandidateCache lures(force);
-    return RecruitOfficers(force, city, personsOnly, lures);
+    ForeignTargetCache targets(force);
+    return RecruitOfficers(force, city, personsOnly, lures, targets);
 }
 
 bool IsSignatureItem(u32 officer, u32 item)
@@ -1023,6 +1079,7 @@ void RunAiCityActions()
     std::array<u32, MAX_CITIES + 1> room{};
     room.fill(ROOM_NOT_MEASURED);
     LureCandidateCache lures(force);
+    ForeignTargetCache targets(force);
     if (GetDifficulty() >= 1 || RollChance(FIRST_PASS_CHANCE_EASIEST)) {
         for (u32 i = 0; i < count; ++i) {
             const u32 c = cities[i];
@@ -1033,7 +1090,7 @@ void RunAiCityActions()
             AiCityPersonnel(force, c);
             AiMoveOfficers(force, c);
             AiRaiseSoldiers(force, c, &room[c]);
-            RecruitOfficers(force, c, true, lures);
+            RecruitOfficers(force, c, true, lures, targets);
         }
     }
     for (u32 i = 0; i < count; ++i) {
@@ -1042,7 +1099,7 @@ void RunAiCityActions()
             continue;
         }
         DrawTurnBannerCity(c);
-        RecruitOfficers(force, c, false, lures);
+        RecruitOfficers(force, c, false, lures, targets);
         if (room[c] == ROOM_NOT_MEASURED) {
             GetRecruitLimits(c, true, nullptr, &room[c]);
         }
@@ -1050,8 +1107,10 @@ void RunAiCityActions()
         AiSearch(force, c);
         AiTrain(force, c);
         AiDevelop(force, c);
-        if (AiPlotForeign(force, c) != 0) {
-            lures.Forget();
+        const u32 plotted = PlotForeign(force, c, targets);
+        if (plotted != NO_CITY) {
+            targets.ForgetForce(GetCityOwner(plotted));
+            lures.ForgetCity(plotted);
         }
         AiCalmPeople(force, c);
     }
