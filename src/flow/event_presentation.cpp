@@ -158,6 +158,7 @@ void EventMusic(u32 music, bool loop) { g_eventPresenter->Music(music, loop); }
 void EventWaitMusic() { g_eventPresenter->WaitMusic(); }
 void EventPause(u32 tenths) { g_eventPresenter->Pause(tenths); }
 void EventWaitFrames(u32 frames) { g_eventPresenter->WaitFrames(frames); }
+bool EventScreenShown() { return g_eventPresenter->ShowsScreen(); }
 
 u32 RunEventScript(u32 number, std::initializer_list<u32> officers)
 {

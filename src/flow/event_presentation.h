@@ -46,6 +46,9 @@ public:
     virtual void WaitMusic() = 0;
     virtual void Pause(u32 tenths) = 0;
     virtual void WaitFrames(u32 frames) = 0;
+    // Whether anybody sees the screen. A presenter for runs without one answers no, and the
+    // events then leave out what they would only draw (a notice's panel of names).
+    virtual bool ShowsScreen() const { return true; }
 };
 
 // nullptr: the game's own windows.
@@ -80,6 +83,7 @@ void EventMusic(u32 music, bool loop);
 void EventWaitMusic();
 void EventPause(u32 tenths);
 void EventWaitFrames(u32 frames);
+bool EventScreenShown();
 
 // The message formatter's calls with officer and city arguments, and the scripts.
 u32 RunEventScript(u32 number, std::initializer_list<u32> officers = {});

@@ -327,6 +327,16 @@ void ShowCityListEvent(const char* text, const u32* cities, u32 count, u32 index
     if (count == 0) {
         return;
     }
+    const u32 sound = g_cityListEventSounds[index % CITY_LIST_PICTURE_COUNT];
+    if (!EventScreenShown()) {
+        // The same picture and the same wait for a person's city, without the panel.
+        bool playerCity = false;
+        for (u32 i = 0; i < count && !playerCity; ++i) {
+            playerCity = IsPlayerCity(cities[i]);
+        }
+        TellUnderPictureText(index, text, sound, playerCity);
+        return;
+    }
     i32 height = static_cast<i32>((count - 1) / CITY_LIST_NAMES_PER_LINE * 20 + 32);
     i32 x = (g_screenRect.size.x - static_cast<i32>(CITY_LIST_PANEL_WIDTH)) / 16 * 8;
     i32 y = IsCompactScreen() ? 316 : IsStandardScreen() ? 348 : 380;
@@ -342,7 +352,7 @@ void ShowCityListEvent(const char* text, const u32* cities, u32 count, u32 index
         i32 line = static_cast<i32>(i / CITY_LIST_NAMES_PER_LINE);
         PrintPanelText(panel, 8 + 40 * column, 8 + 20 * line, player ? COLOUR_PLAYER_CITY : COLOUR_OTHER_CITY, name);
     }
-    TellUnderPictureText(index, text, g_cityListEventSounds[index % CITY_LIST_PICTURE_COUNT], playerCity);
+    TellUnderPictureText(index, text, sound, playerCity);
     DestroyPanelWindow(panel);
 }
 

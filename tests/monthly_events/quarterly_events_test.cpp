@@ -5,6 +5,7 @@
 
 #include "monthly_events/event_fixture.h"
 #include "flow/quarterly_events.h"
+#include "support/recording_presenter.h"
 #include "support/world_invariants.h"
 #include "toolkit/view.h"
 #include "world/cities.h"
@@ -459,6 +460,43 @@ TEST_F(QuarterlyEventsTest, TheCityListPanelGrowsByLinesOfFiveAndMarksAPersonsCi
     EXPECT_FALSE(Calls()[0].confirm);
     EXPECT_EQ(Calls()[1].sound, 1u);
     EXPECT_TRUE(Calls()[1].confirm) << "a person's city is among them";
+}
+
+// A presenter for runs nobody watches: the pictures it is shown, and whether a window stood in
+// front of any of them.
+class UnwatchedPictures : public QuietPresenter {
+public:
+    void Picture(u32 picture, const char*, u32 sound, bool confirm) override
+    {
+        shown.push_back({picture, sound, confirm});
+        windowInFront = windowInFront || g_windowManager.front != nullptr;
+    }
+    struct Shown {
+        u32 picture;
+        u32 sound;
+        bool confirm;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    bool windowInFront = false;
+};
+
+TEST_F(QuarterlyEventsTest, TheCityListOfARunNobodyWatchesShowsThePictureWithoutItsPanel)
+{
+    u32 player = world().AddForce(1);
+    MakePlayer(player);
+    UnwatchedPictures unwatched;
+    SetEventPresenter(&unwatched);
+    const u32 other[] = {5};
+    ShowCityListEvent("", other, 1, CITY_LIST_GOOD_HARVEST);
+    const u32 six[] = {1, 2, 3, 4, 5, 6};
+    ShowCityListEvent("", six, 6, CITY_LIST_BAD_HARVEST);
+    SetEventPresenter(nullptr);
+    // The pictures, sounds and waits of the drawn list above: only the panel is left out.
+    const std::vector<UnwatchedPictures::Shown> expected = {{CITY_LIST_GOOD_HARVEST, 0, false},
+                                                            {CITY_LIST_BAD_HARVEST, 1, true}};
+    EXPECT_EQ(unwatched.shown, expected);
+    EXPECT_FALSE(unwatched.windowInFront);
 }
 
 }  // namespace

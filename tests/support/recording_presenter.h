@@ -39,6 +39,7 @@ public:
     void WaitMusic() override {}
     void Pause(u32) override {}
     void WaitFrames(u32) override {}
+    bool ShowsScreen() const override { return false; }
 
     std::deque<bool> answers;  // questions in order
     bool answerWhenOut = false;
