@@ -95,6 +95,7 @@ void RestoreReadPosition(uint32_t saved)
 {
     g_messageEngine.readPosition = saved & ~CACHED_POSITION_BIT;
     g_messageEngine.readingCachedBlock = (saved & CACHED_POSITION_BIT) != 0;
+    SelectMessageReadRegion();
 }
 
 bool PushMessageValue(uint32_t value)
@@ -441,6 +442,16 @@ const char* FormatLocated(uint32_t number)
     return e.outputBuffer;
 }
 
+bool LoadBlockInto(uint32_t block, uint32_t offset, uint32_t capacity, uint32_t& size)
+{
+    uint8_t* mem = MessageMemory();
+    if (mem == nullptr) return false;
+    int32_t loaded = (s_blockReader != nullptr ? s_blockReader : ReadMessageFileBlock)(block, mem + offset, capacity);
+    if (loaded < 0 || static_cast<uint32_t>(loaded) > capacity) return false;
+    size = static_cast<uint32_t>(loaded);
+    return true;
+}
+
 template <typename T, size_t N>
 void CopyArgs(T (&vars)[N], std::span<const T> args)
 {
@@ -457,15 +468,14 @@ void SetMessageBlockReader(MessageBlockReader reader)
 
 void EndMessageRun() { g_messageEngine.endFlag = true; }
 
-// A pool not yet allocated (or too small) is allocated first, as every read of the memory does.
-int PeekMessageByteAllocating()
+// A pool not yet allocated is allocated first, as every read of the memory does; the runs
+// start by locating their message, so a pool freed and allocated anew between runs is seen.
+void SelectMessageReadRegion()
 {
-    const MessageEngine& e = g_messageEngine;
-    const uint32_t start = e.readingCachedBlock ? MESSAGE_CACHED_BLOCK_OFFSET : 0;
-    const uint32_t size = e.readingCachedBlock ? e.cachedBlockSize : e.block0Size;
-    const uint8_t* mem = MessageMemory();
-    if (e.readPosition - start >= size || mem == nullptr) return -1;  // before start wraps round
-    return mem[e.readPosition];
+    MessageEngine& e = g_messageEngine;
+    e.readData = MessageMemory();
+    e.readStart = e.readingCachedBlock ? MESSAGE_CACHED_BLOCK_OFFSET : 0;
+    e.readSize = e.readData == nullptr ? 0 : e.readingCachedBlock ? e.cachedBlockSize : e.block0Size;
 }
 
 bool SkipMessageByteIf(int c)
@@ -493,13 +503,10 @@ bool LoadMessageBlock(uint32_t block)
     uint32_t& size = block == 0 ? e.block0Size : e.cachedBlockSize;
     size = 0;
     if (block != 0) e.currentBlock = 0;
-    uint8_t* mem = MessageMemory();
-    if (mem == nullptr) return false;
-    int32_t loaded = (s_blockReader != nullptr ? s_blockReader : ReadMessageFileBlock)(block, mem + offset, capacity);
-    if (loaded < 0 || static_cast<uint32_t>(loaded) > capacity) return false;
-    size = static_cast<uint32_t>(loaded);
-    if (block != 0) e.currentBlock = block;
-    return true;
+    const bool loaded = LoadBlockInto(block, offset, capacity, size);
+    if (loaded && block != 0) e.currentBlock = block;
+    SelectMessageReadRegion();
+    return loaded;
 }
 
 bool LocateMessage(uint32_t number)
@@ -524,6 +531,7 @@ bool LocateMessage(uint32_t number)
     if (offset >= size) return false;
     e.readPosition = base + offset;
     e.readingCachedBlock = block != 0;
+    SelectMessageReadRegion();
     return true;
 }
 

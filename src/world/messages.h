@@ -86,6 +86,12 @@ struct MessageEngine {
     uint32_t nesting;  // operand and nested-message depth of the current evaluation
     uint32_t jumps;  // jumps and nested messages since the run began
     bool limitReached;  // a limit of nesting or jumps ended the run: every nested level ends too
+    // The region the read position lies in, bounded by its loaded block; set whenever the
+    // position moves to another region or a block is loaded, so that a byte is read with one
+    // comparison. No message memory: an empty region.
+    const uint8_t* readData;
+    uint32_t readStart;
+    uint32_t readSize;
 };
 
 extern MessageEngine g_messageEngine;
@@ -155,19 +161,14 @@ struct MessagePrintText {
 bool LocateMessage(uint32_t number);
 bool LoadMessageBlock(uint32_t block);
 void RunMessageCode();
-int PeekMessageByteAllocating();
-// The next byte without taking it; -1 past the block. The scripts read every byte through
-// here, so the common case (the pool allocated whole) is read in place without a call.
+// Bounds the reads by the block the read position lies in (see MessageEngine::readData).
+void SelectMessageReadRegion();
+// The next byte without taking it; -1 past the block. The scripts read every byte through here.
 inline int PeekMessageByte()
 {
-    if (g_messageMem.kind == MEMORY_KIND_NONE || g_messageMem.size < MESSAGE_MEM_SIZE) {
-        return PeekMessageByteAllocating();
-    }
     const MessageEngine& e = g_messageEngine;
-    const uint32_t start = e.readingCachedBlock ? MESSAGE_CACHED_BLOCK_OFFSET : 0;
-    const uint32_t size = e.readingCachedBlock ? e.cachedBlockSize : e.block0Size;
-    if (e.readPosition - start >= size || g_messageMem.data == nullptr) return -1;  // before start wraps round
-    return g_messageMem.data[e.readPosition];
+    if (e.readPosition - e.readStart >= e.readSize) return -1;  // before the start wraps round
+    return e.readData[e.readPosition];
 }
 void EndMessageRun();
 // -1 past the loaded block (the run then ends).
