@@ -61,11 +61,15 @@ public:
         const u32* at_;
     };
 
+    // Only the end mark: the queries write the ids before it, and nothing reads past it (the
+    // month makes many of these lists of 401, and clearing them all cost it dearly).
+    IdList() { ids_[0] = END; }
+
     operator u32*() { return ids_; }
     operator const u32*() const { return ids_; }
     Iterator begin() const { return Iterator(ids_); }
     EndMark end() const { return {}; }
 
 private:
-    u32 ids_[CAPACITY + 1] = {END};
+    u32 ids_[CAPACITY + 1];
 };

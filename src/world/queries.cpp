@@ -12,8 +12,8 @@ namespace {
 // Keeps the candidates of one query: weight, picks, output list and count.
 class QueryCollector {
 public:
-    QueryCollector(bool pickMin, bool pickMax, QueryWeight weight, u32* out)
-        : pickMin_(pickMin), pickMax_(pickMax), weight_(weight), out_(out)
+    QueryCollector(bool pickMin, bool pickMax, QueryWeight weight, u32* out, u32 none)
+        : pickMin_(pickMin), pickMax_(pickMax), weight_(weight), list_(out, none), none_(none)
     {}
 
     void Offer(u32 id)
@@ -48,21 +48,15 @@ public:
                 maxId_ = id;
             }
         }
-        if (out_ != nullptr) {
-            out_[count_] = id;
-        }
-        ++count_;
+        list_.Add(id);
     }
 
     // Terminates the list and returns the count; the picks are none when nothing was recorded.
-    u32 Finish(u32 none, u32& minPick, u32& maxPick)
+    u32 Finish(u32& minPick, u32& maxPick)
     {
-        if (out_ != nullptr) {
-            out_[count_] = none;
-        }
-        minPick = min_ == NOTHING ? none : minId_;
-        maxPick = max_ == NOTHING ? none : maxId_;
-        return count_;
+        minPick = min_ == NOTHING ? none_ : minId_;
+        maxPick = max_ == NOTHING ? none_ : maxId_;
+        return list_.Finish();
     }
 
 private:
@@ -70,54 +64,71 @@ private:
     bool pickMin_;
     bool pickMax_;
     QueryWeight weight_;
-    u32* out_;
-    u32 count_ = 0;
+    IdListWriter list_;
+    u32 none_;
     u64 min_ = NOTHING;
     u64 max_ = NOTHING;
     u32 minId_ = 0;
     u32 maxId_ = 0;
 };
 
-bool IsOfficerCandidate(u32 officer) { return !IsOfficerDead(officer) && !IsOfficerWaiting(officer); }
+// The query's test on a record in hand, its mask read once: the scans test every record of the
+// table, and reading its fields in place saves an accessor call for each. Dead and waiting
+// officers never match.
+class OfficerMatch {
+public:
+    explicit OfficerMatch(u32 mask)
+        : refused_(((mask & QUERY_NOT_ACTED) ? STATE_FLAG_ACTED : 0u) |
+                   ((mask & QUERY_NO_GOVERNORS) ? STATE_FLAG_GOVERNOR : 0u)),
+          duties_((mask >> QUERY_DUTY_SHIFT) & MANAGER_DUTIES_MASK),
+          // The statuses the mask asks for, one bit each, so that one test answers for all of them.
+          statuses_(((mask & QUERY_ORDINARY) ? 1u << OFFICER_STATUS_ORDINARY : 0u) |
+                    ((mask & QUERY_COUNSELLOR) ? 1u << OFFICER_STATUS_COUNSELLOR : 0u) |
+                    ((mask & QUERY_RULER) ? 1u << OFFICER_STATUS_RULER : 0u) |
+                    ((mask & QUERY_FREE) ? 1u << OFFICER_STATUS_FREE : 0u) |
+                    ((mask & QUERY_UNDISCOVERED) ? 1u << OFFICER_STATUS_UNDISCOVERED : 0u) |
+                    ((mask & QUERY_TRAVELLING) ? 1u << OFFICER_STATUS_TRAVELLING : 0u)),
+          noRulers_((mask & QUERY_NO_RULERS) != 0),
+          titled_((mask & QUERY_TITLED) != 0),
+          governors_((mask & QUERY_GOVERNOR) != 0)
+    {}
 
-// The query's test on a record in hand: the scans test every record of the table, and reading
-// its fields in place saves an accessor call for each.
-bool MatchOfficerRecord(u32 mask, u32 officer, const OfficerState& s)
-{
-    const u32 flags = s.stateFlags;
-    if ((mask & QUERY_NOT_ACTED) && (flags & STATE_FLAG_ACTED)) {
-        return false;
+    bool Candidate(const OfficerState& s) const
+    {
+        const u32 status = s.stateFlags & STATE_STATUS_MASK;
+        return status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING;
     }
-    if ((mask & QUERY_NO_RULERS) && s.force != NO_FORCE && GetForceRuler(s.force) == officer) {
-        return false;
-    }
-    const bool governor = (flags & STATE_FLAG_GOVERNOR) != 0;
-    if ((mask & QUERY_NO_GOVERNORS) && governor) {
-        return false;
-    }
-    const u32 duties = (mask >> QUERY_DUTY_SHIFT) & MANAGER_DUTIES_MASK;
-    if (duties != 0 && (s.dutiesAndCharacter & duties) == 0) {
-        return false;
-    }
-    // The statuses the mask asks for, one bit each, so that one test answers for all of them.
-    const u32 statuses = ((mask & QUERY_ORDINARY) ? 1u << OFFICER_STATUS_ORDINARY : 0) |
-                         ((mask & QUERY_COUNSELLOR) ? 1u << OFFICER_STATUS_COUNSELLOR : 0) |
-                         ((mask & QUERY_RULER) ? 1u << OFFICER_STATUS_RULER : 0) |
-                         ((mask & QUERY_FREE) ? 1u << OFFICER_STATUS_FREE : 0) |
-                         ((mask & QUERY_UNDISCOVERED) ? 1u << OFFICER_STATUS_UNDISCOVERED : 0) |
-                         ((mask & QUERY_TRAVELLING) ? 1u << OFFICER_STATUS_TRAVELLING : 0);
-    const u32 status = flags & STATE_STATUS_MASK;
-    return (statuses >> status & 1) != 0 || ((mask & QUERY_TITLED) && s.title != NO_TITLE) ||
-           ((mask & QUERY_GOVERNOR) && governor);
-}
 
-void WalkOfficerList(u32 head, u32 mask, QueryCollector& collector)
+    bool operator()(u32 officer, const OfficerState& s) const
+    {
+        const u32 flags = s.stateFlags;
+        if ((flags & refused_) != 0 || (duties_ != 0 && (s.dutiesAndCharacter & duties_) == 0)) {
+            return false;
+        }
+        if (noRulers_ && s.force != NO_FORCE && GetForceRuler(s.force) == officer) {
+            return false;
+        }
+        return (statuses_ >> (flags & STATE_STATUS_MASK) & 1) != 0 || (titled_ && s.title != NO_TITLE) ||
+               (governors_ && (flags & STATE_FLAG_GOVERNOR) != 0);
+    }
+
+private:
+    u32 refused_;  // state flags that refuse an officer
+    u32 duties_;
+    u32 statuses_;
+    bool noRulers_;
+    bool titled_;
+    bool governors_;
+};
+
+void WalkOfficerList(u32 head, const OfficerMatch& match, QueryCollector& collector)
 {
     u32 steps = 0;
     for (u32 officer = head; IsOfficerIdValid(officer) && steps < MAX_OFFICERS; ++steps) {
         // The next link is read first, so the weight routine may move the candidate elsewhere.
-        u32 next = GetOfficerState(officer)->nextOfficer;
-        if (IsOfficerCandidate(officer) && MatchOfficerRecord(mask, officer, g_officerStates[officer - 1])) {
+        const OfficerState& s = g_officerStates[officer - 1];
+        const u32 next = s.nextOfficer;
+        if (match.Candidate(s) && match(officer, s)) {
             collector.Offer(officer);
         }
         officer = next;
@@ -151,13 +162,13 @@ bool MatchOwnership(u32 mask, bool same, bool other, bool unowned)
 template <typename Match>
 u32 ListMatchingCities(u32 mask, QueryWeight weight, u32* out, Match match)
 {
-    QueryCollector collector(mask & CITY_QUERY_PICK_MIN, mask & CITY_QUERY_PICK_MAX, weight, out);
+    QueryCollector collector(mask & CITY_QUERY_PICK_MIN, mask & CITY_QUERY_PICK_MAX, weight, out, NO_CITY);
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
         if (match(city)) {
             collector.Offer(city);
         }
     }
-    return collector.Finish(NO_CITY, g_queryPicks.cityMin, g_queryPicks.cityMax);
+    return collector.Finish(g_queryPicks.cityMin, g_queryPicks.cityMax);
 }
 
 }  // namespace
@@ -173,7 +184,7 @@ void ResetQueries()
 
 // ---- matching -------------------------------------------------------------------------------
 
-bool MatchOfficerQuery(u32 mask, u32 officer) { return MatchOfficerRecord(mask, officer, *GetOfficerState(officer)); }
+bool MatchOfficerQuery(u32 mask, u32 officer) { return OfficerMatch(mask)(officer, *GetOfficerState(officer)); }
 
 bool MatchCityToCity(u32 mask, u32 r, u32 city)
 {
@@ -241,29 +252,30 @@ u32 ListCityOfficersWeighted(u32 mask, u32 city, QueryWeight weight, u32* out)
         }
         return 0;
     }
-    QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out);
-    WalkOfficerList(GetCityFirstOfficer(city), mask, collector);
+    QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out, NO_OFFICER);
+    const OfficerMatch match(mask);
+    WalkOfficerList(GetCityFirstOfficer(city), match, collector);
     if (mask & QUERY_FREE) {
-        WalkOfficerList(GetCityFirstFreeOfficer(city), mask, collector);
+        WalkOfficerList(GetCityFirstFreeOfficer(city), match, collector);
     }
     if (mask & QUERY_UNDISCOVERED) {
-        WalkOfficerList(GetCityFirstUndiscoveredOfficer(city), mask, collector);
+        WalkOfficerList(GetCityFirstUndiscoveredOfficer(city), match, collector);
     }
     if (mask & QUERY_TRAVELLING) {
-        WalkOfficerList(GetCityFirstTravellingOfficer(city), mask, collector);
+        WalkOfficerList(GetCityFirstTravellingOfficer(city), match, collector);
     }
-    return collector.Finish(NO_OFFICER, g_queryPicks.officerMin, g_queryPicks.officerMax);
+    return collector.Finish(g_queryPicks.officerMin, g_queryPicks.officerMax);
 }
 
 u32 ListCityOfficers(u32 mask, u32 city, u32* out) { return ListCityOfficersWeighted(mask, city, nullptr, out); }
 
 u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
 {
-    QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out);
+    QueryCollector collector(mask & QUERY_PICK_MIN, mask & QUERY_PICK_MAX, weight, out, NO_OFFICER);
+    const OfficerMatch match(mask);
     const auto offer = [&](u32 i) {
         const OfficerState& s = g_officerStates[i];
-        const u32 status = s.stateFlags & STATE_STATUS_MASK;
-        if (status != OFFICER_STATUS_DEAD && status != OFFICER_STATUS_WAITING && MatchOfficerRecord(mask, i + 1, s)) {
+        if (match.Candidate(s) && match(i + 1, s)) {
             collector.Offer(i + 1);
         }
     };
@@ -276,7 +288,7 @@ u32 ListForceOfficersWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
             offer(o - 1);
         }
     }
-    return collector.Finish(NO_OFFICER, g_queryPicks.officerMin, g_queryPicks.officerMax);
+    return collector.Finish(g_queryPicks.officerMin, g_queryPicks.officerMax);
 }
 
 u32 ListForceOfficers(u32 mask, u32 force, u32* out) { return ListForceOfficersWeighted(mask, force, nullptr, out); }
@@ -325,23 +337,17 @@ u32 ListForceCitiesWeighted(u32 mask, u32 force, QueryWeight weight, u32* out)
     const bool other = MatchOwnership(mask, false, true, false);
     const bool unowned = MatchOwnership(mask, false, false, true);
     const bool neither = MatchOwnership(mask, false, false, false);
-    u32 count = 0;
+    IdListWriter list(out, NO_CITY);
     for (u32 i = 0; i < MAX_CITIES; ++i) {
         const u32 owner = g_cityStates[i].owner;
         const bool match = owner == NO_FORCE ? unowned : !hasForce ? neither : owner == force ? same : other;
         if (match) {
-            if (out != nullptr) {
-                out[count] = i + 1;
-            }
-            ++count;
+            list.Add(i + 1);
         }
-    }
-    if (out != nullptr) {
-        out[count] = NO_CITY;
     }
     g_queryPicks.cityMin = NO_CITY;
     g_queryPicks.cityMax = NO_CITY;
-    return count;
+    return list.Finish();
 }
 u32 ListForceCities(u32 mask, u32 force, u32* out) { return ListForceCitiesWeighted(mask, force, nullptr, out); }
 
@@ -349,7 +355,7 @@ u32 ListForceCities(u32 mask, u32 force, u32* out) { return ListForceCitiesWeigh
 
 u32 ListForcesWeighted(u32 mask, u32 referenceForce, QueryWeight weight, u32* out)
 {
-    QueryCollector collector(mask & FORCE_QUERY_PICK_MIN, mask & FORCE_QUERY_PICK_MAX, weight, out);
+    QueryCollector collector(mask & FORCE_QUERY_PICK_MIN, mask & FORCE_QUERY_PICK_MAX, weight, out, NO_FORCE);
     bool emptySlots = (mask & FORCE_QUERY_EMPTY_SLOTS) != 0;
     for (u32 force = 1; force <= MAX_FORCES; ++force) {
         if (force == referenceForce || IsForceSlotEmpty(force) != emptySlots) {
@@ -359,7 +365,7 @@ u32 ListForcesWeighted(u32 mask, u32 referenceForce, QueryWeight weight, u32* ou
             collector.Offer(force);
         }
     }
-    return collector.Finish(NO_FORCE, g_queryPicks.forceMin, g_queryPicks.forceMax);
+    return collector.Finish(g_queryPicks.forceMin, g_queryPicks.forceMax);
 }
 
 u32 ListForces(u32 mask, u32 referenceForce, u32* out)
