@@ -34,6 +34,7 @@
 #include "toolkit/popup_menu.h"
 #include "toolkit/view.h"
 #include "war/battle_graphics.h"
+#include "war/battle_state.h"
 #include "war/startup_calls.h"
 #include "world/cities.h"
 #include "world/game_state.h"
@@ -232,6 +233,12 @@ void InitGame()
     // A game that ended inside a dialog (the program's end, a lost game) leaves its modal
     // results stacked; the next one starts with none.
     ResetModalState();
+    // The window ticks count from the program's clock: a tick left due from an earlier run's
+    // clock would hold back every tick (and every wait on one) until the new clock got there.
+    g_windowManager.nextTickTime = 0;
+    // No battle is on, and the computer's battle plan of an earlier game names an officer of
+    // that game: clearing it later would change an officer of this one.
+    ResetBattle();
     // Without graphics there is nothing to show a message on.
     if (!InitSystem()) EndProcess(EXIT_POOL_FAILURE);
     // The audio output and the system font open while the screen is prepared and the data files

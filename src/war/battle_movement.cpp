@@ -47,7 +47,8 @@ constexpr u32 DISORDER_SOUND = 30;
 constexpr u32 TERRAIN_CLASS_WATER = 2;
 
 // The order in which a moving unit tries the four directions, kept between moves.
-std::array<u32, 4> g_directionOrder = {1, 2, 3, 4};
+constexpr std::array<u32, 4> FIRST_DIRECTION_ORDER = {1, 2, 3, 4};
+std::array<u32, 4> g_directionOrder = FIRST_DIRECTION_ORDER;
 
 bool OnGridCell(i64 x, i64 y) { return x >= 0 && y >= 0 && x < BATTLE_COLUMNS && y < BATTLE_ROWS; }
 
@@ -273,6 +274,8 @@ std::array<u32, 4> ShuffleStepDirections()
     ReshuffleDirections();
     return g_directionOrder;
 }
+
+void ResetStepDirections() { g_directionOrder = FIRST_DIRECTION_ORDER; }
 
 u32 GetEnterCost(u32 officer, u32 x, u32 y)
 {

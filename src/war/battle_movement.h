@@ -49,6 +49,8 @@ u32 StepCellAny(u32& x, u32& y, u32 direction);  // also onto no ground (then 1)
 u32 GetClassEnterCost(u32 cls, u32 kind);
 // The four step directions in the order a moving unit tries them, reshuffled first.
 std::array<u32, 4> ShuffleStepDirections();
+// Back to the order of the first move of the program.
+void ResetStepDirections();
 u32 GetEnterCost(u32 officer, u32 x, u32 y);
 // The same for ground of the terrain kind that does not burn.
 u32 GetTerrainEnterCost(u32 officer, u32 kind);

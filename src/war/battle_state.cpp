@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "war/battle_ai.h"
+#include "war/battle_movement.h"
 #include "war/battle_units.h"
 #include "world/cities.h"
 #include "world/forces.h"
@@ -93,6 +94,7 @@ void ResetBattle()
 {
     g_battle = g_resetBattle;
     ResetBattleAi();
+    ResetStepDirections();
 }
 
 void ResetBattleRecords()

@@ -167,7 +167,7 @@ extern u32& g_defendingForce;
 extern u32& g_attackingForce;
 
 // Everything back to the state before any war: records, grids, globals, no target city, no
-// computer's assessment or plan.
+// computer's assessment or plan, the moves' first order of directions.
 void ResetBattle();
 // When a war starts: units, sides and castle cells.
 void ResetBattleRecords();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "war/battle_combat.h"
 #include "war/battle_fixture.h"
 #include "war/battle_loop.h"
@@ -303,6 +305,22 @@ TEST_F(BattleTest, TheBattleRandomRepeatsWithinADay)
         EXPECT_EQ(RollBattleChance(50, key, 3), chance);
     }
     EXPECT_FALSE(RollBattleChance(0, 1, 1));
+}
+
+// The order of directions carries from move to move and from battle to battle, but a new
+// game's battles start from the program's first order, whatever the last game left.
+TEST_F(BattleTest, TheResetPutsTheStepDirectionsBackInTheirFirstOrder)
+{
+    const std::array<u32, 4> first = ShuffleStepDirections();
+    bool changed = false;
+    for (u32 day = 1; day <= 5; ++day) {
+        g_battleDay = day;
+        changed = ShuffleStepDirections() != first || changed;
+    }
+    ASSERT_TRUE(changed) << "the shuffle keeps no order of its own";
+    StartBattle();  // the same battle again, from the reset
+    g_battleDay = 0;
+    EXPECT_EQ(ShuffleStepDirections(), first);
 }
 
 TEST_F(BattleTest, StepsStayOnTheGroundOfTheGrid)

@@ -7,7 +7,6 @@
 #include "platform/shell.h"
 #include "support/golden.h"
 #include "support/main_map_start.h"
-#include "toolkit/view.h"
 #include "war/battle_graphics.h"
 #include "war/battle_map.h"
 #include "war/battle_units.h"
@@ -22,9 +21,6 @@ ShownBattleStart::ShownBattleStart(int displayWidth, int displayHeight)
     SetDataDirectory(FreeDataSetDirectory().c_str());
     dialogs.emplace(std::vector<int>{}, std::vector<u32>{0}, 0);
     headless::SetUsableDisplaySize(displayWidth, displayHeight);
-    // The virtual clock starts again with each test: a tick due later in an earlier test's time
-    // would hold back every tick of this one (hover, blinking).
-    g_windowManager.nextTickTime = 0;
     EXPECT_EQ(InitInstance(1, 0), 1);
     EXPECT_FALSE(harness.Run([] { InitGame(); }).has_value());
 }
