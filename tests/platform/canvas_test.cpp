@@ -388,17 +388,8 @@ TEST_F(CanvasTest, RealFontScreenshotGolden)
     canvas.PrintCanvasTextAt(16, 12, "群雄割据，天下三分。"_gbk);
     canvas.SetCanvasTextColour(14);
     canvas.PrintCanvasTextAt(16, 36, "Year 190, Spring: 47 cities.");
-    IndexedImage shot = HeadlessHarness::CaptureScreen();
-    shot.height = 64;
-    shot.pixels.resize(static_cast<size_t>(shot.width * shot.height));
-    IndexedImage doubled = shot;
-    doubled.width *= 2;
-    doubled.height *= 2;
-    doubled.pixels.assign(static_cast<size_t>(doubled.width * doubled.height), 0);
-    for (int y = 0; y < doubled.height; ++y)
-        for (int x = 0; x < doubled.width; ++x)
-            doubled.pixels[static_cast<size_t>(y * doubled.width + x)] =
-                shot.pixels[static_cast<size_t>((y / 2) * shot.width + x / 2)];
+    const IndexedImage shot = HeadlessHarness::CaptureScreen();
+    const IndexedImage doubled = DoubleArea(shot, 0, 0, shot.width, 64);
     EXPECT_TRUE(WriteIndexedPng(TestArtifactPath("font_screenshot", "canvas_real_font_2x.png"), doubled));
     bool madeWith =
         wide.find("wenquanyi_12pt.pcf") != std::string::npos && narrow.find("unifont.otf") != std::string::npos;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,8 +62,7 @@ protected:
     {
         ResetStartup();
         HostSelectGlyphSource(HOST_GLYPHS_SYSTEM_FONT);
-        realFont_ = !std::string(HostWideGlyphFontFile()).empty();
-        if (!realFont_) HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
+        if (std::string(HostWideGlyphFontFile()).empty()) HostSelectGlyphSource(HOST_GLYPHS_SYNTHETIC);
         ASSERT_TRUE(StartFreeDataSetGame(harness, 0, dialogs));
         world.emplace();
         person = world->AddForce(20, {.name = "甄守成", .fame = 2500, .experience = 9000});
@@ -108,19 +106,13 @@ protected:
     {
         const IndexedImage doubled =
             DoubleArea(HeadlessHarness::CaptureScreen(), Centred(w, 640), Centred(h, 480), w, h);
-        WriteIndexedPng(TestArtifactPath("info_screens_2x", name + ".png"), doubled);
-        const std::string wide = HostWideGlyphFontFile(), narrow = HostNarrowGlyphFontFile();
-        const bool madeWith = realFont_ && wide.find("wenquanyi_12pt.pcf") != std::string::npos &&
-                              narrow.find("unifont.otf") != std::string::npos;
-        if (!madeWith && !std::getenv("HESHUAN_UPDATE_GOLDEN")) return;
-        EXPECT_TRUE(MatchesGolden(doubled, name));
+        EXPECT_TRUE(MatchesRealFontGolden(doubled, name, "info_screens_2x"));
     }
 
     HeadlessHarness harness;
     std::optional<DialogWatch> dialogs;
     std::optional<WorldFixture> world;
     std::vector<std::string> drawn;
-    bool realFont_ = false;
     u32 person = 0, other = 0;
 };
 
