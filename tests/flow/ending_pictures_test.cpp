@@ -17,21 +17,6 @@
 
 namespace {
 
-IndexedImage Doubled(const IndexedImage& image)
-{
-    IndexedImage out = image;
-    out.width = image.width * 2;
-    out.height = image.height * 2;
-    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            out.pixels[static_cast<size_t>(y) * out.width + x] =
-                image.pixels[static_cast<size_t>(y / 2) * image.width + x / 2];
-        }
-    }
-    return out;
-}
-
 bool SameColour(HostRgb a, HostRgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 class EndingPicturesTest : public FlowTest {
@@ -79,7 +64,7 @@ TEST_F(EndingPicturesTest, TheUnificationSceneShowsInTheColoursItWasDrawnFor)
         const std::array<u8, 3> meant = EndingPictureColour(v);
         EXPECT_TRUE(SameColour(shown.palette[v], {meant[0], meant[1], meant[2]})) << "value " << int(v);
     }
-    EXPECT_TRUE(MatchesGolden(Doubled(shown), "ending_picture_2x"));
+    EXPECT_TRUE(MatchesGolden(DoubleArea(shown, 0, 0, shown.width, shown.height), "ending_picture_2x"));
 }
 
 TEST_F(EndingPicturesTest, TheClosingLogoDecodesToItsPaintingWithItsOwnColours)
@@ -118,7 +103,7 @@ TEST_F(EndingPicturesTest, TheClosingLogoDecodesToItsPaintingWithItsOwnColours)
     for (int c = 0; c < 16; ++c) {
         EXPECT_TRUE(SameColour(shown.palette[16 + c], headerColour(c))) << "colour " << c;
     }
-    EXPECT_TRUE(MatchesGolden(Doubled(shown), "closing_logo_2x"));
+    EXPECT_TRUE(MatchesGolden(DoubleArea(shown, 0, 0, shown.width, shown.height), "closing_logo_2x"));
 }
 
 }  // namespace
