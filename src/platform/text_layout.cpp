@@ -148,6 +148,8 @@ Rect GameAreaOfScreen(const Rect& screen)
     return Rect{{(screen.size.x - 640) / 2, (screen.size.y - height) / 2}, {640, height}};
 }
 
+i32 CentredWindowStart(i32 size, i32 span) { return ((span - size) / 2 + 7) / 8 * 8; }
+
 bool IsCompactScreen() { return g_screenRect.size.y == 400; }
 
 bool IsWideScreen() { return g_screenRect.size.x == 800; }

@@ -43,6 +43,9 @@ bool IsStandardScreen();  // neither (640 x 480)
 
 // The game area of a screen: 640 x min(height, 400), centred (positions round down).
 Rect GameAreaOfScreen(const Rect& screen);
+// Where a window `size` long starts when centred in `span` (a screen's width or height): half of
+// what is left, rounded up to a multiple of 8, as the game places the windows it centres.
+i32 CentredWindowStart(i32 size, i32 span);
 
 // ---- Sorting and shuffling ------------------------------------------------------------------
 

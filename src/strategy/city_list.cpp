@@ -408,8 +408,8 @@ void InitCityMap(CitySelectWindow* w, const u32* ids, u32 mode, u32 limit, u32 f
 {
     i32 x = g_cityMapPosition.x, y = g_cityMapPosition.y;
     if (x == 0xFFFF || y == 0xFFFF) {
-        x = ((g_screenRect.size.x - static_cast<i32>(CITY_MAP_SIZE)) / 2 + 7) / 8 * 8;
-        y = ((g_screenRect.size.y - static_cast<i32>(CITY_MAP_SIZE)) / 2 + 7) / 8 * 8;
+        x = CentredWindowStart(static_cast<i32>(CITY_MAP_SIZE), g_screenRect.size.x);
+        y = CentredWindowStart(static_cast<i32>(CITY_MAP_SIZE), g_screenRect.size.y);
     }
     InitFramedWindow(w, x, y, CITY_MAP_SIZE, CITY_MAP_SIZE, MAP_WINDOW_FLAGS, MAP_FRAME_FLAGS);
     w->mode = mode;

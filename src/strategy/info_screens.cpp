@@ -42,8 +42,6 @@ constexpr i32 BAR_HEIGHT = 6;
 constexpr u8 BAR_TILE[8] = {0, 168, 0, 255, 0, 255, 0, 255};
 constexpr int TRANSPARENT_TEXT = 4;
 
-i32 RoundUpTo8(i32 v) { return (v + 7) / 8 * 8; }
-
 // Lines of a w x h grid of 40 x 20 cells from (x, y).
 void DrawCellGrid(Canvas& c, i32 x, i32 y, i32 columns, i32 rows)
 {
@@ -126,8 +124,8 @@ void InfoWindow::OpenAtPlace(RememberedPlace* where, i32 w, i32 h)
         x = std::clamp(where->x, 0, std::max(0, screen.size.x - w)) / 8 * 8;
         y = std::clamp(where->y, 0, std::max(0, screen.size.y - h));
     } else {
-        x = RoundUpTo8((screen.size.x - w) / 2);
-        y = RoundUpTo8((screen.size.y - h) / 2);
+        x = CentredWindowStart(w, screen.size.x);
+        y = CentredWindowStart(h, screen.size.y);
     }
     MoveTo(screen.pos.x + x, screen.pos.y + y, w, h);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gbk.h"
+#include "platform/text_layout.h"
 #include "screens/faces.h"
 #include "strategy/main_map_state.h"
 #include "strategy/map_drawing.h"
@@ -110,7 +111,7 @@ void ShowCommandForm(SpeechBoxWindow* box, CommandForm* form)
     const i32 w = MapScreenWidth(), h = MapScreenHeight();
     Point at = g_speechBoxPosition;
     if (at.x == 0xFFFF) {
-        at = {((w - width) / 2 + 7) / 8 * 8, ((h - height) / 2 + 7) / 8 * 8};
+        at = {CentredWindowStart(width, w), CentredWindowStart(height, h)};
     }
     if (box->ok != nullptr && box->cancel != nullptr) {
         if (form->cancellable) {

@@ -386,9 +386,8 @@ void ExecuteMessageAction()
         case ACTION_CLOSE_PICTURE: CloseSlot(EVENT_PICTURE_SLOT); break;
         case ACTION_NOTICE_AT: Presenter().Notice(ops.text, GameAreaY(v[0])); break;
         case ACTION_SHOW_ITEM: {
-            Rect screen = g_screenRect;
-            int32_t x = ((screen.size.x - ITEM_WINDOW_SIZE) / 2 + 7) / 8 * 8;
-            int32_t y = ((screen.size.y - ITEM_WINDOW_SIZE) / 2 + 7) / 8 * 8;
+            const int32_t x = CentredWindowStart(ITEM_WINDOW_SIZE, g_screenRect.size.x);
+            const int32_t y = CentredWindowStart(ITEM_WINDOW_SIZE, g_screenRect.size.y);
             FillSlot(ITEM_PICTURE_SLOT, [&] { return Presenter().OpenItem(x, y, v[0]); });
             break;
         }

@@ -206,6 +206,21 @@ TEST(ScreenModes, TheGameAreaIsCentredAndAtMost400High)
     }
 }
 
+// Centred windows land on the 8-pixel grid, the odd pixels of the room left going to the right.
+TEST(ScreenModes, ACentredWindowStartsOnAMultipleOfEight)
+{
+    const struct {
+        i32 size, span, start;
+    } cases[] = {
+        {264, 640, 192},  // the room splits evenly on the grid
+        {100, 640, 272},  // 270 rounds up
+        {99, 400, 152},  // 150 rounds up
+        {320, 592, 136},  // an 800 x 592 screen's height
+        {640, 640, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CentredWindowStart(c.size, c.span), c.start) << c.size << " in " << c.span;
+}
+
 TEST(Sorting, OrderPairs)
 {
     u32 keys[2] = {u32(-1), u32(-5)};
