@@ -2,9 +2,11 @@
 // thread (or inside a halt on ours); they only queue a notice, and a halt we asked for queues
 // none: the playing device is taken out of its slot before the halt.
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +24,54 @@ constexpr std::size_t MOVIE_SOUND_LIMIT = SAMPLE_RATE * 2 * 4;
 
 enum class AudioState { Closed, Open, Unavailable };
 AudioState g_audioState = AudioState::Closed;
+
+// SDL_mixer and the codec libraries it brings (about seventy with theirs) cost the launch as much
+// as all the rest the program loads, so they are loaded with the audio output, which opens in
+// the background. Every call below goes through this table, filled before the state is Open.
+// clang-format off
+#define HESHUAN_MIXER_CALLS(X)                                                                     \
+    X(Init) X(Quit) X(OpenAudioDevice) X(CloseAudio) X(AllocateChannels) X(HookMusicFinished)      \
+    X(ChannelFinished) X(SetPostMix) X(LoadMUS) X(FreeMusic) X(PlayMusic) X(PlayingMusic)          \
+    X(HaltMusic) X(LoadWAV) X(PlayChannel) X(Playing) X(HaltChannel) X(FreeChunk)
+// clang-format on
+
+struct MixerCalls {
+#define HESHUAN_MIXER_MEMBER(name) decltype(&Mix_##name) name = nullptr;
+    HESHUAN_MIXER_CALLS(HESHUAN_MIXER_MEMBER)
+#undef HESHUAN_MIXER_MEMBER
+};
+MixerCalls g_mix;
+
+constexpr const char* MIXER_LIBRARY = "libSDL2_mixer-2.0.so.0";
+
+// Without the library there is no sound, as if there were no audio device, and one line on
+// stderr says why.
+bool LoadMixer()
+{
+    static bool tried = false, loaded = false;
+    if (tried) return loaded;
+    tried = true;
+    void* handle = dlopen(MIXER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "heshuan: no sound (%s)\n", dlerror());
+        return false;
+    }
+    MixerCalls calls;
+    bool complete = true;
+#define HESHUAN_MIXER_LOOK_UP(name)                                                   \
+    calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(handle, "Mix_" #name)); \
+    complete = complete && calls.name != nullptr;
+    HESHUAN_MIXER_CALLS(HESHUAN_MIXER_LOOK_UP)
+#undef HESHUAN_MIXER_LOOK_UP
+    if (!complete) {
+        std::fprintf(stderr, "heshuan: no sound (%s lacks a call the game uses)\n", MIXER_LIBRARY);
+        dlclose(handle);
+        return false;
+    }
+    g_mix = calls;
+    loaded = true;
+    return true;
+}
 
 // Opens the output in the background; every use of the mixer joins it first. Joined at the
 // latest when the program ends. An SDL thread, so that what SDL keeps per thread is freed.
@@ -95,14 +145,14 @@ void MixMovieSound(void* /*unused*/, Uint8* stream, int length)
 void StopCdNow()
 {
     g_playingCd.store(0);
-    Mix_HaltMusic();
+    g_mix.HaltMusic();
 }
 
 void StopWaveNow(int device)
 {
     if (g_waveChannelOwner != device) return;
     g_playingWave.store(0);
-    Mix_HaltChannel(WAVE_CHANNEL);
+    g_mix.HaltChannel(WAVE_CHANNEL);
 }
 
 }  // namespace
@@ -114,18 +164,18 @@ namespace {
 void OpenAudioNow()
 {
     g_audioState = AudioState::Unavailable;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
+    if (!LoadMixer() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    g_mix.Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
     // No format changes allowed: SDL converts for the device, so the movie sound can assume ours.
-    if (Mix_OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-        Mix_Quit();
+    if (g_mix.OpenAudioDevice(SAMPLE_RATE, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+        g_mix.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(4);
-    Mix_HookMusicFinished(OnMusicFinished);
-    Mix_ChannelFinished(OnChannelFinished);
-    Mix_SetPostMix(MixMovieSound, nullptr);
+    g_mix.AllocateChannels(4);
+    g_mix.HookMusicFinished(OnMusicFinished);
+    g_mix.ChannelFinished(OnChannelFinished);
+    g_mix.SetPostMix(MixMovieSound, nullptr);
     g_audioState = AudioState::Open;
 }
 
@@ -153,11 +203,11 @@ void SdlMediaCloseAudio()
 {
     g_audioOpener.Await();
     if (g_audioState == AudioState::Open) {
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_HookMusicFinished(nullptr);
-        Mix_ChannelFinished(nullptr);
-        Mix_CloseAudio();
-        Mix_Quit();
+        g_mix.SetPostMix(nullptr, nullptr);
+        g_mix.HookMusicFinished(nullptr);
+        g_mix.ChannelFinished(nullptr);
+        g_mix.CloseAudio();
+        g_mix.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     g_audioState = AudioState::Closed;
@@ -198,7 +248,7 @@ bool HostCloseCdDevice(int device)
 {
     if (device == 0 || device != g_cd.id) return false;
     StopCdNow();
-    if (g_cd.music != nullptr) Mix_FreeMusic(g_cd.music);
+    if (g_cd.music != nullptr) g_mix.FreeMusic(g_cd.music);
     g_cd = CdDevice{};
     return true;
 }
@@ -208,13 +258,13 @@ bool HostPlayCdFile(int device, const char* path)
     if (device == 0 || device != g_cd.id || path == nullptr) return false;
     StopCdNow();
     if (g_cd.music == nullptr || g_cd.path != path) {
-        if (g_cd.music != nullptr) Mix_FreeMusic(g_cd.music);
-        g_cd.music = Mix_LoadMUS(path);
+        if (g_cd.music != nullptr) g_mix.FreeMusic(g_cd.music);
+        g_cd.music = g_mix.LoadMUS(path);
         g_cd.path = g_cd.music != nullptr ? path : "";
         if (g_cd.music == nullptr) return false;
     }
     g_playingCd.store(device);
-    if (Mix_PlayMusic(g_cd.music, 0) != 0) {
+    if (g_mix.PlayMusic(g_cd.music, 0) != 0) {
         g_playingCd.store(0);
         return false;
     }
@@ -223,7 +273,7 @@ bool HostPlayCdFile(int device, const char* path)
 
 bool HostIsCdPlaying(int device)
 {
-    return device != 0 && device == g_cd.id && g_playingCd.load() == device && Mix_PlayingMusic();
+    return device != 0 && device == g_cd.id && g_playingCd.load() == device && g_mix.PlayingMusic();
 }
 
 bool HostStopCd(int device)
@@ -238,7 +288,7 @@ bool HostStopCd(int device)
 int HostOpenWave(const char* path)
 {
     if (path == nullptr || !SdlMediaOpenAudio()) return 0;
-    Mix_Chunk* chunk = Mix_LoadWAV(path);
+    Mix_Chunk* chunk = g_mix.LoadWAV(path);
     if (chunk == nullptr) return 0;
     int device = SdlMediaNextDevice();
     g_waves[device].chunk = chunk;
@@ -252,7 +302,7 @@ bool HostPlayWave(int device)
     StopWaveNow(g_waveChannelOwner);
     g_waveChannelOwner = device;
     g_playingWave.store(device);
-    if (Mix_PlayChannel(WAVE_CHANNEL, it->second.chunk, 0) < 0) {
+    if (g_mix.PlayChannel(WAVE_CHANNEL, it->second.chunk, 0) < 0) {
         g_playingWave.store(0);
         return false;
     }
@@ -262,7 +312,7 @@ bool HostPlayWave(int device)
 bool HostIsWavePlaying(int device)
 {
     return g_waves.count(device) != 0 && g_waveChannelOwner == device && g_playingWave.load() == device &&
-           Mix_Playing(WAVE_CHANNEL);
+           g_mix.Playing(WAVE_CHANNEL);
 }
 
 bool HostStopWave(int device)
@@ -278,7 +328,7 @@ bool HostCloseWave(int device)
     if (it == g_waves.end()) return false;
     StopWaveNow(device);
     if (g_waveChannelOwner == device) g_waveChannelOwner = 0;
-    Mix_FreeChunk(it->second.chunk);
+    g_mix.FreeChunk(it->second.chunk);
     g_waves.erase(it);
     return true;
 }
