@@ -1,14 +1,16 @@
 // A person's whole game on each free scenario, played by a scripted player for thirty years or
-// to its end. He takes the force with the most cities and each month conscripts and trains
-// soldiers, develops his cities, recruits the free officers in them, seeks an alliance with the
-// strongest force in reach that would grant one (with a gift he can spare), and marches on the
-// weakest city in reach once his army clearly outnumbers its defenders, leaving a garrison in
-// every city he marches from. His battles are fought on the battle screen, where the battle
-// menu hands his army to the computer: measured on the same wars, the computer's command
-// holds more of them than orders of his own (set HESHUAN_PERSON_BATTLE=orders to play them
-// with his own orders, =computer to have the computer play his force in its battles). Every
-// January he saves, and once he loads that save again. The world's rules hold after every
-// force's turn and every month, the battle's at every order he gives. What happened is
+// to its end. He takes the force with the most cities and each month trains his soldiers,
+// hires soldiers with gold he can spare or else calls up the people, develops his cities,
+// recruits the free officers in them, seeks an alliance with the strongest force in reach that
+// would grant one (a gift he can spare buys a longer one), and marches on the weakest city in
+// reach once his army clearly outnumbers its defenders, leaving a garrison in every city he
+// marches from and in the city he takes. His ruler defends only his own city. His battles are
+// fought on the battle screen, where the battle menu hands his army to the computer: measured
+// on the same wars, the computer's command holds more of them than orders of his own (set
+// HESHUAN_PERSON_BATTLE=orders to play them with his own orders, =computer to have the computer
+// play his force in its battles; HESHUAN_PERSON_SEED replays the games with another seed).
+// Every January he saves, and once he loads that save again. The world's rules hold after
+// every force's turn and every month, the battle's at every order he gives. What happened is
 // printed: the cities of each force by decade, the battles won and lost, who unified the realm
 // and when, and each battle of his: who attacked, both camps' sizes and how it ended.
 //
@@ -65,12 +67,14 @@ constexpr u32 FREE_SCENARIO_COUNT = 7;
 constexpr i32 SEED = 4711;
 constexpr u32 DECADE_MONTHS = 120;
 constexpr u32 ALLIANCE_MONTHS = 12;
+constexpr u32 GIFTED_ALLIANCE_MONTHS = 36;
 constexpr u32 LOAD_AFTER_SAVES = 2;  // in the February after his second save, he loads it once
-constexpr u32 MARCH_MARGIN_PERCENT = 150;  // his army against the city's estimated defence
+constexpr u32 MARCH_MARGIN_PERCENT = 250;  // his army against the city's estimated defence
 constexpr u32 CONSCRIPTS = 2000;  // at most, a city a month
 constexpr u32 ORDER_TRIES = 3;
 constexpr u32 TRAINED_ENOUGH = 90;
 constexpr u32 GOLD_KEPT = 1000;  // for conscripts and development
+constexpr u32 PAID_RECRUITS_FROM_GOLD = 4 * GOLD_KEPT;
 constexpr u32 GIFT_STEP = 100;
 constexpr u32 FOOD_KEPT = 30000;  // a defence's provisions and the soldiers' pay
 constexpr u32 FOOD_GIFT_STEP = 1000;
@@ -307,8 +311,8 @@ public:
             if (GetForceCommandPoints(force) == 0) break;
             bool acted = false;
             switch (step_) {
-                case 0: acted = Arm(force); break;
-                case 1: acted = Train(force); break;
+                case 0: acted = Train(force); break;
+                case 1: acted = Arm(force); break;
                 case 2: acted = Develop(force); break;
                 case 3: acted = Recruit(force); break;
                 case 4: acted = Ally(force); break;
@@ -376,6 +380,18 @@ private:
             if (!CanCityRaiseSoldiers(city) || GetRecruitLimits(city, false, &most, &room) == 0 || most == 0 ||
                 room == 0 || ListCityCommandOfficers(city, RECRUIT_STAMINA, MANAGER_MILITARY, officers) == 0) {
                 continue;
+            }
+            // Gold to spare hires soldiers (an attempt that too few answer still is the city's
+            // raising for the month); else the people are called up.
+            u32 offer = 0, paidRoom = 0;
+            if (GetForceGold(force) > PAID_RECRUITS_FROM_GOLD && GetRecruitLimits(city, true, &offer, &paidRoom) != 0 &&
+                offer > 0) {
+                if (DoPaidRecruitment(force, city, officers[0], std::min(offer, GetForceGold(force) - 2 * GOLD_KEPT)) >
+                    0) {
+                    AiDistributeSoldiers(city, 1);
+                }
+                ++story_.armed;
+                return true;
             }
             DoConscription(force, city, officers[0], std::min({most, room, CONSCRIPTS}));
             AiDistributeSoldiers(city, 1);
@@ -456,7 +472,10 @@ private:
             g_diplomacyProposal.targetForce = other;
             g_diplomacyProposal.envoy = *std::max_element(
                 envoys, envoys + count, [](u32 a, u32 b) { return GetOfficerPolitics(a) < GetOfficerPolitics(b); });
+            // Unless his strength wins it, a gift buys a longer peace for little more.
             g_diplomacyProposal.months = ALLIANCE_MONTHS;
+            if (ProposalPercent(DIPLOMACY_ALLIANCE) < ALLIANCE_SURE_PERCENT)
+                g_diplomacyProposal.months = GIFTED_ALLIANCE_MONTHS;
             if (!OfferWinningGift(force)) continue;
             const bool accepted = ProposalAcceptance(DIPLOMACY_ALLIANCE);
             ApplyProposal(DIPLOMACY_ALLIANCE, accepted);
@@ -552,7 +571,9 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
 {
     const u32 scenario = GetParam();
     ASSERT_EQ(FreeScenarios().size(), FREE_SCENARIO_COUNT) << "a test for each free scenario";
-    PersonGame game(scenario, SEED, ForceWithMostCities);
+    PersonGame game(
+        scenario, std::getenv("HESHUAN_PERSON_SEED") != nullptr ? std::atoi(std::getenv("HESHUAN_PERSON_SEED")) : SEED,
+        ForceWithMostCities);
     ASSERT_TRUE(game.Started()) << "scenario " << scenario << " did not start";
     const u32 person = game.Person();
     Commander commander;

@@ -1,5 +1,8 @@
 #include "support/person_game.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "flow/month.h"
 #include "flow/startup.h"
 #include "host/glyphs.h"
@@ -20,6 +23,7 @@
 #include "toolkit/popup_menu.h"
 #include "world/forces.h"
 #include "world/game_state.h"
+#include "world/officers.h"
 #include "world/saves.h"
 
 namespace {
@@ -35,6 +39,35 @@ u32 CommandCode(u32 group, u32 item) { return COMMAND_CODE_BASE + group * COMMAN
 void QuietAftermath::AnnounceResult(u32, u32, const char*)
 {
     if (onResult) onResult();
+}
+
+bool PersonWarPresenter::ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool cancellable, u32 fixedEnvoy)
+{
+    if (order.side != SIDE_DEFENDER) {
+        return QuietWarPresenter::ChooseArmy(order, candidates, max, cancellable, fixedEnvoy);
+    }
+    u32 n = 0, ruler = NO_OFFICER;
+    for (u32 i = 0; candidates[i] != NO_OFFICER; ++i) {
+        const u32 o = candidates[i];
+        const bool stays = IsOfficerRuler(o) && o != fixedEnvoy && GetOfficerCity(o) != order.targetCity;
+        if (stays) ruler = o;
+        if (!stays && n < max) order.officers[n++] = o;
+    }
+    if (n == 0 && ruler != NO_OFFICER) order.officers[n++] = ruler;
+    order.officers[n] = NO_OFFICER;
+    order.officerCount = n;
+    return true;
+}
+
+bool QuietAftermath::PickGarrison(const u32* officers, const char*, bool* stays)
+{
+    std::vector<u32> order;
+    for (u32 i = 0; officers[i] != NO_OFFICER; ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](u32 a, u32 b) { return GetOfficerSoldiers(officers[a]) > GetOfficerSoldiers(officers[b]); });
+    const size_t keep = order.size() / 2 + 1;
+    for (size_t i = 0; i < order.size(); ++i) stays[order[i]] = i < keep;
+    return true;
 }
 
 u32 QuietAftermath::AskCaptiveFate(u32 captive, u32 mode)

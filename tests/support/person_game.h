@@ -29,15 +29,16 @@ enum class PersonAct {
 
 inline constexpr u32 PERSON_SAVE_SLOT = 3;
 
-// Tells the war's result; the person keeps no garrison choice and asks each captive to serve,
-// releasing the one who refused and a ruler who may not be hired.
+// Tells the war's result; the person leaves his strongest officers in a city he took (the
+// conquered city borders his enemies) and asks each captive to serve, releasing the one who
+// refused and a ruler who may not be hired.
 class QuietAftermath : public AftermathPresenter {
 public:
     void RedrawMap(bool, const u32*) override {}
     void AnnounceResult(u32, u32, const char*) override;
     void Notice(u32, const char*) override {}
     bool Ask(u32, const char*) override { return true; }
-    bool PickGarrison(const u32*, const char*, bool*) override { return false; }
+    bool PickGarrison(const u32* officers, const char*, bool* stays) override;
     u32 AskCaptiveFate(u32 captive, u32 mode) override;
     void CaptiveAnswers(u32, u32, const char*) override {}
 
@@ -45,6 +46,14 @@ public:
 
 private:
     u32 lastAsked_ = NO_OFFICER;
+};
+
+// The person's armies: the first candidates offered (the strongest first), his ruler kept out of
+// a defence unless it is his own city's or nobody else can go (a captured ruler loses the
+// battle for his whole camp).
+class PersonWarPresenter : public QuietWarPresenter {
+public:
+    bool ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool cancellable, u32 fixedEnvoy) override;
 };
 
 struct PersonGameEnd {
@@ -88,7 +97,7 @@ private:
     HeadlessHarness harness_;
     ScopedGameDirs dirs_;
     std::optional<DialogWatch> dialogs_;
-    QuietWarPresenter war_;
+    PersonWarPresenter war_;
     u32 person_ = NO_FORCE;
     u32 turn_ = 0;
     std::function<PersonAct()> act_;
