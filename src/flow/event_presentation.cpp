@@ -53,21 +53,26 @@ public:
     {
         u32 at = position == SPEAKER_UPPER_LEFT ? 0 : 1;
         PanelWindow& window = talk_[at];
-        if ((window.flags & WINDOW_OPEN) != 0 && talkers_[at] == officer) {
-            if (text != nullptr) {
+        if ((window.flags & WINDOW_OPEN) != 0) {
+            if (talkers_[at] != officer) {
+                ReplaceSpeaker(&window, officer, text);
+                talkers_[at] = officer;
+            } else if (text != nullptr) {
                 ReplaceSpeechText(&window, text);
             }
             return;
         }
-        window.Close();
         const Point& corner = g_speakerPositions[at];
         OpenOfficerSpeech(&window, static_cast<u32>(corner.x), static_cast<u32>(corner.y), officer, text,
                           at == 0 ? FACE_ON_LEFT : FACE_ON_RIGHT);
         talkers_[at] = officer;
+        lastOpened_ = at;
     }
     void EndConversation() override
     {
-        for (u32 at = 0; at < 2; ++at) {
+        // The window opened last closes first, so that each puts back what lay under it.
+        const u32 order[2] = {lastOpened_, 1 - lastOpened_};
+        for (u32 at : order) {
             talk_[at].Close();
             talkers_[at] = NO_TALKER;
         }
@@ -99,6 +104,7 @@ private:
     PanelWindow speech_;  // the face window that stays open for further lines
     PanelWindow talk_[2];  // a conversation's windows at the two speaker positions
     u32 talkers_[2] = {NO_TALKER, NO_TALKER};
+    u32 lastOpened_ = 0;
 };
 
 GameWindows g_gameWindows;

@@ -372,14 +372,11 @@ void ReplaceSpeechText(PanelWindow* window, const char* text)
     DeferCanvasUpdate(1);
 }
 
-void OpenFaceSpeech(PanelWindow* window, u32 x, u32 y, u32 face, const char* text, const char* name, u32 faceOnLeft)
+namespace {
+
+// The face, the name and the words inside an open face window.
+void DrawFaceSpeech(PanelWindow* window, u32 face, const char* text, const char* name, u32 faceOnLeft)
 {
-    i32 px = static_cast<i32>(x), py = static_cast<i32>(y);
-    if (x == NO_FACE) {
-        px = (g_screenRect.size.x - FACE_WINDOW_WIDTH) / 16 * 8;
-        py = (g_screenRect.size.y - FACE_WINDOW_HEIGHT) / 16 * 8;
-    }
-    OpenPanelWindow(window, px, py, FACE_WINDOW_WIDTH, FACE_WINDOW_HEIGHT, 1, 4);
     window->faceSide = faceOnLeft ? FACE_ON_LEFT : FACE_ON_RIGHT;
     DeferCanvasUpdate(0);
     {
@@ -390,6 +387,29 @@ void OpenFaceSpeech(PanelWindow* window, u32 x, u32 y, u32 face, const char* tex
     }
     if (text != nullptr) DrawSpeechText(window, text);
     DeferCanvasUpdate(1);
+}
+
+}  // namespace
+
+void OpenFaceSpeech(PanelWindow* window, u32 x, u32 y, u32 face, const char* text, const char* name, u32 faceOnLeft)
+{
+    i32 px = static_cast<i32>(x), py = static_cast<i32>(y);
+    if (x == NO_FACE) {
+        px = (g_screenRect.size.x - FACE_WINDOW_WIDTH) / 16 * 8;
+        py = (g_screenRect.size.y - FACE_WINDOW_HEIGHT) / 16 * 8;
+    }
+    OpenPanelWindow(window, px, py, FACE_WINDOW_WIDTH, FACE_WINDOW_HEIGHT, 1, 4);
+    DrawFaceSpeech(window, face, text, name, faceOnLeft);
+}
+
+void ReplaceSpeaker(PanelWindow* window, u32 officer, const char* text)
+{
+    {
+        ScopedDraw section;
+        window->Paint();
+    }
+    DrawFaceSpeech(window, GetOfficerPersonId(officer), text, GetOfficerName(officer),
+                   window->faceSide == FACE_ON_LEFT);
 }
 
 void OpenOfficerSpeech(PanelWindow* window, u32 x, u32 y, u32 officer, const char* text, u32 faceOnLeft)

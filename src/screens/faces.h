@@ -135,6 +135,9 @@ void ReplaceSpeechText(PanelWindow* window, const char* text);
 // given). The caller closes the window.
 void OpenFaceSpeech(PanelWindow* window, u32 x, u32 y, u32 face, const char* text, const char* name, u32 faceOnLeft);
 void OpenOfficerSpeech(PanelWindow* window, u32 x, u32 y, u32 officer, const char* text, u32 faceOnLeft);
+// Another officer speaks in the open face window, drawn in place: a window closed under another
+// one could not put back what it covers.
+void ReplaceSpeaker(PanelWindow* window, u32 officer, const char* text);
 void OpenOfficerSpeechCentred(PanelWindow* window, u32 officer, const char* text, u32 faceOnLeft);
 // A temporary face window for one line: the message pause (a click or key ends it), then closed.
 void OfficerSaysAt(u32 x, u32 y, u32 officer, const char* text);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
+#include "flow/event_presentation.h"
 #include "flow/month.h"
 #include "platform/files.h"
 #include "strategy/commands.h"
@@ -342,6 +343,21 @@ TEST_F(EnvoyAudience, TheProposalStaysOverTheSceneInAPanelAsWideAsItsText)
         shown = shown || (p.x == x && p.y == y && p.w == width && p.h == 32);
     }
     EXPECT_TRUE(shown);
+}
+
+TEST_F(EnvoyAudience, TheScreenUnderTheAudienceIsPutBackAsItWas)
+{
+    // The two speakers' boxes stand over the scene until the end: closed in the wrong order,
+    // they would put back what lay under them before the scene took their memory.
+    SetEventPresenter(nullptr);  // the game's own speech boxes
+    const std::vector<uint8_t> before = headless::ScreenPixels();
+    RefusedDemand(1);
+    const std::vector<uint8_t> after = headless::ScreenPixels();
+    SetEventPresenter(texts.get());
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += after[i] != before[i] ? 1 : 0;
+    EXPECT_EQ(changed, 0u);
 }
 
 u32 GiftCommand() { return RunDiplomacyCommand(DIPLOMACY_GIFT); }

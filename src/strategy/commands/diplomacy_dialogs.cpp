@@ -577,9 +577,11 @@ u32 RunEnvoyAudience(u32 proposer, u32 item, bool formulaAccepts, const char* he
     auto say = [](u32 side, u32 officer, u32 message, std::initializer_list<u32> officers) {
         EventSayAt(side, officer, message, CommandText(message, officers).c_str());
     };
+    // The speakers' boxes stand over the scene and close before it: the scene's window puts
+    // back the memory their backgrounds were saved in.
     auto finish = [&header](u32 result) {
-        FinishSceneSilently();
         EventEndConversation();
+        FinishSceneSilently();
         header.Close();
         PlaySeasonMusic();
         return result;
