@@ -47,15 +47,37 @@ struct NamedIcon {
 
 // Icons whose meaning the screens give them; the others get a shape by their number.
 constexpr NamedIcon NAMED_ICONS[] = {
-    {37312, Emblem::CROSS, GREY},   {37568, Emblem::GRAIN, ORANGE},     {37824, Emblem::WILTED, BROWN},
-    {38080, Emblem::SPIRAL, SLATE}, {38336, Emblem::BUG, MOSS},         {38592, Emblem::SKULL, GREY},
-    {38848, Emblem::WAVES, BLUE},   {39104, Emblem::ARROW_RIGHT, NAVY}, {40640, Emblem::ARROW_LEFT, NAVY},
-    {40896, Emblem::CROSS, RUST},   {39872, Emblem::BOOK, BROWN},       {40128, Emblem::BOOK, GREEN},
-    {40384, Emblem::GEAR, SLATE},   {32960, Emblem::MOON, BLUE},        {26048, Emblem::FLAME, ORANGE},
-    {26560, Emblem::FLAME, RUST},   {30656, Emblem::WAVES, BLUE},       {34496, Emblem::SHIELD, SLATE},
+    {37312, Emblem::CROSS, GREY},
+    {37568, Emblem::GRAIN, ORANGE},
+    {37824, Emblem::WILTED, BROWN},
+    {38080, Emblem::SPIRAL, SLATE},
+    {38336, Emblem::BUG, MOSS},
+    {38592, Emblem::SKULL, GREY},
+    {38848, Emblem::WAVES, BLUE},
+    {39104, Emblem::ARROW_RIGHT, NAVY},
+    {40640, Emblem::ARROW_LEFT, NAVY},
+    {40896, Emblem::CROSS, RUST},
+    {39872, Emblem::BOOK, BROWN},
+    {40128, Emblem::BOOK, GREEN},
+    {40384, Emblem::GEAR, SLATE},
+    {32960, Emblem::MOON, BLUE},
+    {26048, Emblem::FLAME, ORANGE},
+    {26560, Emblem::FLAME, RUST},
+    {30656, Emblem::WAVES, BLUE},
+    {34496, Emblem::SHIELD, SLATE},
     // The battle's unit menu: the command list, facing, formation, persuasion, inciting the people.
-    {31680, Emblem::SCROLL, BROWN}, {31936, Emblem::ARROWS, NAVY},      {32192, Emblem::FLAG, GREEN},
-    {32448, Emblem::HANDS, BLUE},   {32704, Emblem::PERSON, RUST},
+    {31680, Emblem::SCROLL, BROWN},
+    {31936, Emblem::ARROWS, NAVY},
+    {32192, Emblem::FLAG, GREEN},
+    {32448, Emblem::HANDS, BLUE},
+    {32704, Emblem::PERSON, RUST},
+    // The information map's side buttons: the force's officers, all officers, the force's cities,
+    // all cities, the rulers.
+    {36032, Emblem::PERSON, NAVY},
+    {36288, Emblem::PERSON, RUST},
+    {36544, Emblem::CASTLE, NAVY},
+    {36800, Emblem::CASTLE, RUST},
+    {37056, Emblem::FLAG, GREEN},
 };
 
 constexpr char DATE_YEAR_GLYPH[16][17] = {
@@ -140,7 +162,9 @@ Raster Icon(uint32_t offset)
     uint32_t k = (offset - ICON_FIRST) / ICON_BYTES;
     Emblem emblem = static_cast<Emblem>(k % EMBLEM_KINDS);
     uint8_t colour = static_cast<uint8_t>(1 + (k * 5) % 14);
-    if (colour == SHADOW) colour = BLUE;
+    // Icons sit on khaki and peach plates: a shape in those colours (or in the plates' shadow)
+    // would not show.
+    if (colour == SHADOW || colour == KHAKI || colour == PEACH) colour = BLUE;
     for (const NamedIcon& n : NAMED_ICONS)
         if (n.offset == offset) {
             emblem = n.emblem;
