@@ -907,9 +907,11 @@ void RecoverOfficer(u32 officer)
         }
     }
     // The abilities with items, worked out once: each reads the officer's treasures.
-    const OfficerAbilities a = GetOfficerAbilities(officer, true);
-    const u32 best = std::max({a.war, a.intelligence, a.politics});
-    AddOfficerStamina(officer, (best + a.intelligence + a.war + a.politics) / 20 + 1);
+    const u32 war = GetOfficerWar(officer);
+    const u32 intelligence = GetOfficerIntelligence(officer);
+    const u32 politics = GetOfficerPolitics(officer);
+    const u32 best = std::max({war, intelligence, politics});
+    AddOfficerStamina(officer, (best + intelligence + war + politics) / 20 + 1);
 }
 
 void ClearActedMark(u32 officer)

@@ -13,15 +13,23 @@ using WorldIdFaultHandler = void (*)(const char* table, u32 id);
 void SetWorldIdFaultHandler(WorldIdFaultHandler handler);
 void ReportWorldIdFault(const char* table, u32 id);
 
-// The record of id 1..count in table; for any other id the fault is reported and the scratch
-// record, blanked, stands in.
+// The fault's path, out of line: the accessors' common path is then a bounds check that the
+// compiler inlines into each of them.
 template <typename Record>
-Record& RecordOrScratch(Record* table, u32 count, Record& scratch, const char* what, u32 id)
+[[gnu::cold, gnu::noinline]] Record& BlankScratchRecord(Record& scratch, const char* what, u32 id)
 {
-    if (id >= 1 && id <= count) {
-        return table[id - 1];
-    }
     ReportWorldIdFault(what, id);
     std::memset(&scratch, 0, sizeof(scratch));
     return scratch;
+}
+
+// The record of id 1..count in table; for any other id the fault is reported and the scratch
+// record, blanked, stands in.
+template <typename Record>
+inline Record& RecordOrScratch(Record* table, u32 count, Record& scratch, const char* what, u32 id)
+{
+    if (id - 1 < count) [[likely]] {  // id 0 wraps round
+        return table[id - 1];
+    }
+    return BlankScratchRecord(scratch, what, id);
 }
