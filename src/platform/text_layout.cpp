@@ -150,6 +150,12 @@ Rect GameAreaOfScreen(const Rect& screen)
 
 i32 CentredWindowStart(i32 size, i32 span) { return ((span - size) / 2 + 7) / 8 * 8; }
 
+Point KeepWindowOnScreen(Point at, Point size)
+{
+    return {std::clamp(at.x, 0, std::max(0, g_screenRect.size.x - size.x)) / 8 * 8,
+            std::clamp(at.y, 0, std::max(0, g_screenRect.size.y - size.y))};
+}
+
 bool IsCompactScreen() { return g_screenRect.size.y == 400; }
 
 bool IsWideScreen() { return g_screenRect.size.x == 800; }

@@ -46,6 +46,9 @@ Rect GameAreaOfScreen(const Rect& screen);
 // Where a window `size` long starts when centred in `span` (a screen's width or height): half of
 // what is left, rounded up to a multiple of 8, as the game places the windows it centres.
 i32 CentredWindowStart(i32 size, i32 span);
+// A window's place `at` moved as little as it takes to keep a window of `size` on the screen,
+// its left edge then down to the 8-pixel grid.
+Point KeepWindowOnScreen(Point at, Point size);
 
 // ---- Sorting and shuffling ------------------------------------------------------------------
 

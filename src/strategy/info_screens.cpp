@@ -119,15 +119,10 @@ void InfoWindow::OpenAtPlace(RememberedPlace* where, i32 w, i32 h)
 {
     place = where;
     const Rect& screen = g_screenRect;
-    i32 x, y;
-    if (where->x != static_cast<i32>(NO_EVENT_ID)) {
-        x = std::clamp(where->x, 0, std::max(0, screen.size.x - w)) / 8 * 8;
-        y = std::clamp(where->y, 0, std::max(0, screen.size.y - h));
-    } else {
-        x = CentredWindowStart(w, screen.size.x);
-        y = CentredWindowStart(h, screen.size.y);
-    }
-    MoveTo(screen.pos.x + x, screen.pos.y + y, w, h);
+    const Point at = where->x != static_cast<i32>(NO_EVENT_ID)
+                         ? KeepWindowOnScreen({where->x, where->y}, {w, h})
+                         : Point{CentredWindowStart(w, screen.size.x), CentredWindowStart(h, screen.size.y)};
+    MoveTo(screen.pos.x + at.x, screen.pos.y + at.y, w, h);
 }
 
 PushButton* InfoWindow::AddCloseButton(u32 buttonId, i32 x, i32 y)

@@ -416,8 +416,7 @@ Rect ListWindow::LayoutListWindow(Rect target)
         Rect now = GetScreenRect();
         pos = {now.pos.x + now.size.x / 2 - size.x / 2, now.pos.y + now.size.y / 2 - size.y / 2};
     }
-    pos.x = std::clamp(pos.x, 0, std::max(0, g_screenRect.size.x - size.x)) / 8 * 8;
-    pos.y = std::clamp(pos.y, 0, std::max(0, g_screenRect.size.y - size.y));
+    pos = KeepWindowOnScreen(pos, size);
     if (size == maxSize)
         listFlags |= LIST_EXPANDED;
     else

@@ -221,6 +221,24 @@ TEST(ScreenModes, ACentredWindowStartsOnAMultipleOfEight)
     for (const auto& c : cases) EXPECT_EQ(CentredWindowStart(c.size, c.span), c.start) << c.size << " in " << c.span;
 }
 
+TEST(ScreenModes, AWindowIsKeptOnTheScreenItsLeftEdgeOnTheGrid)
+{
+    ResetScreenRect();  // 640 x 480
+    const struct {
+        Point at, size, kept;
+    } cases[] = {
+        {{101, 37}, {200, 100}, {96, 37}},  // inside: only x goes down to the grid
+        {{600, 450}, {200, 100}, {440, 380}},  // past the right and bottom edges
+        {{-20, -5}, {200, 100}, {0, 0}},
+        {{50, 50}, {700, 500}, {0, 0}},  // larger than the screen: at its corner
+    };
+    for (const auto& c : cases) {
+        const Point kept = KeepWindowOnScreen(c.at, c.size);
+        EXPECT_EQ(kept.x, c.kept.x) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(kept.y, c.kept.y) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST(Sorting, OrderPairs)
 {
     u32 keys[2] = {u32(-1), u32(-5)};
