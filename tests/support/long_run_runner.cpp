@@ -82,7 +82,11 @@ u32 CountCaptives()
 
 }  // namespace
 
-std::string CitiesPerForce()
+namespace {
+
+// One entry a living force: " force:" and what `describe` tells of it and its city count.
+template <typename Describe>
+std::string EachLivingForce(Describe describe)
 {
     std::string line;
     for (u32 f = 1; f <= MAX_FORCES; ++f) {
@@ -93,27 +97,24 @@ std::string CitiesPerForce()
         for (u32 city = 1; city <= MAX_CITIES; ++city) {
             cities += GetCityOwner(city) == f ? 1 : 0;
         }
-        line += " " + std::to_string(f) + ":" + std::to_string(cities);
+        line += " " + std::to_string(f) + ":" + describe(f, cities);
     }
     return line;
 }
 
+}  // namespace
+
+std::string CitiesPerForce()
+{
+    return EachLivingForce([](u32, u32 cities) { return std::to_string(cities); });
+}
+
 std::string ForcesAtAGlance()
 {
-    std::string line;
-    for (u32 f = 1; f <= MAX_FORCES; ++f) {
-        if (IsForceSlotEmpty(f)) {
-            continue;
-        }
-        u32 cities = 0;
-        for (u32 city = 1; city <= MAX_CITIES; ++city) {
-            cities += GetCityOwner(city) == f ? 1 : 0;
-        }
-        line += " " + std::to_string(f) + ":" + std::to_string(cities) + "/" +
-                std::to_string(ListForceOfficers(QUERY_SERVING, f, nullptr)) + "/" +
-                std::to_string(GetForceSoldiers(f)) + "/" + std::to_string(GetForceGold(f));
-    }
-    return line;
+    return EachLivingForce([](u32 f, u32 cities) {
+        return std::to_string(cities) + "/" + std::to_string(ListForceOfficers(QUERY_SERVING, f, nullptr)) + "/" +
+               std::to_string(GetForceSoldiers(f)) + "/" + std::to_string(GetForceGold(f));
+    });
 }
 
 std::string UnificationText(const LongRunStory& story)
