@@ -674,8 +674,9 @@ ForeignTarget MeasureForeignTarget(u32 force, u32 q, ForceFames& fames)
 }
 
 // Every city of the force plots against the same foreign cities: each is measured once in the
-// turn. A plot, a lure that moves an officer, or a recruiter turned changes only the cities of
-// the force it was made against (their fame, or the hostility towards it).
+// turn. A plot changes the city it was made against and its owner's fame; a lure that moves an
+// officer, or a recruiter turned, the cities of the force it was made against (their fame, or
+// the hostility towards it).
 class ForeignTargetCache {
 public:
     explicit ForeignTargetCache(u32 force) : force_(force) { fames_.fill(FAME_NOT_MEASURED); }
@@ -686,6 +687,13 @@ public:
         if (!known_[city]) {
             kept = MeasureForeignTarget(force_, city, fames_);
             known_[city] = true;
+        } else {
+            // The owner's fame may have been measured again since.
+            u32& fame = fames_[std::min(kept.owner, MAX_FORCES)];
+            if (fame == FAME_NOT_MEASURED) {
+                fame = GetForceFame(kept.owner);
+            }
+            kept.plot.ownerFame = fame;
         }
         if (s_turnListingCheck) {
             ForceFames fames;
@@ -707,8 +715,11 @@ public:
                 known_[city] = false;
             }
         }
-        fames_[std::min(owner, MAX_FORCES)] = FAME_NOT_MEASURED;
+        ForgetFame(owner);
     }
+    void ForgetCity(u32 city) { known_[city] = false; }
+    // Its cities keep the rest of their measures.
+    void ForgetFame(u32 owner) { fames_[std::min(owner, MAX_FORCES)] = FAME_NOT_MEASURED; }
 
 private:
     u32 force_;
@@ -893,13 +904,14 @@ void ConsiderLures(u32 force, u32 recruiter, u32 advisor, const LureCandidateLis
 {
     const u32 reserve = AiGoldReserve();
     const u32 gold = GetForceGold(force);
+    const LureRecruiter lurer = MeasureLureRecruiter(recruiter);
     for (std::span<const RecruitCandidate> listed : serving) {
         for (const RecruitCandidate& c : listed) {
             const u32 m = c.officer;
             const u32 u = c.value;
             const bool persons = c.persons;
             u32 offer = std::min(persons ? u / 2 * 10 : u / 2, gold > reserve ? gold - reserve : 0);
-            bool willWork = WillLureSucceed(recruiter, c.lure, offer);
+            bool willWork = WillLureSucceed(lurer, c.lure, offer);
             if (!willWork) {
                 // Now and then a person's officer is tried for nothing even so.
                 if (!persons || RollChance(98)) {
@@ -1109,7 +1121,8 @@ void RunAiCityActions()
         AiDevelop(force, c);
         const u32 plotted = PlotForeign(force, c, targets);
         if (plotted != NO_CITY) {
-            targets.ForgetForce(GetCityOwner(plotted));
+            targets.ForgetCity(plotted);
+            targets.ForgetFame(GetCityOwner(plotted));
             lures.ForgetCity(plotted);
         }
         AiCalmPeople(force, c);

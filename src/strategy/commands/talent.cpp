@@ -141,28 +141,37 @@ LureTarget MeasureLureTarget(u32 luringForce, u32 target)
     return t;
 }
 
-u32 GetLureChance(u32 recruiter, const LureTarget& target, u32 gold)
+LureRecruiter MeasureLureRecruiter(u32 recruiter)
+{
+    LureRecruiter r;
+    r.officer = recruiter;
+    r.pull = GetOfficerPolitics(recruiter) * 3 / 4 + GetOfficerExperience(recruiter) / 3000;
+    if (IsOfficerPlantedAgent(recruiter)) {
+        r.agentOf = GetOfficerSecretForce(recruiter);
+    }
+    return r;
+}
+
+u32 GetLureChance(const LureRecruiter& recruiter, const LureTarget& target, u32 gold)
 {
     if (target.decided) {
         return target.fixedChance;
     }
-    if (IsOfficerAgentOf(recruiter, target.force)) {
+    // An agent does not lure for us from the force he was planted by.
+    if (target.force != NO_FORCE && recruiter.agentOf == target.force) {
         return 0;
     }
-    const i32 chance =
-        Signed(GetOfficerPolitics(recruiter) * 3 / 4 + GetOfficerExperience(recruiter) / 3000 + gold / 50) -
-        target.resistance;
-    return Floored(chance);
+    return Floored(Signed(recruiter.pull + gold / 50) - target.resistance);
 }
 
 u32 GetLureChance(u32 recruiter, u32 target, u32 gold)
 {
-    return GetLureChance(recruiter, MeasureLureTarget(GetOfficerForce(recruiter), target), gold);
+    return GetLureChance(MeasureLureRecruiter(recruiter), MeasureLureTarget(GetOfficerForce(recruiter), target), gold);
 }
 
-bool WillLureSucceed(u32 recruiter, const LureTarget& target, u32 gold)
+bool WillLureSucceed(const LureRecruiter& recruiter, const LureTarget& target, u32 gold)
 {
-    return DateSeededChance(GetLureChance(recruiter, target, gold), recruiter, target.officer);
+    return DateSeededChance(GetLureChance(recruiter, target, gold), recruiter.officer, target.officer);
 }
 
 bool WillLureSucceed(u32 recruiter, u32 target, u32 gold)

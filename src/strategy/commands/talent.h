@@ -5,6 +5,7 @@
 // it).
 
 #include "platform/support.h"
+#include "world/ids.h"
 
 inline constexpr u32 TALENT_STAMINA = 30;
 
@@ -43,8 +44,15 @@ struct LureTarget {
     bool operator==(const LureTarget&) const = default;
 };
 LureTarget MeasureLureTarget(u32 luringForce, u32 target);
-u32 GetLureChance(u32 recruiter, const LureTarget& target, u32 gold);
-bool WillLureSucceed(u32 recruiter, const LureTarget& target, u32 gold);
+// The recruiter's side, measured once when he weighs many officers.
+struct LureRecruiter {
+    u32 officer = 0;
+    u32 pull = 0;  // his politics and experience
+    u32 agentOf = NO_FORCE;  // the force he was planted by as an agent, NO_FORCE when none
+};
+LureRecruiter MeasureLureRecruiter(u32 recruiter);
+u32 GetLureChance(const LureRecruiter& recruiter, const LureTarget& target, u32 gold);
+bool WillLureSucceed(const LureRecruiter& recruiter, const LureTarget& target, u32 gold);
 
 enum LureOutcome : u32 {
     LURE_CITY_JOINED = 0,  // a governor alone in his city joined, and the city with him
