@@ -25,7 +25,7 @@ void BM_HundredYearsAllComputer(benchmark::State& state)
         }
         SetMessageSpeed(0);  // nobody watches: the notices do not wait
         SetLureCandidateCheck(false);  // the tests' cross-checks are not what is measured
-        SetCityStrengthCheck(false);
+        SetAssessmentCheck(false);
         SetOfficerPersonIndexCheck(false);
         ScriptNoticeClosers(100);
         return true;

@@ -50,7 +50,7 @@ TEST(AiAssessment, KeptCityStrengthsFollowEveryChangeOfTheirOfficers)
     };
     for (const Change& change : changes) {
         BorderWorld w;
-        SetCityStrengthCheck(false);
+        SetAssessmentCheck(false);
         OfficerIdList serving;
         ASSERT_GT(ListCityOfficers(QUERY_SERVING, HOME, serving), 0u);
         const u32 before = RateAiCityStrength(HOME);

@@ -31,8 +31,8 @@ WorldFixture::WorldFixture()
     SetOfficerPersonIndexCheck(true);
     // The computer rulers' lure candidates reused within a turn are listed afresh and compared.
     SetLureCandidateCheck(true);
-    // So is every officer rating the computer keeps for its city strengths.
-    SetCityStrengthCheck(true);
+    // So is what the computer's assessment keeps for later in the turn.
+    SetAssessmentCheck(true);
     ResetWorld();
     StoreSetupFlags(0);
     ClearOptionFlags(OPTION_NEW_GAME);
@@ -51,7 +51,7 @@ WorldFixture::~WorldFixture()
     SetWorldIdFaultHandler(nullptr);
     SetOfficerPersonIndexCheck(false);
     SetLureCandidateCheck(false);
-    SetCityStrengthCheck(false);
+    SetAssessmentCheck(false);
 }
 
 u32 WorldFixture::IdFaultCount() { return g_idFaults; }

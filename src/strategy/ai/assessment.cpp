@@ -35,6 +35,48 @@ constexpr u32 ELITE_PERSONS[] = {35, 44, 48, 59, 60, 61, 62, 63, 83, 90, 116};
 
 i32& Slot(u32 index) { return g_aiWorkspace->slots[index]; }
 
+bool s_assessmentCheck = false;
+
+// Whether any force holding a city is allied to another that holds one, found at each
+// assessment: without such a pair the ally listings find nothing (and record no distances), so
+// they are not asked.
+bool s_allianceBetweenCityHolders = true;
+
+bool FindAllianceBetweenCityHolders()
+{
+    std::array<bool, MAX_FORCES + 1> holds{};
+    for (u32 city = 1; city <= MAX_CITIES; ++city) {
+        const u32 owner = GetCityOwner(city);
+        if (owner >= 1 && owner <= MAX_FORCES) {
+            holds[owner] = true;
+        }
+    }
+    for (u32 f = 1; f <= MAX_FORCES; ++f) {
+        for (u32 o = 1; o <= MAX_FORCES; ++o) {
+            if (holds[f] && holds[o] && f != o && !IsForceSlotEmpty(o) && AreForcesAllied(f, o)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// An ally listing that may be left unasked; tests ask it anyway and report a city it found.
+template <typename List>
+void ListAllyCities(u32* out, List list)
+{
+    if (s_allianceBetweenCityHolders) {
+        list(out);
+        return;
+    }
+    out[0] = NO_CITY;
+    if (s_assessmentCheck && list(out) != 0) {
+        std::fprintf(stderr, "heshuan: an ally listing found city %u with no alliance held\n",
+                     static_cast<unsigned>(out[0]));
+        ReportWorldIdFault("ally cities", out[0]);
+    }
+}
+
 bool IsCity(u32 city) { return city >= 1 && city <= MAX_CITIES; }
 bool IsForce(u32 force) { return force >= 1 && force <= MAX_FORCES; }
 
@@ -88,7 +130,7 @@ u32 BestAllyHelp(const u32* cities, u32 target, bool skipPersons, u32* bestAlly)
 u32 BestDefendingAllyHelp(u32 city, u32* bestAlly)
 {
     u32 cities[MAX_CITIES + 1];
-    ListAllyCitiesInReach(ANY_ALLY, city, cities);
+    ListAllyCities(cities, [city](u32* out) { return ListAllyCitiesInReach(ANY_ALLY, city, out); });
     return BestAllyHelp(cities, city, false, bestAlly);
 }
 
@@ -133,7 +175,7 @@ void AssessHostileCity(u32 force, u32 target)
     ListOwnCitiesThatCanAttack(force, target, cities);
     u32 attack = RouteScaledSum(cities, target);
     // A person's force is never counted on to join an attack unasked.
-    ListAllyCitiesForAttack(force, ANY_ALLY, target, cities);
+    ListAllyCities(cities, [force, target](u32* out) { return ListAllyCitiesForAttack(force, ANY_ALLY, target, out); });
     u32 ally = NO_FORCE;
     attack += BestAllyHelp(cities, target, true, &ally);
     Slot(AI_AVAILABLE_STRENGTH + target) = static_cast<i32>(attack);
@@ -188,7 +230,11 @@ struct RatedOfficer {
 };
 
 std::array<RatedOfficer, MAX_OFFICERS + 1> s_ratedOfficers;
-bool s_cityStrengthCheck = false;
+
+// The hostile cities in reach as the assessment of s_hostileForce found them: the war decision
+// that follows in the same turn weighs the same cities.
+u32 s_hostileCities[MAX_CITIES + 1] = {NO_CITY};
+u32 s_hostileForce = NO_FORCE;
 
 StrengthInputs ReadStrengthInputs(u32 officer)
 {
@@ -215,7 +261,7 @@ u32 RateForPlanning(u32 officer)
     const StrengthInputs inputs = ReadStrengthInputs(officer);
     if (!rated.known || !(rated.inputs == inputs)) {
         rated = {inputs, RateOfficerStrength(officer, false), true};
-    } else if (s_cityStrengthCheck) {
+    } else if (s_assessmentCheck) {
         const u32 fresh = RateOfficerStrength(officer, false);
         if (fresh != rated.rating) {
             std::fprintf(stderr, "heshuan: the kept strength of officer %u was out of step\n",
@@ -229,7 +275,7 @@ u32 RateForPlanning(u32 officer)
 
 }  // namespace
 
-void SetCityStrengthCheck(bool on) { s_cityStrengthCheck = on; }
+void SetAssessmentCheck(bool on) { s_assessmentCheck = on; }
 
 u32 RateAiCityStrength(u32 city)
 {
@@ -253,6 +299,7 @@ void AssessMilitarySituation()
         g_aiWorkspace = new AiWorkspace;
     }
     std::memset(g_aiWorkspace, 0, sizeof(AiWorkspace));
+    s_hostileForce = NO_FORCE;
     Slot(AI_TARGET_CITY) = static_cast<i32>(NO_CITY);
     Slot(AI_STAGING_CITY) = static_cast<i32>(NO_CITY);
     for (u32 city = 1; city <= MAX_CITIES; ++city) {
@@ -273,13 +320,14 @@ void AssessMilitarySituation()
         }
     }
     const u32 savedTarget = g_targetCity;
+    s_allianceBetweenCityHolders = FindAllianceBetweenCityHolders();
     for (u32 city : ForceCityChain(force)) {
         AssessOwnCity(force, city);
     }
-    u32 hostile[MAX_CITIES + 1];
-    ListHostileCitiesInReach(force, hostile);
-    for (u32 i = 0; hostile[i] != NO_CITY; ++i) {
-        AssessHostileCity(force, hostile[i]);
+    ListHostileCitiesInReach(force, s_hostileCities);
+    s_hostileForce = force;
+    for (u32 i = 0; s_hostileCities[i] != NO_CITY; ++i) {
+        AssessHostileCity(force, s_hostileCities[i]);
     }
     g_targetCity = savedTarget;
     for (u32 city : ForceCityChain(force)) {
@@ -308,6 +356,31 @@ void FreeAiWorkspace()
 {
     delete g_aiWorkspace;
     g_aiWorkspace = nullptr;
+    s_hostileForce = NO_FORCE;
+}
+
+u32 ListAiHostileCities(u32 force, u32* out)
+{
+    if (!g_aiWorkspace || force != s_hostileForce) {
+        return ListHostileCitiesInReach(force, out);
+    }
+    u32 count = 0;
+    for (; s_hostileCities[count] != NO_CITY; ++count) {
+        out[count] = s_hostileCities[count];
+    }
+    out[count] = NO_CITY;
+    if (s_assessmentCheck) {
+        u32 fresh[MAX_CITIES + 1];
+        const u32 freshCount = ListHostileCitiesInReach(force, fresh);
+        if (!std::equal(fresh, fresh + freshCount + 1, out, out + count + 1)) {
+            std::fprintf(stderr, "heshuan: the hostile cities of force %u were out of step\n",
+                         static_cast<unsigned>(force));
+            ReportWorldIdFault("hostile cities", force);
+            std::copy(fresh, fresh + freshCount + 1, out);
+            return freshCount;
+        }
+    }
+    return count;
 }
 
 void ResetAiRulers()

@@ -66,9 +66,12 @@ u32 AiFoodReserve();
 
 // The strength of a city's officers as the computer rates them for planning.
 u32 RateAiCityStrength(u32 city);
-// Tests have each kept officer rating worked out afresh and compared: a mismatch is reported as
-// a world id fault.
-void SetCityStrengthCheck(bool on);
+// Tests have what the assessment keeps for later (the officers' ratings, the hostile cities)
+// worked out afresh at each reuse and compared: a mismatch is reported as a world id fault.
+void SetAssessmentCheck(bool on);
+// The hostile cities in reach of the force, as its assessment in this turn found them (listed
+// afresh when the turn's assessment was another force's); NO_CITY-terminated.
+u32 ListAiHostileCities(u32 force, u32* out);
 
 // The people's loyalty the force's ruler expects.
 u32 GetAiLoyaltyTarget(u32 force);

@@ -84,7 +84,7 @@ u32 SumArmyStrength(const u32* army, u32 count)
 u32 ChooseWarTarget(u32 force, u32* outScore)
 {
     u32 hostile[MAX_CITIES + 1];
-    const u32 count = ListHostileCitiesInReach(force, hostile);
+    const u32 count = ListAiHostileCities(force, hostile);
     if (count == 0) {
         return NO_CITY;
     }
@@ -227,8 +227,8 @@ class ForceTitleHolders {
 public:
     explicit ForceTitleHolders(u32 force) : force_(force)
     {
-        for (u32 other = 1; other <= MAX_OFFICERS; ++other) {
-            Count(other, 1);
+        for (u32 o = FirstOfficerOfForce(force); o != NO_OFFICER; o = NextOfficerOfForce(force, o)) {
+            Count(o, 1);
         }
     }
     // The first title the officer's fame reaches that nobody of the force holds, or NO_TITLE.
