@@ -279,11 +279,11 @@ void SetAssessmentCheck(bool on) { s_assessmentCheck = on; }
 
 u32 RateAiCityStrength(u32 city)
 {
-    OfficerIdList serving;
+    u32 serving[MAX_OFFICERS + 1];  // a plain array: the list type zero-fills, and this runs every turn
     ListCityOfficers(QUERY_SERVING, city, serving);
     u32 sum = 0;
-    for (u32 officer : serving) {
-        sum += RateForPlanning(officer);
+    for (u32 i = 0; serving[i] != NO_OFFICER; ++i) {
+        sum += RateForPlanning(serving[i]);
     }
     const u32 first = serving[0];
     if (first != NO_OFFICER && IsOfficerOfPlayerForce(first)) {

@@ -820,19 +820,20 @@ using RecruitCandidates = std::vector<RecruitCandidate>;
 void ListFreeCandidates(const u32* cities, RecruitCandidates& out)
 {
     for (u32 i = 0; cities[i] != NO_CITY; ++i) {
-        OfficerIdList free;
+        u32 free[MAX_OFFICERS + 1];  // a plain array: the list type zero-fills, and this runs every turn
         ListCityOfficers(QUERY_FREE, cities[i], free);
-        for (u32 m : free) {
-            out.push_back({m, RecruitValue(m), cities[i], false, {}});
+        for (u32 j = 0; free[j] != NO_OFFICER; ++j) {
+            out.push_back({free[j], RecruitValue(free[j]), cities[i], false, {}});
         }
     }
 }
 
 void ListCityLureCandidates(u32 force, u32 city, bool persons, RecruitCandidates& out)
 {
-    OfficerIdList serving;
+    u32 serving[MAX_OFFICERS + 1];
     ListCityOfficers(QUERY_SERVING, city, serving);
-    for (u32 m : serving) {
+    for (u32 i = 0; serving[i] != NO_OFFICER; ++i) {
+        const u32 m = serving[i];
         if (IsOfficerRuler(m) || (GetMonth() == 1 && GetOfficerAge(m) <= LURE_MIN_AGE_FIRST_MONTH)) {
             continue;
         }
@@ -937,8 +938,11 @@ u32 RecruitOfficers(u32 force, u32 city, bool personsOnly, LureCandidateCache& l
         ListCityCommandOfficers(city, STAMINA_RECRUIT, MANAGER_PERSONNEL, recruiters) == 0) {
         return 0;
     }
+    // Free officers are sought in the connected own cities unless only persons' officers are.
     u32 own[MAX_CITIES + 1];
-    ListCitiesAroundCity(CONNECTED_OWN_CITIES, city, own);
+    if (!personsOnly) {
+        ListCitiesAroundCity(CONNECTED_OWN_CITIES, city, own);
+    }
     u32 foreign[MAX_CITIES + 1];
     ListCitiesAroundCity(CITY_QUERY_OTHER_OWNER | CITY_QUERY_ENEMY_REACHABLE, city, foreign);
     const u32 advisor = GetForceAdvisor(force);
