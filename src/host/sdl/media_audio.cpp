@@ -25,9 +25,9 @@ constexpr std::size_t MOVIE_SOUND_LIMIT = SAMPLE_RATE * 2 * 4;
 enum class AudioState { Closed, Open, Unavailable };
 AudioState g_audioState = AudioState::Closed;
 
-// SDL_mixer and the codec libraries it brings (about seventy with theirs) cost the launch as much
-// as all the rest the program loads, so they are loaded with the audio output, which opens in
-// the background. Every call below goes through this table, filled before the state is Open.
+// SDL_mixer and the sixteen codec libraries it brings took longer to load than SDL and all the
+// rest, so they are loaded with the audio output, which opens in the background. Every call
+// below goes through this table, filled before the state is Open.
 // clang-format off
 #define HESHUAN_MIXER_CALLS(X)                                                                     \
     X(Init) X(Quit) X(OpenAudioDevice) X(CloseAudio) X(AllocateChannels) X(HookMusicFinished)      \
