@@ -58,11 +58,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr u32 YEARS = 5;  // the sanitizers run ten times slower
-#else
 constexpr u32 YEARS = 30;
-#endif
 constexpr u32 FREE_SCENARIO_COUNT = 7;
 constexpr i32 SEED = 4711;
 constexpr u32 DECADE_MONTHS = 120;
