@@ -1,5 +1,13 @@
 #include "support/battle_clicks.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/headless/headless.h"
+#include "toolkit/message_box.h"
+#include "war/battle_state.h"
+
 #include "support/toolkit_fixture.h"
 #include "war/battle_view.h"
 #include "war/battle_windows.h"
@@ -16,7 +24,51 @@ Point Middle(const Window& w, const Rect& r)
 
 void Click(Point p, u32 button = HOST_BUTTON_LEFT) { ScriptHeldClick(p.x, p.y, 4, button); }
 
+// A window asked again after this many polls is answered again.
+constexpr u32 REASK_POLLS = 300;
+
+// The window in front and what it shows.
+std::string FrontSignature()
+{
+    std::string s = std::to_string(reinterpret_cast<std::uintptr_t>(g_windowManager.front));
+    for (const Window* w :
+         {static_cast<const Window*>(&GetBattlePromptBox()), static_cast<const Window*>(&GetBattleIconMenu()),
+          static_cast<const Window*>(&GetBattleListMenu()), static_cast<const Window*>(&GetUnitDirectionPanel())}) {
+        s += IsOpen(*w) ? "1" : "0";
+    }
+    if (IsOpen(GetBattlePromptBox())) s += GetBattlePromptBox().text;
+    if (IsOpen(GetBattleListMenu()) && !GetBattleListMenu().items.empty()) s += GetBattleListMenu().items[0];
+    return s + std::to_string(g_battleDay) + (IsMessageBoxOpen() ? "m" : "");
+}
+
+struct Answering {
+    std::function<bool()> ready, act;
+    std::string answered;
+    u32 waited = 0;
+};
+
+void AnswerNext(const std::shared_ptr<Answering>& a)
+{
+    headless::When([a] {
+        // What was clicked must first have taken effect: the window answered has gone, or it
+        // asks again after a while.
+        if (FrontSignature() == a->answered && ++a->waited < REASK_POLLS) return false;
+        return a->ready();
+    });
+    headless::Do([a] {
+        a->answered = FrontSignature();
+        a->waited = 0;
+        headless::IdlePolls(3);
+        if (a->act()) AnswerNext(a);
+    });
+}
+
 }  // namespace
+
+void AnswerBattleWindows(std::function<bool()> ready, std::function<bool()> act)
+{
+    AnswerNext(std::make_shared<Answering>(Answering{std::move(ready), std::move(act), {}, 0}));
+}
 
 std::optional<Point> CellOnScreen(u32 column, u32 row)
 {

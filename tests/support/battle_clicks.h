@@ -2,6 +2,7 @@
 // shows it, an icon of the icon menu, a row of the list menu, a facing of the direction panel.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "platform/support.h"
@@ -16,3 +17,8 @@ void ClickBattleListRow(u32 row);  // of the open list menu, which shows that ro
 void ClickBattleFacing(u32 facing);  // 0..3 in the direction panel
 // A right click, which cancels the battle window open.
 void CancelBattleWindow();
+
+// Answers the battle's windows one after another as a person does: once `ready` holds and the
+// window in front is not the one last answered (or still asks after a while), a few polls pass
+// and `act` answers it with its clicks; the answers end when `act` returns false.
+void AnswerBattleWindows(std::function<bool()> ready, std::function<bool()> act);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -81,7 +80,14 @@ class Commander {
 public:
     explicit Commander(u32 side) : side_(side) {}
 
-    void Start() { Next(); }
+    void Start()
+    {
+        AnswerBattleWindows([this] { return Ready(); },
+                            [this] {
+                                Act();
+                                return !rested;
+                            });
+    }
 
     std::function<void(const char*)> onCommandPrompt;  // the first prompt of each of his phases
     std::function<void()> onBattleEnd;  // the result is shown
@@ -89,38 +95,6 @@ public:
     bool rested = false;
 
 private:
-    void Next()
-    {
-        headless::When([this] {
-            // What he clicked must first have taken effect: the window he answered has gone, or
-            // it asks again after a while.
-            if (Signature() == answered_ && ++waited_ < REASK_POLLS) return false;
-            return Ready();
-        });
-        headless::Do([this] {
-            answered_ = Signature();
-            waited_ = 0;
-            Act();
-            if (!rested) Next();
-        });
-    }
-
-    static constexpr u32 REASK_POLLS = 300;
-
-    // The window in front and what it shows.
-    static std::string Signature()
-    {
-        std::string s = std::to_string(reinterpret_cast<std::uintptr_t>(g_windowManager.front));
-        for (const Window* w :
-             {static_cast<const Window*>(&GetBattlePromptBox()), static_cast<const Window*>(&GetBattleIconMenu()),
-              static_cast<const Window*>(&GetBattleListMenu()), static_cast<const Window*>(&GetUnitDirectionPanel())}) {
-            s += IsOpen(*w) ? "1" : "0";
-        }
-        if (IsOpen(GetBattlePromptBox())) s += GetBattlePromptBox().text;
-        if (IsOpen(GetBattleListMenu()) && !GetBattleListMenu().items.empty()) s += GetBattleListMenu().items[0];
-        return s + std::to_string(g_battleDay) + (IsMessageBoxOpen() ? "m" : "");
-    }
-
     bool Ready()
     {
         if (resultShown_ == false && GetBattleWinner() != UNDECIDED && IsMessageBoxOpen() && seenBattle_) return true;
@@ -136,7 +110,6 @@ private:
 
     void Act()
     {
-        headless::IdlePolls(3);
         if (!resultShown_ && seenBattle_ && GetBattleWinner() != UNDECIDED && IsMessageBoxOpen()) {
             resultShown_ = true;
             if (onBattleEnd) onBattleEnd();
@@ -349,8 +322,6 @@ private:
     }
 
     u32 side_;
-    std::string answered_;
-    u32 waited_ = 0;
     u32 acting_ = NO_OFFICER;
     u32 target_ = NO_OFFICER;
     u32 targetTries_ = 0;
