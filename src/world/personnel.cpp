@@ -28,7 +28,16 @@ const u16 g_skillThresholds[SKILL_PLAN_COUNT][6] = {
     {24000, 28000, 32000, 36000, 40000, 48000}, {30000, 35000, 40000, 45000, 50000, 60000},
 };
 
-const u16 g_specialPersonIds[8] = {492, 493, 494, 495, 496, 497, 498, 499};
+constexpr u16 g_specialPersonIds[8] = {492, 493, 494, 495, 496, 497, 498, 499};
+// IsSpecialPerson answers with one comparison: the ids run without a gap.
+static_assert([] {
+    for (u32 i = 1; i < std::size(g_specialPersonIds); ++i) {
+        if (g_specialPersonIds[i] != g_specialPersonIds[0] + i) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 namespace {
 
@@ -631,9 +640,7 @@ u32 GetOfficerStatusSortKey(u32 officer)
 
 bool IsSpecialPerson(u32 officer)
 {
-    u32 person = GetOfficerPersonId(officer);
-    return std::find(std::begin(g_specialPersonIds), std::end(g_specialPersonIds), person) !=
-           std::end(g_specialPersonIds);
+    return GetOfficerPersonId(officer) - g_specialPersonIds[0] < std::size(g_specialPersonIds);
 }
 
 bool IsHistoricalOfficer(u32 officer) { return GetOfficerPersonId(officer) < 500; }

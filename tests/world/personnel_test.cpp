@@ -2,6 +2,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -630,6 +631,13 @@ TEST(Lookups, PersonIdsStatusesAndSortKeys)
     world.GiveItem(plain, 12);
     EXPECT_EQ(GetOfficerBestAbility(plain, false), 50u);
     EXPECT_EQ(GetOfficerBestAbilityWithItems(plain), 62u);
+
+    // The special persons are 492..499, both ends included.
+    const std::pair<u16, bool> edges[] = {{0, false}, {491, false}, {492, true}, {499, true}, {500, false}};
+    for (const auto& [person, special] : edges) {
+        GetOfficerProfile(kin)->personId = person;
+        EXPECT_EQ(IsSpecialPerson(kin), special) << person;
+    }
 }
 
 void SetRawName(u32 officer, std::initializer_list<u8> bytes)
