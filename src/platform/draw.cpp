@@ -207,19 +207,26 @@ void PutPixelImageAbsolute(int x, int y, int w, int h, const uint8_t* data, int 
 }
 
 // Reads a w x h area at absolute (x, y) into an image of `pitch` bytes a row: zeros, then
-// store(row, i, pixel) for every pixel i of a row inside the read rectangle.
+// store(row, i, pixels, n) with the n pixels from index i of each row inside the read rectangle.
 template <typename F>
-void ReadArea(int x, int y, int w, int h, uint8_t* out, size_t pitch, F store)
+void ReadAreaRows(int x, int y, int w, int h, uint8_t* out, size_t pitch, F store)
 {
     const SurfaceState& s = CurrentSurfaceState();
     std::memset(out, 0, pitch * static_cast<size_t>(h));
     Box v{x, y, x + w - 1, y + h - 1};
     if (!CutToClip(v, s.readRect)) return;
     for (int row = v.y1; row <= v.y2; ++row) {
-        const uint8_t* src = GetRowAddress(v.x1, row);
-        uint8_t* dst = out + static_cast<size_t>(row - y) * pitch;
-        for (int col = v.x1; col <= v.x2; ++col) store(dst, col - x, src[col - v.x1]);
+        store(out + static_cast<size_t>(row - y) * pitch, v.x1 - x, GetRowAddress(v.x1, row), v.x2 - v.x1 + 1);
     }
+}
+
+// The same, store(row, i, pixel) for every pixel i of a row inside the read rectangle.
+template <typename F>
+void ReadArea(int x, int y, int w, int h, uint8_t* out, size_t pitch, F store)
+{
+    ReadAreaRows(x, y, w, h, out, pitch, [&store](uint8_t* dst, int first, const uint8_t* src, int n) {
+        for (int i = 0; i < n; ++i) store(dst, first + i, src[i]);
+    });
 }
 
 // Reads an area into pixel-image form; 0 outside the read rectangle.
@@ -227,11 +234,15 @@ void GetPixelImageAbsolute(int x, int y, int w, int h, uint8_t* out)
 {
     if (w <= 0 || h <= 0) return;
     bool sixteen = IsSixteenColour(CurrentSurfaceState());
-    ReadArea(x, y, w, h, out, PixelRowBytes(w, sixteen), [sixteen](uint8_t* dst, int i, uint8_t p) {
-        if (!sixteen)
-            dst[i] = p;
-        else
-            dst[i / 2] |= static_cast<uint8_t>((i & 1) ? (p & 15) : (p & 15) << 4);
+    if (!sixteen) {
+        // A byte a pixel: whole rows at once (every popup saves what it covers this way).
+        ReadAreaRows(x, y, w, h, out, PixelRowBytes(w, false), [](uint8_t* dst, int first, const uint8_t* src, int n) {
+            std::memcpy(dst + first, src, static_cast<size_t>(n));
+        });
+        return;
+    }
+    ReadArea(x, y, w, h, out, PixelRowBytes(w, true), [](uint8_t* dst, int i, uint8_t p) {
+        dst[i / 2] |= static_cast<uint8_t>((i & 1) ? (p & 15) : (p & 15) << 4);
     });
 }
 

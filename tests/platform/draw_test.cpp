@@ -105,6 +105,24 @@ TEST_F(Draw, PlanarAndPixelImagesReadBackAsDrawn)
     EXPECT_EQ(Pixel(3, 2), 16 + 9);
 }
 
+// In 256 colours an image is a byte a pixel; what lies off the surface reads as 0.
+TEST_F(Draw, ByteImagesReadBackRowsAndZeroOffTheSurface)
+{
+    SetPlaneMode(7);
+    FillBars(1);
+    const int width = CurrentSurfaceState().width;
+    for (int left : {-2, width - 4}) {
+        Bytes image(PixelImageSize(6, 3, 7), 0xEE);
+        SurfaceGetPixelImage(left, 1, 6, 3, image.data());
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool on = left + x >= 0 && left + x < width;
+                EXPECT_EQ(image[static_cast<size_t>(y * 6 + x)], on ? static_cast<uint8_t>(left + x) : 0)
+                    << left << ": " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Draw, EightColourExtraPlaneComesFromThePatternOrTheImage)
 {
     SetPlaneMode(2);
