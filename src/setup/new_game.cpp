@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/memory.h"
+#include "war/battle_state.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -174,6 +175,10 @@ bool ResetNewGameState()
     g_playerRulerCount = 0;
     g_newRulerCount = 0;
     g_newRulerBase = 0;
+    // Nothing of the last game's battles carries into this one's: the computer's plan names an
+    // officer of that game, and the moves' order of directions would make this game's battles
+    // differ from the same game started first.
+    ResetBattle();
     return loaded;
 }
 

@@ -20,6 +20,8 @@
 #include "support/temp_dirs.h"
 #include "support/world_fixture.h"
 #include "support/world_invariants.h"
+#include "war/battle_ai.h"
+#include "war/battle_state.h"
 #include "world/cities.h"
 #include "world/forces.h"
 #include "world/game_state.h"
@@ -128,6 +130,17 @@ TEST_F(NewGameTest, LoadScenarioKeepsTheTitlesSettingsAndStartsWithoutACurrentFo
     for (u32 o = 1; o <= GetScenarioOfficerCount(); ++o)
         ASSERT_EQ(std::memcmp(GetOfficerExtra(o), &g_defaultOfficerExtra, sizeof(OfficerExtra)), 0) << o;
     EXPECT_TRUE(WorldInvariantsHold());
+}
+
+// A game after another plays its battles as the same game started first: the battle is reset,
+// the computer's plan of the last game's battles (an officer of that game) with it.
+TEST_F(NewGameTest, ANewGameKeepsNothingOfTheLastGamesBattles)
+{
+    g_plannedTarget = 7;
+    g_targetCity = 3;
+    ResetNewGameState();
+    EXPECT_EQ(g_plannedTarget, NO_OFFICER);
+    EXPECT_EQ(g_targetCity, NO_CITY);
 }
 
 TEST_F(NewGameTest, ABadScenarioRecordIsRefusedAndTheWorldStaysAsItWas)
