@@ -57,9 +57,6 @@ constexpr NamedIcon NAMED_ICONS[] = {
     {39104, Emblem::ARROW_RIGHT, NAVY},
     {40640, Emblem::ARROW_LEFT, NAVY},
     {40896, Emblem::CROSS, RUST},
-    {39872, Emblem::BOOK, BROWN},
-    {40128, Emblem::BOOK, GREEN},
-    {40384, Emblem::GEAR, SLATE},
     {32960, Emblem::MOON, BLUE},
     {26048, Emblem::FLAME, ORANGE},
     {26560, Emblem::FLAME, RUST},
@@ -71,6 +68,50 @@ constexpr NamedIcon NAMED_ICONS[] = {
     {32192, Emblem::FLAG, GREEN},
     {32448, Emblem::HANDS, BLUE},
     {32704, Emblem::PERSON, RUST},
+    // The command pop-ups' items, group by group. Personnel: a reward, items, appointments, the
+    // soldiers' distribution, recuperation.
+    {17088, Emblem::COIN, BROWN},
+    {17344, Emblem::SWORDS, RUST},
+    {17600, Emblem::PERSON, NAVY},
+    {17856, Emblem::FLAG, GREEN},
+    {18112, Emblem::SUN, RUST},
+    // The managers of the military, personnel, domestic affairs, diplomacy, plots, the special duty.
+    {18368, Emblem::SHIELD, NAVY},
+    {18624, Emblem::PERSON, NAVY},
+    {18880, Emblem::FIELD, MOSS},
+    {19392, Emblem::HANDS, BLUE},
+    {19136, Emblem::FLAME, RUST},
+    {39360, Emblem::STAR, BROWN},
+    // System: the settings, save, load, the end menu.
+    {39872, Emblem::GEAR, SLATE},
+    {40128, Emblem::BOOK, BROWN},
+    {40384, Emblem::BOOK, GREEN},
+    // Diplomacy: alliance, joint operation, gift, surrender demand, joint development, aid.
+    {19648, Emblem::HANDS, BLUE},
+    {19904, Emblem::SWORDS, RUST},
+    {20160, Emblem::COIN, BROWN},
+    {20416, Emblem::FLAG, SLATE},
+    {20672, Emblem::GEAR, NAVY},
+    {20928, Emblem::GRAIN, GREEN},
+    // Military: conscription, paid recruitment, training, emergency levy.
+    {23488, Emblem::PERSON, NAVY},
+    {23744, Emblem::COIN, BROWN},
+    {24000, Emblem::SWORDS, RUST},
+    {24256, Emblem::GRAIN, MOSS},
+    // Plots: swaying an officer, inciting a governor, a revolt, sabotage, rumours.
+    {21184, Emblem::PERSON, RUST},
+    {21440, Emblem::SWORDS, RUST},
+    {21696, Emblem::FLAME, RUST},
+    {21952, Emblem::CASTLE, RUST},
+    {22208, Emblem::SCROLL, BROWN},
+    // Talent: a search, recruiting.
+    {24512, Emblem::EYE, NAVY},
+    {24768, Emblem::PERSON, GREEN},
+    // Missions: an agent, a journey, the market, an inspection.
+    {22464, Emblem::EYE, SLATE},
+    {22720, Emblem::ARROW_RIGHT, NAVY},
+    {22976, Emblem::COIN, BROWN},
+    {23232, Emblem::CASTLE, GREEN},
     // The information map's side buttons: the force's officers, all officers, the force's cities,
     // all cities, the rulers.
     {36032, Emblem::PERSON, NAVY},
