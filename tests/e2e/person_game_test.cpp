@@ -38,6 +38,7 @@
 #include "strategy/commands/military.h"
 #include "strategy/commands/talent.h"
 #include "support/free_scenarios.h"
+#include "support/long_run_runner.h"
 #include "support/person_game.h"
 #include "support/world_invariants.h"
 #include "toolkit/modal.h"
@@ -75,18 +76,6 @@ constexpr u32 GIFT_STEP = 100;
 constexpr u32 FOOD_KEPT = 30000;  // a defence's provisions and the soldiers' pay
 constexpr u32 FOOD_GIFT_STEP = 1000;
 constexpr u32 ALLIANCE_SURE_PERCENT = 80;  // per unit and day: a unit that cannot act is left alone
-
-std::string CitiesPerForce()
-{
-    std::string line;
-    for (u32 f = 1; f <= MAX_FORCES; ++f) {
-        if (IsForceSlotEmpty(f)) continue;
-        u32 cities = 0;
-        for (u32 city = 1; city <= MAX_CITIES; ++city) cities += GetCityOwner(city) == f ? 1 : 0;
-        line += " " + std::to_string(f) + ":" + std::to_string(cities);
-    }
-    return line;
-}
 
 u32 ForceWithMostCities()
 {
