@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr u32 SCENE_MARKERS_BEFORE_END = 10000;
+
 std::string g_dir;
 
 void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -77,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         headless::Press(300, 300);
         headless::IdlePolls(2);
         headless::Release(300, 300);
-        if (StepCommandAnimation(1) != SCENE_ENDED) __builtin_trap();
+        // A scene may stop at its markers for the caller before it ends; the click ends it soon.
+        u32 r = StepCommandAnimation(1);
+        for (u32 n = 0; r != SCENE_ENDED && n < SCENE_MARKERS_BEFORE_END; ++n) r = StepCommandAnimation(1);
+        if (r != SCENE_ENDED) __builtin_trap();
     }
     if (g_currentAnimationWindow != nullptr || StepCommandAnimation(1) != SCENE_ENDED) __builtin_trap();
     if (g_swapUsed != swapBefore) __builtin_trap();
