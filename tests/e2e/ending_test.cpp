@@ -274,23 +274,11 @@ private:
     void Deploy()
     {
         deployed = true;
-        ForEachSideUnit(SIDE_ATTACKER, [this](u32 o) {
-            if (clicked_ || IsUnitOnMap(o) || GetUnitArrivalDelay(o) != 0) return;
-            ForEachCell([&](u32 x, u32 y) {
-                if (!clicked_ && IsOfficerDeployCell(x, y, o, true)) clicked_ = ClickBattleCell(x, y);
-            });
-        });
-        if (!clicked_) ADD_FAILURE() << "no deploy cell in view";
-        clicked_ = false;
+        if (!ClickDeployCellOfNextUnit(SIDE_ATTACKER)) ADD_FAILURE() << "no deploy cell in view";
     }
     void ClickEmptyCell()
     {
-        ForEachCell([this](u32 x, u32 y) {
-            if (!clicked_ && !IsCellOccupied(x, y) && GetTerrainKind(x, y) != TERRAIN_CELL_NONE)
-                clicked_ = ClickBattleCell(x, y);
-        });
-        if (!clicked_) ADD_FAILURE() << "no empty cell in view";
-        clicked_ = false;
+        if (!ClickEmptyBattleCell()) ADD_FAILURE() << "no empty cell in view";
     }
     void ChooseFromList()
     {
@@ -305,14 +293,6 @@ private:
         }
         CancelBattleWindow();
     }
-    template <typename Action>
-    static void ForEachCell(Action action)
-    {
-        for (u32 y = 0; y < BATTLE_ROWS; ++y) {
-            for (u32 x = 0; x < BATTLE_COLUMNS; ++x) action(x, y);
-        }
-    }
-
     bool clicked_ = false;
 };
 

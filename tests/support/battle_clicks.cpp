@@ -7,6 +7,7 @@
 #include "host/headless/headless.h"
 #include "toolkit/message_box.h"
 #include "war/battle_state.h"
+#include "war/battle_units.h"
 
 #include "support/toolkit_fixture.h"
 #include "war/battle_view.h"
@@ -126,3 +127,25 @@ void ClickBattleFacing(u32 facing)
 }
 
 void CancelBattleWindow() { Click({4, BATTLE_STATUS_BAR_HEIGHT + 200}, HOST_BUTTON_RIGHT); }
+
+bool ClickDeployCellOfNextUnit(u32 side)
+{
+    bool clicked = false;
+    ForEachSideUnit(side, [&clicked](u32 o) {
+        if (clicked || IsUnitOnMap(o) || GetUnitArrivalDelay(o) != 0) return;
+        ForEachBattleCell([&](u32 x, u32 y) {
+            if (!clicked && IsOfficerDeployCell(x, y, o, true)) clicked = ClickBattleCell(x, y);
+        });
+    });
+    return clicked;
+}
+
+bool ClickEmptyBattleCell()
+{
+    bool clicked = false;
+    ForEachBattleCell([&clicked](u32 x, u32 y) {
+        if (!clicked && !IsCellOccupied(x, y) && GetTerrainKind(x, y) != TERRAIN_CELL_NONE)
+            clicked = ClickBattleCell(x, y);
+    });
+    return clicked;
+}

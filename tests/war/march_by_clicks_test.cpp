@@ -151,14 +151,7 @@ private:
 
     void Deploy()
     {
-        ForEachSideUnit(side_, [this](u32 o) {
-            if (clicked_ || IsUnitOnMap(o) || GetUnitArrivalDelay(o) != 0) return;
-            ForEachCell([&](u32 x, u32 y) {
-                if (!clicked_ && IsOfficerDeployCell(x, y, o, true)) clicked_ = ClickBattleCell(x, y);
-            });
-        });
-        if (!clicked_) ADD_FAILURE() << "no deploy cell in view";
-        clicked_ = false;
+        if (!ClickDeployCellOfNextUnit(side_)) ADD_FAILURE() << "no deploy cell in view";
     }
 
     void Command(const char* text)
@@ -197,12 +190,7 @@ private:
 
     void ClickEmptyCell()
     {
-        bool done = false;
-        ForEachCell([&](u32 x, u32 y) {
-            if (!done && !IsCellOccupied(x, y) && GetTerrainKind(x, y) != TERRAIN_CELL_NONE)
-                done = ClickBattleCell(x, y);
-        });
-        if (!done) ADD_FAILURE() << "no empty cell in view";
+        if (!ClickEmptyBattleCell()) ADD_FAILURE() << "no empty cell in view";
     }
 
     bool ClickNearestEnemy(u32 o)
@@ -243,7 +231,7 @@ private:
         }
         // The free cell of his range nearest the enemy.
         u32 bestX = NO_CELL, bestY = NO_CELL;
-        ForEachCell([&](u32 x, u32 y) {
+        ForEachBattleCell([&](u32 x, u32 y) {
             if (!TestCellFlag(x, y, CELL_MOVE_RANGE) || IsCellOccupied(x, y) || !CellOnScreen(x, y)) return;
             const u32 d = CellDistance(x, y, GetUnitColumn(nearest), GetUnitRow(nearest));
             if (bestX == NO_CELL || d < CellDistance(bestX, bestY, GetUnitColumn(nearest), GetUnitRow(nearest))) {
@@ -305,13 +293,6 @@ private:
             });
         }
     }
-    template <typename Action>
-    static void ForEachCell(Action action)
-    {
-        for (u32 y = 0; y < BATTLE_ROWS; ++y) {
-            for (u32 x = 0; x < BATTLE_COLUMNS; ++x) action(x, y);
-        }
-    }
     u32 FirstOnMap() const
     {
         u32 first = NO_OFFICER;
@@ -327,7 +308,6 @@ private:
     u32 targetTries_ = 0;
     u32 phaseDay_ = UNDECIDED;
     std::map<u32, u32> tries_;
-    bool clicked_ = false;
     bool seenBattle_ = false;
     bool resultShown_ = false;
     bool tacticMenu_ = false;
