@@ -538,7 +538,8 @@ bool AttackJointly(u32 a, u32 b)
         SetUnitDone(joiners[i]);
     }
     std::stable_sort(joiners, joiners + j, [](u32 x, u32 y) { return HealthyOf(x) > HealthyOf(y); });
-    BattleEffectAt(EFFECT_JOINT_ATTACK, b);
+    joiners[j] = NO_OFFICER;
+    BattleEffectOnUnits(EFFECT_JOINT_ATTACK, b, joiners);
     for (u32 i = 0; i < j && !Wiped(b); ++i) {
         BatterCastle(joiners[i], b);
         AttackUnit(joiners[i], b, MELEE_DIVISOR, j - 1, true, false);

@@ -401,6 +401,19 @@ void PlayMeleeClash(u32 a, u32 b)
     StopSoundEffect();
 }
 
+void PlayJointClash(u32 target, const u32* joiners)
+{
+    if (!Visible(target)) return;
+    std::vector<Point> at;
+    for (u32 i = 0; joiners[i] != NO_OFFICER; ++i)
+        if (Visible(joiners[i])) at.push_back(Between(joiners[i], target));
+    if (at.empty()) return;
+    Begin();
+    StartSound(25);
+    PlayFramesAt(at, CLASH_FRAMES_AT, CLASH_ORDER, CLASH_WAITS, 8, 2);
+    StopSoundEffect();
+}
+
 void PlayAmbushEffect(u32 /*plotter*/, u32 target)
 {
     if (!Visible(target)) return;

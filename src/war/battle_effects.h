@@ -78,6 +78,8 @@ void ShowUnitSoldierLoss(u32 unit);
 void ShowUnitSoldierGain(u32 unit);
 
 void PlayMeleeClash(u32 a, u32 b);
+// Every NO_OFFICER-terminated joiner clashes with the target at once.
+void PlayJointClash(u32 target, const u32* joiners);
 void PlayAmbushEffect(u32 plotter, u32 target);
 void PlayRouseEffect(u32 unit, const u32* enemies, u32 count);
 // Arrows: the shooter's healthy soldiers / 500, at least 6 and at most 20.

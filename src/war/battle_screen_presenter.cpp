@@ -136,7 +136,7 @@ void BattleScreenPresenter::Effect(u32 effect, u32 officer)
                 RedrawBattleMap();
             }
             break;
-        default: FlashUnit(officer); break;  // a joint attack, a volley: the unit struck lights up
+        default: FlashUnit(officer); break;  // a volley: the unit struck lights up
     }
 }
 
@@ -251,6 +251,7 @@ void BattleScreenPresenter::EffectOnUnits(u32 effect, u32 officer, const u32* un
         case EFFECT_RATTAN: PlayRattanGuardEffect(units); break;
         case EFFECT_COUNTER_PLOT: PlayCounterPlotEffect(units); break;
         case EFFECT_HIT: ShowUnitsSoldierCount(units); break;
+        case EFFECT_JOINT_ATTACK: PlayJointClash(officer, units); break;
         case EFFECT_ROUSE: {
             u32 n = 0;
             while (units[n] != NO_OFFICER) ++n;

@@ -63,6 +63,7 @@ protected:
 TEST_F(BattleEffectTest, EveryEffectPutsTheScreenBackAndAClickOnlyHurriesIt)
 {
     const u32 list[] = {a, b, c, far, NO_OFFICER};
+    const u32 joiners[] = {a, c, far, NO_OFFICER};
     const std::pair<const char*, std::function<void()>> effects[] = {
         {"fire plot", [&] { PlayFirePlotCast(a, 6, 5); }},
         {"illusion", [&] { PlayIllusionCast(a); }},
@@ -85,6 +86,7 @@ TEST_F(BattleEffectTest, EveryEffectPutsTheScreenBackAndAClickOnlyHurriesIt)
         {"counts", [&] { ShowUnitsSoldierCount(list); }},
         {"gain", [&] { ShowUnitSoldierGain(a); }},
         {"clash", [&] { PlayMeleeClash(a, b); }},
+        {"joint clash", [&] { PlayJointClash(b, joiners); }},
         {"ambush", [&] { PlayAmbushEffect(a, b); }},
         {"rouse", [&] { PlayRouseEffect(a, list + 1, 3); }},
         {"arrows", [&] { PlayArrowVolley(c, a, false); }},
@@ -105,6 +107,7 @@ TEST_F(BattleEffectTest, NothingPlaysOutOfViewOrUnseen)
     EXPECT_EQ(Play([&] { PlayCheerEffect(list); }, false), 0u);
     EXPECT_EQ(Play([&] { PlayIllusionCast(far); }, false), 0u);
     EXPECT_EQ(Play([&] { PlayMeleeClash(a, far); }, false), 0u);
+    EXPECT_EQ(Play([&] { PlayJointClash(far, list + 1); }, false), 0u) << "the target out of view";
     g_battle.unseen = 1;
     EXPECT_EQ(Play([&] { PlayLightningStrike(a); }, false), 0u);
     EXPECT_EQ(Play([&] { ShowUnitSoldierLoss(a); }, false), 0u);

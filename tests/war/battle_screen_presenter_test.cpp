@@ -133,6 +133,15 @@ TEST_F(BattleScreenPresenterTest, AttacksPlayBetweenTheTwoUnitsAndPutTheScreenBa
     frameOf([&] { AttackMelee(a, b); }, 20, "battle_attack_clash_2x");
     frameOf([&] { AttackCharge(a, b); }, 12, "battle_attack_charge_2x");
     frameOf([&] { AttackArrows(a, c); }, 16, "battle_attack_arrows_2x");
+
+    // Every joiner of a joint attack clashes with its target at once.
+    const u32 t = AddUnit(3, 6, 7, {.soldiers = 9000}), j1 = AddUnit(1, 5, 7, {.soldiers = 5000, .formation = 4}),
+              j2 = AddUnit(1, 6, 8, {.soldiers = 5000});
+    RedrawBattleMap();
+    const u32 start = g_effectFramesWaited;
+    frameOf([&] { EXPECT_TRUE(AttackJointly(j1, t)); }, 20, "battle_attack_joint_2x");
+    EXPECT_GT(g_effectFramesWaited, start + 20);
+    EXPECT_TRUE(IsUnitDone(j2));
 }
 
 }  // namespace
