@@ -235,6 +235,7 @@ CampSize MeasureCamp(u32 camp)
 struct BattleRecord {
     u32 date = 0, city = NO_CITY, attacker = NO_FORCE, defender = NO_FORCE;
     bool personAttacked = false;
+    bool givenUp = false;  // the defender gave the city up: no battle was fought
     u32 castleCells = 0;
     std::array<CampSize, 2> before{}, after{};
     u32 winner = UNDECIDED, result = UNDECIDED, days = 0;
@@ -258,10 +259,12 @@ std::string Describe(const BattleRecord& b)
            std::to_string(b.city) +
            (b.personAttacked ? " he attacked force " + std::to_string(b.defender)
                              : " force " + std::to_string(b.attacker) + " attacked him") +
-           (b.personWon ? ": won" : ": lost") + " on day " + std::to_string(b.days) + ", " +
-           (end != ENDS.end() ? end->second : "undecided") + "; castle cells " + std::to_string(b.castleCells) +
-           "\n      attackers " + camp(b.before[CAMP_ATTACKER]) + " -> " + camp(b.after[CAMP_ATTACKER]) +
-           "\n      defenders " + camp(b.before[CAMP_DEFENDER]) + " -> " + camp(b.after[CAMP_DEFENDER]) + "\n";
+           (b.personWon ? ": won" : ": lost") +
+           (b.givenUp ? ", the city given up"
+                      : " on day " + std::to_string(b.days) + ", " + (end != ENDS.end() ? end->second : "undecided")) +
+           "; castle cells " + std::to_string(b.castleCells) + "\n      attackers " + camp(b.before[CAMP_ATTACKER]) +
+           " -> " + camp(b.after[CAMP_ATTACKER]) + "\n      defenders " + camp(b.before[CAMP_DEFENDER]) + " -> " +
+           camp(b.after[CAMP_DEFENDER]) + "\n";
 }
 
 // What the person's game came to.
@@ -581,24 +584,29 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
                                                           : Command::DELEGATE;
     }
     bool handedOver = false;
+    bool shownPending = false;  // the next decision is the shown battle's, not an unseen one's
     game.onTurnStep = [&](const TurnStepInfo& info) {
         if (info.step == TURN_STEP_BATTLE_SHOWN) {
+            shownPending = true;
             BattleRecord b;
             b.date = GetYear() * 12 + GetMonth();
             b.city = g_targetCity;
             b.attacker = g_battle.attackingForce;
             b.defender = g_battle.defendingForce;
             b.personAttacked = b.attacker == person;
+            b.givenUp = GetBattleWinner() != UNDECIDED;
             for (u32 camp : {CAMP_DEFENDER, CAMP_ATTACKER}) b.before[camp] = MeasureCamp(camp);
             story.battles.push_back(b);
             if (commander.mode == Command::COMPUTER && IsForcePlayerControlled(person)) {
                 SetForceComputerControlled(person);
                 handedOver = true;
             }
-        } else if (info.step == TURN_STEP_BATTLE_DECIDED && !story.battles.empty()) {
+        } else if (info.step == TURN_STEP_BATTLE_DECIDED && shownPending) {
+            shownPending = false;
             if (handedOver) SetForcePlayerControlled(person);
             handedOver = false;
             BattleRecord& b = story.battles.back();
+            EXPECT_EQ(g_targetCity, b.city) << "a shown battle decided over another city";
             for (u32 camp : {CAMP_DEFENDER, CAMP_ATTACKER}) b.after[camp] = MeasureCamp(camp);
             b.winner = GetBattleWinner();
             b.result = GetBattleResult();
