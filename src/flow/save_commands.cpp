@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "toolkit/message_box.h"
 #include "toolkit/popup_menu.h"
+#include "war/battle_state.h"
 #include "world/messages.h"
 #include "world/saves.h"
 
@@ -165,6 +166,10 @@ u32 LoadGameFromSlot(u32 slot)
         }
         return 0;
     }
+    // The slot holds the world alone: what the battles keep between them (the moves' order of
+    // directions, the computer's plan) starts as in a new game, so a game loaded plays the same
+    // whatever was played before.
+    ResetBattle();
     // The map picture shows the castles of the loaded game's owners.
     LoadMapAndMainWindowImages();
     return 1;
