@@ -23,6 +23,7 @@
 #include "platform/memory.h"
 #include "platform/shell.h"
 #include "platform/text_layout.h"
+#include "screens/faces.h"
 #include "support/dialog_watch.h"
 #include "support/golden.h"
 #include "support/headless_harness.h"
@@ -388,6 +389,54 @@ TEST_F(SceneWindowTest, EachAnswerOfTheAudienceIsReachedFromTheStart)
                          // Waiting after the end returns at once, with no window to step.
                          EXPECT_FALSE(WaitForSceneMarker(31));
                          EXPECT_EQ(RunCommandAnimationUntil(sprites, 1), SCENE_ENDED);
+                     })
+                     .has_value());
+}
+
+TEST_F(SceneWindowTest, TheAudiencesFiguresStayClearOfTheSpeakersBoxes)
+{
+    // The scene goes on under the speakers' boxes, and every figure drawn repaints its cells
+    // on the screen: a figure under a box would paint over it. The upper box is open from the
+    // greeting (1) on, the lower one from the proposal (11) on; each answer is reached from
+    // the start without drawing, then played to its last marker.
+    const Rect upper{g_speakerPositions[0], {FACE_WINDOW_WIDTH, FACE_WINDOW_HEIGHT}};
+    const Rect lower{g_speakerPositions[1], {FACE_WINDOW_WIDTH, FACE_WINDOW_HEIGHT}};
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.pos.x < b.pos.x + b.size.x && b.pos.x < a.pos.x + a.size.x && a.pos.y < b.pos.y + b.size.y &&
+               b.pos.y < a.pos.y + a.size.y;
+    };
+    // Ticks until the marker; each figure shown is checked against the boxes open meanwhile.
+    auto playTo = [&](u32 marker, bool upperOpen, bool lowerOpen) {
+        CommandAnimationWindow* w = g_currentAnimationWindow;
+        ASSERT_NE(w, nullptr);
+        u32 r = SCENE_RUNNING;
+        for (int tick = 0; tick < 10000 && r != marker && r != SCENE_ENDED; ++tick) {
+            r = w->StepSceneTick(false);
+            for (u32 i = 0; i < SCENE_SPRITE_COUNT; ++i) {
+                if (!IsSceneSpriteShown(w->run, i)) continue;
+                const SceneSprite& s = w->run.sprites[i];
+                const SceneAnimation& a = g_sceneAnimations[std::min<u32>(s.animation, SCENE_ANIMATION_COUNT - 1)];
+                // Cells are repainted whole: the figure's rectangle out to the 8-pixel grid.
+                const i32 x = w->overlayRect.pos.x + s.x, y = w->overlayRect.pos.y + s.y;
+                const i32 left = x / 8 * 8, top = y / 8 * 8;
+                const Rect cells{{left, top}, {(x + a.width + 7) / 8 * 8 - left, (y + a.height + 7) / 8 * 8 - top}};
+                EXPECT_FALSE(upperOpen && overlaps(cells, upper)) << "sprite " << i << " before marker " << marker;
+                EXPECT_FALSE(lowerOpen && overlaps(cells, lower)) << "sprite " << i << " before marker " << marker;
+            }
+        }
+        EXPECT_EQ(r, marker);
+    };
+    ASSERT_FALSE(harness
+                     .Run([&] {
+                         SceneSprite* sprites = OpenCommandScene(50, 0, {fighter, scholar, scholar});
+                         playTo(1, false, false);
+                         playTo(11, true, false);
+                         for (const std::vector<u32>& answer : std::vector<std::vector<u32>>{
+                                  {4, 13, 14, 11}, {5, 6, 20}, {9, 10, 22}, {7, 8, 21}, {25, 26, 27}}) {
+                             EXPECT_EQ(RunCommandAnimationUntil(sprites, answer[0]), answer[0]);
+                             for (size_t m = 1; m < answer.size(); ++m) playTo(answer[m], true, true);
+                         }
+                         FinishSceneSilently();
                      })
                      .has_value());
 }

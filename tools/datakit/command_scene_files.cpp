@@ -345,10 +345,11 @@ void Background(Raster& r, uint32_t b)
         case 7: {  // the audience hall, the throne at the back
             Wall(r, 96, RED, BROWN);
             Floor(r, 96, TAN, BROWN);
-            r.FillRect(170, 30, 60, 64, OLIVE);
-            r.FillRect(180, 40, 40, 40, RED);
-            r.FrameRect(170, 30, 60, 64, INK);
-            r.FillRect(150, 96, 100, 16, BROWN);
+            // Low enough that the ruler on it stays below the upper speaker's box.
+            r.FillRect(170, 46, 60, 64, OLIVE);
+            r.FillRect(180, 56, 40, 40, RED);
+            r.FrameRect(170, 46, 60, 64, INK);
+            r.FillRect(150, 112, 100, 16, BROWN);
             for (int x : {40, 110, 290, 360}) r.FillRect(x - 6, 0, 12, 150, RED);
             break;
         }
@@ -626,11 +627,14 @@ Scene Audience()
 {
     Scene s{7, 0, 3, {}};
     Sprite ruler{FIGURE_FIGHTER, {}}, envoy{FIGURE_SCHOLAR, {}}, advisor{FIGURE_SCHOLAR, {}};
-    ruler.script.Place(184, 56).Hold(4, 3, 12);
+    // The scene plays on under the speakers' boxes, and a figure drawn there would paint over
+    // them: every figure stays between the upper box (scene rows above 72) and the lower one
+    // (rows from 184, right of x 136) while they are open.
+    ruler.script.Place(184, 72).Hold(4, 3, 12);
     advisor.script.Place(248, 72).Stand(-1, 0, 12);
     Script& e = envoy.script;
-    auto before = [&e] { e.Place(184, 152); };
-    e.Place(184, 208).WalkUp(14).Stand(1, 2, 9).Marker(1).Stand(1, 0, 6).Stand(1, 3, 6).Marker(11);
+    auto before = [&e] { e.Place(184, 128); };
+    e.Place(184, 208).WalkUp(20).Stand(1, 2, 9).Marker(1).Stand(1, 0, 6).Stand(1, 3, 6).Marker(11);
     // Advice: the advisor is heard, then the envoy again.
     before();
     e.Stand(1, 0, 3).Marker(4).Stand(-1, 0, 6).Marker(13).Stand(-1, 0, 6).Marker(14).Stand(1, 3, 6).Marker(11);
@@ -640,9 +644,9 @@ Scene Audience()
     // Refused: he steps back.
     before();
     e.Stand(1, 0, 3).Marker(9).Stand(1, 0, 6).Marker(10).Walk(0, 4, 2, 1, 0, 4).Marker(22).WalkDown(12);
-    // Beheading ordered: he runs for it.
+    // Beheading ordered: he backs away, then runs for it.
     before();
-    e.Stand(1, 0, 3).Marker(7).Stand(1, 3, 6).Marker(8).Walk(0, 8, 3, 1, 0, 4).Marker(21).Walk(0, 8, 6, 1, 0, 4);
+    e.Stand(1, 0, 3).Marker(7).Stand(1, 3, 6).Marker(8).Walk(0, 4, 2, 1, 0, 4).Marker(21).Walk(0, 8, 6, 1, 0, 4);
     // Killed: he falls.
     before();
     e.Stand(1, 0, 3).Marker(25).Hold(4, 2, 9).Marker(26).Hold(17, 0, 9).Marker(27).Hold(17, 0, 6);
