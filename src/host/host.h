@@ -154,8 +154,10 @@ enum HostBoxButtons : int { HOST_BOX_OK = 0, HOST_BOX_OK_CANCEL = 1, HOST_BOX_RE
 enum HostBoxIcon : int { HOST_ICON_NONE = 0, HOST_ICON_INFO = 1, HOST_ICON_WARNING = 2 };
 enum HostBoxChoice : int { HOST_CHOICE_OK = 1, HOST_CHOICE_CANCEL = 2, HOST_CHOICE_RETRY = 4 };
 
-// A modal box over the main window; returns the button chosen. When no box can be shown the
-// text goes to standard error and the answer is OK for an OK box and Cancel otherwise.
+// A modal box drawn over the game's frame in the main window, in the game's font; returns the
+// button chosen. The window keeps its picture meanwhile, and the frame is back when the box
+// closes. A close request while it is open answers it (host/message_box.h says how). Without a
+// window the text goes to standard error and the answer is OK for an OK box and Cancel otherwise.
 HostBoxChoice HostMessageBox(const char* textGbk, const char* titleGbk, HostBoxButtons buttons, HostBoxIcon icon);
 
 enum HostHelpCommand : int { HOST_HELP_QUIT = 0, HOST_HELP_CONTENTS = 1, HOST_HELP_CONTEXT = 2 };
@@ -172,7 +174,8 @@ bool HostSettingsOpen();
 bool HostSettingsRead(const char* name, uint32_t* value);
 bool HostSettingsWrite(const char* name, uint32_t value);
 
-// Ends the program with an exit code, after closing the window. The headless backend records the
+// Ends the program with an exit code, after closing the window. (The SDL backend also ends the
+// program, without asking, at the first poll or wait after a SIGTERM or SIGINT.) The headless backend records the
 // code and unwinds to the test harness instead (headless::ExitRequest).
 [[noreturn]] void HostExitProcess(int code);
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/host.h"
+#include "host/message_box.h"
 #include "host/sdl/sdl_internal.h"
 #include "host/sdl/sdl_keys.h"
 
@@ -34,6 +38,7 @@ protected:
         while (HostPollEvent(&e)) {}
     }
 
+public:
     static HostEvent Next()
     {
         HostEvent e;
@@ -212,18 +217,143 @@ TEST_F(SdlBackendTest, WaitsKeepTheirTime)
     EXPECT_GE(HostMilliseconds() - start, 30u);
 }
 
-TEST_F(SdlBackendTest, MessageBoxWithoutADesktopAnswersTheSafeButton)
+// What the window showed at a point of the box's title bar while the box was open.
+HostBoxLayout g_boxLayout;
+uint32_t g_titleBarSeen = 0;
+
+void WatchTitleBar()
 {
+    const HostBoxRect& bar = g_boxLayout.titleBar;
+    g_titleBarSeen = SdlBackendTest::PixelAt(bar.x + bar.w - 2, bar.y + 1);
+}
+
+TEST_F(SdlBackendTest, MessageBoxIsDrawnInTheWindowAndAnsweredThere)
+{
+    std::vector<uint8_t> pixels(640 * 480, 1);
+    HostRgb palette[256] = {};
+    palette[1] = {0x12, 0x34, 0x56};
+    HostPresent(HostFrame{pixels.data(), 640, 640, 480, palette}, 0, 0, 640, 480);
+    const auto key = [](SDL_Keycode k) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        return e;
+    };
+    const auto windowClose = [] {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(SdlHostWindow());
+        return e;
+    };
+    const auto quit = [] {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_QUIT;
+        return e;
+    };
+    const auto mouse = [](Uint32 type, int button) {  // a left button over button n of the box
+        const HostBoxRect& r = g_boxLayout.buttons[button].rect;
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.windowID = SDL_GetWindowID(SdlHostWindow());
+        e.button.x = r.x + r.w / 2;  // the dummy display holds the window at scale 1
+        e.button.y = r.y + r.h / 2;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        HostBoxButtons buttons;
+        std::vector<SDL_Event> events;
+        HostBoxChoice choice;
+    };
+    g_boxLayout = LayOutHostBox("a", "b", HOST_BOX_RETRY_CANCEL, HOST_ICON_WARNING, 640, 480);
+    const Case cases[] = {
+        {"Escape", HOST_BOX_OK_CANCEL, {key(SDLK_ESCAPE)}, HOST_CHOICE_CANCEL},
+        {"Enter", HOST_BOX_OK_CANCEL, {key(SDLK_RETURN)}, HOST_CHOICE_OK},
+        {"Tab, Enter", HOST_BOX_OK_CANCEL, {key(SDLK_TAB), key(SDLK_KP_ENTER)}, HOST_CHOICE_CANCEL},
+        {"Escape in an OK box", HOST_BOX_OK, {key(SDLK_ESCAPE)}, HOST_CHOICE_OK},
+        {"the window closed", HOST_BOX_OK_CANCEL, {windowClose()}, HOST_CHOICE_OK},
+        {"the session ends", HOST_BOX_RETRY_CANCEL, {quit()}, HOST_CHOICE_CANCEL},
+        {"a click on Retry",
+         HOST_BOX_RETRY_CANCEL,
+         {mouse(SDL_MOUSEBUTTONDOWN, 0), mouse(SDL_MOUSEBUTTONUP, 0)},
+         HOST_CHOICE_RETRY},
+    };
+    SdlHostSetPresentHook(WatchTitleBar);
+    for (const Case& c : cases) {
+        g_boxLayout = LayOutHostBox("a", "b", c.buttons, HOST_ICON_WARNING, 640, 480);
+        g_titleBarSeen = 0;
+        for (const SDL_Event& e : c.events) Push(e);
+        EXPECT_EQ(HostMessageBox("a", "b", c.buttons, HOST_ICON_WARNING), c.choice) << c.what;
+        EXPECT_EQ(g_titleBarSeen, 0x123456u) << c.what << ": the frame is back";
+    }
+    SdlHostSetPresentHook(nullptr);
+    // While open the box was on the screen: the last picture before the frame came back is
+    // checked by answering from inside the hook.
+    static bool answered;
+    answered = false;
+    SdlHostSetPresentHook([] {
+        WatchTitleBar();
+        if (answered) return;
+        answered = true;
+        EXPECT_EQ(g_titleBarSeen, 0x000080u) << "the box's title bar";
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+    });
     EXPECT_EQ(HostMessageBox("a", "b", HOST_BOX_OK, HOST_ICON_INFO), HOST_CHOICE_OK);
-    EXPECT_EQ(HostMessageBox("a", "b", HOST_BOX_OK_CANCEL, HOST_ICON_INFO), HOST_CHOICE_CANCEL);
+    SdlHostSetPresentHook(nullptr);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(g_titleBarSeen, 0x123456u);
     EXPECT_FALSE(HostShowHelp("ROZE95.VUR", HOST_HELP_CONTEXT, 380));
-    EXPECT_GT(HostUsableDisplaySize().width, 0);
+}
+
+// SIGTERM ends the program at once, without the confirmation, even while a box waits.
+TEST_F(SdlBackendTest, TermSignalEndsTheProgramWithoutAsking)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The program's own handler, not the default action, must do it: SDL's handler (installed
+    // when a subsystem starts on a default action) would only ask to close.
+    struct sigaction action {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &action), 0);
+    EXPECT_NE(action.sa_handler, SIG_DFL);
+    const auto signalSoon = [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(getpid(), SIGTERM);
+        }).detach();
+    };
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            SDL_InitSubSystem(SDL_INIT_AUDIO);
+            signalSoon();
+            HostMessageBox("a", "b", HOST_BOX_OK_CANCEL, HOST_ICON_INFO);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(
+        {
+            signalSoon();
+            for (;;) {
+                HostEvent e;
+                if (!HostPollEvent(&e)) HostIdle(0);
+            }
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace
 
 // The shell and the input module on the real backend: a close request through the pump reaches
-// the confirmation, which without a desktop answers Cancel, so the game goes on.
+// the confirmation, and Escape there lets the game go on.
 #include "platform/input.h"
 #include "platform/shell.h"
 
@@ -240,8 +370,9 @@ TEST_F(SdlBackendTest, CloseRequestThroughTheShellIsConfirmedFirst)
     SDL_zero(e);
     e.type = SDL_QUIT;
     Push(e);
-    PushKey(SDLK_ESCAPE, 0);
-    EXPECT_EQ(WaitKey(), 27);
+    PushKey(SDLK_ESCAPE, 0);  // answers the confirmation: Cancel
+    PushKey(SDLK_RETURN, 0);  // the game's
+    EXPECT_EQ(WaitKey(), 13);
     EXPECT_EQ(GetCloseCallback(), ProgramCloseCallback);
     ResetShellState();
     ResetInputModule();

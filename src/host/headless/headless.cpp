@@ -6,6 +6,7 @@
 #include <map>
 
 #include "host/headless/headless_internal.h"
+#include "host/message_box.h"
 #include "host/png_image.h"
 #include "host/posted_events.h"
 
@@ -420,7 +421,7 @@ void HostSleepUntil(uint32_t untilMs)
 
 HostBoxChoice HostMessageBox(const char* textGbk, const char* titleGbk, HostBoxButtons buttons, HostBoxIcon icon)
 {
-    HostBoxChoice answer = buttons == HOST_BOX_OK ? HOST_CHOICE_OK : HOST_CHOICE_CANCEL;
+    HostBoxChoice answer = HostBoxFallbackChoice(buttons);
     if (!g_state.boxAnswers.empty()) {
         answer = g_state.boxAnswers.front();
         g_state.boxAnswers.pop_front();

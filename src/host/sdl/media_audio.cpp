@@ -14,6 +14,7 @@
 
 #include "host/host.h"
 #include "host/sdl/media_sdl.h"
+#include "host/sdl/sdl_internal.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ namespace {
 void OpenAudioNow()
 {
     g_audioState = AudioState::Unavailable;
+    SdlHostCatchEndSignals();  // the audio subsystem starts SDL's events too
     if (!LoadMixer() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     g_mix.Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
     // No format changes allowed: SDL converts for the device, so the movie sound can assume ours.

@@ -3,21 +3,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/cursor_pictures.h"
+#include "host/gbk_text.h"
 #include "host/host.h"
+#include "host/message_box.h"
 #include "host/posted_events.h"
 #include "host/sdl/sdl_internal.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/settings_file.h"
-#include "host/gbk_text.h"
 
 namespace {
 
@@ -64,6 +67,11 @@ struct Backend {
 
 Backend g_backend;
 
+// The signal that asked the program to end, 0 before one came.
+volatile std::sig_atomic_t g_endSignal = 0;
+
+void OnEndSignal(int signal) { g_endSignal = signal; }
+
 uint32_t Now()
 {
     static const auto start = std::chrono::steady_clock::now();
@@ -81,6 +89,37 @@ void ReportTime(const char* what, uint32_t agoMs = 0)
 }
 
 void NoteSleep() { g_backend.dryPolls = 0; }
+
+// Media, cursors, the window and SDL, closed before the process ends.
+void CloseDown()
+{
+    Backend& b = g_backend;
+    HostShutdownMedia();
+    for (SDL_Cursor* c : b.cursors)
+        if (c) SDL_FreeCursor(c);
+    b.cursors.clear();
+    if (b.texture) SDL_DestroyTexture(b.texture);
+    if (b.renderer) SDL_DestroyRenderer(b.renderer);
+    if (b.window) SDL_DestroyWindow(b.window);
+    b.texture = nullptr;
+    b.renderer = nullptr;
+    b.window = nullptr;
+    SDL_Quit();
+    std::fflush(nullptr);
+}
+
+// A SIGTERM or SIGINT ends the program at its next poll or wait, without asking (not even from
+// inside a message box): whoever sent it has decided. The process then ends by that signal, so
+// its parent sees why.
+void EndIfSignalled()
+{
+    const int signal = g_endSignal;
+    if (signal == 0) return;
+    CloseDown();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
 
 std::string Utf8(const char* gbk) { return gbk ? GbkToUtf8(gbk) : std::string(); }
 
@@ -218,6 +257,62 @@ bool Translate(const SDL_Event& sdl, HostEvent* out)
     }
 }
 
+// A texture for a frame of this size, made (black) when the game has shown none of that size.
+bool EnsureTexture(int width, int height)
+{
+    Backend& b = g_backend;
+    if (width <= 0 || height <= 0) return false;
+    if (b.texture && b.textureWidth == width && b.textureHeight == height) return true;
+    if (b.texture) SDL_DestroyTexture(b.texture);
+    // No alpha: the copy to the window is a plain copy, never a blend.
+    b.texture = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!b.texture) return false;
+    SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
+    b.textureWidth = width;
+    b.textureHeight = height;
+    b.shadow.assign(size_t(width) * size_t(height), 0xFF000000u);
+    b.dirty = {0, 0, 0, 0};
+    b.paletteValid = false;
+    return true;
+}
+
+// One SDL event while a message box is open; true when the box must be drawn again. Events the
+// box has no use for are dropped, as the box is modal; notices posted meanwhile wait in their
+// own queue for the game.
+bool BoxEvent(const SDL_Event& sdl, const HostBoxLayout& layout, HostBoxState* state, HostBoxButtons buttons)
+{
+    switch (sdl.type) {
+        case SDL_QUIT:
+            state->answered = true;
+            state->choice = HostBoxCloseChoice(buttons);
+            return false;
+        case SDL_WINDOWEVENT:
+            if (sdl.window.event == SDL_WINDOWEVENT_CLOSE) {
+                state->answered = true;
+                state->choice = HostBoxCloseChoice(buttons);
+                return false;
+            }
+            return sdl.window.event == SDL_WINDOWEVENT_EXPOSED || sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   sdl.window.event == SDL_WINDOWEVENT_RESTORED;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const HostEvent e =
+                MouseEvent(sdl.type == SDL_MOUSEBUTTONDOWN ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP,
+                           sdl.button.x, sdl.button.y, ButtonCode(sdl.button.button));
+            return HostBoxMouse(layout, state, e.kind, e.x, e.y, e.code);
+        }
+        case SDL_KEYDOWN: {
+            const SdlKeyAction action = MapSdlKeyDown(sdl.key.keysym.sym, sdl.key.keysym.mod);
+            if (action.kind == SdlKeyAction::TOGGLE_FULLSCREEN) {
+                if (!sdl.key.repeat) ToggleFullscreen();
+                return true;
+            }
+            return action.kind == SdlKeyAction::KEY && HostBoxKey(layout, state, action.code);
+        }
+        default: return false;
+    }
+}
+
 }  // namespace
 
 // ---- Backend-internal ---------------------------------------------------------------------------
@@ -227,7 +322,7 @@ bool SdlHostStartVideo()
     Backend& b = g_backend;
     if (b.videoTried) return b.videoUp;
     b.videoTried = true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SdlHostCatchEndSignals();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // The frame is 640 x 480 at 8 bits, scaled by whole multiples: drawing it in software costs
@@ -243,6 +338,24 @@ bool SdlHostStartVideo()
     b.videoUp = true;
     b.reportTimes = std::getenv("HESHUAN_REPORT_TIMES") != nullptr;
     return true;
+}
+
+void SdlHostCatchEndSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // SDL's own handlers would turn the signal into a close request, which asks first.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        for (int signal : {SIGTERM, SIGINT}) {
+            struct sigaction action {};
+            // A signal ignored by whoever started the program (a background job) stays ignored.
+            if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) continue;
+            action.sa_handler = OnEndSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = 0;
+            sigaction(signal, &action, nullptr);
+        }
+    });
 }
 
 SDL_Window* SdlHostWindow() { return g_backend.window; }
@@ -353,19 +466,7 @@ void HostPresent(const HostFrame& frame, int x, int y, int w, int h)
 {
     Backend& b = g_backend;
     if (!b.renderer || frame.width <= 0 || frame.height <= 0) return;
-    if (!b.texture || b.textureWidth != frame.width || b.textureHeight != frame.height) {
-        if (b.texture) SDL_DestroyTexture(b.texture);
-        // No alpha: the copy to the window is a plain copy, never a blend.
-        b.texture = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                      frame.height);
-        if (!b.texture) return;
-        SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
-        b.textureWidth = frame.width;
-        b.textureHeight = frame.height;
-        b.shadow.assign(size_t(frame.width) * size_t(frame.height), 0xFF000000u);
-        b.dirty = {0, 0, 0, 0};
-        b.paletteValid = false;
-    }
+    if (!EnsureTexture(frame.width, frame.height)) return;
     if (!b.paletteValid || std::memcmp(b.palette, frame.palette, sizeof b.palette) != 0) {
         std::memcpy(b.palette, frame.palette, sizeof b.palette);
         for (int n = 0; n < 256; ++n)
@@ -427,6 +528,7 @@ void HostDestroyCursor(HostCursor cursor)
 bool HostPollEvent(HostEvent* event)
 {
     Backend& b = g_backend;
+    EndIfSignalled();
     if (!b.expanded.empty()) {
         *event = b.expanded.front();
         b.expanded.pop_front();
@@ -503,6 +605,7 @@ void HostIdle(uint32_t untilMs)
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     if (untilMs != 0) NoteSleep();
+    EndIfSignalled();
 }
 
 void HostSleepUntil(uint32_t untilMs)
@@ -511,40 +614,43 @@ void HostSleepUntil(uint32_t untilMs)
     const int32_t left = int32_t(untilMs - Now());
     if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
     NoteSleep();
+    EndIfSignalled();
 }
 
 // ---- Boxes, help, settings, exit --------------------------------------------------------------
 
 HostBoxChoice HostMessageBox(const char* textGbk, const char* titleGbk, HostBoxButtons buttons, HostBoxIcon icon)
 {
-    const std::string text = Utf8(textGbk), title = Utf8(titleGbk);
-    const HostBoxChoice fallback = buttons == HOST_BOX_OK ? HOST_CHOICE_OK : HOST_CHOICE_CANCEL;
-    SDL_MessageBoxButtonData data[2];
-    int count = 0;
-    if (buttons == HOST_BOX_RETRY_CANCEL)
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_CHOICE_RETRY, "重试"};
-    else
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_CHOICE_OK, "确定"};
-    if (buttons != HOST_BOX_OK)
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, HOST_CHOICE_CANCEL, "取消"};
-    else
-        data[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    SDL_MessageBoxData box;
-    SDL_zero(box);
-    box.flags = icon == HOST_ICON_WARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-    box.window = g_backend.window;
-    box.title = title.c_str();
-    box.message = text.c_str();
-    box.numbuttons = count;
-    box.buttons = data;
-    int chosen = -1;
-    if (!SdlHostStartVideo() || SDL_ShowMessageBox(&box, &chosen) != 0) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-        return fallback;
+    Backend& b = g_backend;
+    if (!b.renderer || !EnsureTexture(b.texture ? b.textureWidth : b.width, b.texture ? b.textureHeight : b.height)) {
+        std::fprintf(stderr, "%s: %s\n", Utf8(titleGbk).c_str(), Utf8(textGbk).c_str());
+        return HostBoxFallbackChoice(buttons);
     }
-    if (chosen == HOST_CHOICE_OK || chosen == HOST_CHOICE_RETRY || chosen == HOST_CHOICE_CANCEL)
-        return HostBoxChoice(chosen);
-    return buttons == HOST_BOX_OK ? HOST_CHOICE_OK : HOST_CHOICE_CANCEL;  // the box was closed
+    const int width = b.textureWidth, height = b.textureHeight;
+    const HostBoxLayout layout = LayOutHostBox(textGbk, titleGbk, buttons, icon, width, height);
+    HostBoxState state;
+    SDL_Cursor* gameCursor = SDL_GetCursor();
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    std::vector<uint32_t> picture;
+    bool redraw = true;
+    while (!state.answered) {
+        EndIfSignalled();
+        if (redraw) {
+            picture = b.shadow;
+            DrawHostBox(layout, state, picture.data(), width, height);
+            SDL_UpdateTexture(b.texture, nullptr, picture.data(), width * 4);
+            b.dirty = {0, 0, 0, 0};  // the game's frame stays in the shadow until the box is gone
+            Render();
+            redraw = false;
+        }
+        SDL_Event sdl;
+        // Woken at the game's tick at the latest, so that an end signal is seen.
+        if (SDL_WaitEventTimeout(&sdl, int(TICK_MS)) == 1) redraw = BoxEvent(sdl, layout, &state, buttons);
+    }
+    SDL_SetCursor(gameCursor);
+    b.dirty = {0, 0, width, height};
+    Render();
+    return state.choice;
 }
 
 bool HostShowHelp(const char*, HostHelpCommand command, int32_t) { return command == HOST_HELP_QUIT; }
@@ -565,18 +671,6 @@ bool HostSettingsWrite(const char* name, uint32_t value)
 
 void HostExitProcess(int code)
 {
-    Backend& b = g_backend;
-    HostShutdownMedia();
-    for (SDL_Cursor* c : b.cursors)
-        if (c) SDL_FreeCursor(c);
-    b.cursors.clear();
-    if (b.texture) SDL_DestroyTexture(b.texture);
-    if (b.renderer) SDL_DestroyRenderer(b.renderer);
-    if (b.window) SDL_DestroyWindow(b.window);
-    b.texture = nullptr;
-    b.renderer = nullptr;
-    b.window = nullptr;
-    SDL_Quit();
-    std::fflush(nullptr);
+    CloseDown();
     std::exit(code);
 }

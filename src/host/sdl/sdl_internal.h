@@ -8,6 +8,10 @@
 // Starts SDL's video (and event) subsystem once; false when there is no display.
 bool SdlHostStartVideo();
 
+// Takes SIGTERM and SIGINT from SDL, once, before any SDL subsystem would install its own
+// handlers: the program then ends at its next poll or wait, without asking.
+void SdlHostCatchEndSignals();
+
 // The main window and its renderer; null before HostOpenWindow (or without a display).
 SDL_Window* SdlHostWindow();
 SDL_Renderer* SdlHostRenderer();
