@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gbk_text.h"
 #include "platform/support.h"
 #include "strategy/command_helpers.h"
 #include "strategy/commands/command_dialogs.h"
@@ -277,6 +278,7 @@ struct Story {
     bool loadRestored = false;
     bool consistent = true;
     std::string decades;
+    std::string lostOutsideWars;
     std::vector<BattleRecord> battles;
 };
 
@@ -585,7 +587,35 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
     }
     bool handedOver = false;
     bool shownPending = false;  // the next decision is the shown battle's, not an unseen one's
+    // A city he loses outside a war (a governor's independence, a lured governor) comes with a
+    // word to him that names it.
+    auto citiesOf = [person] {
+        std::vector<u32> cities;
+        for (u32 city : ForceCityChain(person)) cities.push_back(city);
+        return cities;
+    };
+    std::vector<u32> held = citiesOf();
+    bool inWar = false;
     game.onTurnStep = [&](const TurnStepInfo& info) {
+        const std::vector<std::string> told = game.TakeTold();
+        const std::vector<u32> now = citiesOf();
+        // A load brings back the cities of the saved month.
+        const bool loaded = info.step == TURN_STEP_TURNS_STOPPED && TestOptionFlag(OPTION_JUST_LOADED);
+        for (u32 city : held) {
+            if (inWar || loaded || std::find(now.begin(), now.end(), city) != now.end()) continue;
+            const std::string name = GetCityName(city);
+            // The last word naming it says what became of it.
+            const auto word = std::find_if(told.rbegin(), told.rend(),
+                                           [&](const std::string& t) { return t.find(name) != std::string::npos; });
+            EXPECT_NE(word, told.rend()) << "city " << city << " was lost in " << GetYear() << "/" << GetMonth()
+                                         << " and nobody told him";
+            story.lostOutsideWars += "    " + std::to_string(GetYear()) + "/" + std::to_string(GetMonth()) + " city " +
+                                     std::to_string(city) + " went to force " + std::to_string(GetCityOwner(city)) +
+                                     (word != told.rend() ? ": " + GbkToUtf8(*word) : "") + "\n";
+        }
+        held = now;
+        if (info.step == TURN_STEP_BATTLE_SHOWN || info.step == TURN_STEP_BATTLE_UNSEEN) inWar = true;
+        if (info.step == TURN_STEP_WAR_SETTLED) inWar = false;
         if (info.step == TURN_STEP_BATTLE_SHOWN) {
             shownPending = true;
             BattleRecord b;
@@ -646,6 +676,7 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
         story.won, story.lost, story.saves, story.loaded ? ", loaded once" : "", game.KeysPressed(),
         story.decades.c_str(), ending.c_str());
     for (const BattleRecord& b : story.battles) std::printf("%s", Describe(b).c_str());
+    if (!story.lostOutsideWars.empty()) std::printf("  cities lost outside a war:\n%s", story.lostOutsideWars.c_str());
 
     EXPECT_TRUE(story.consistent);
     EXPECT_FALSE(commander.broken);

@@ -80,6 +80,20 @@ u32 QuietAftermath::AskCaptiveFate(u32 captive, u32 mode)
     return fate;
 }
 
+void PersonEvents::Record(const char*, u32, u32, const char* text, u32)
+{
+    if (text != nullptr) told.emplace_back(text);
+}
+
+std::vector<std::string> PersonGame::TakeTold()
+{
+    std::vector<std::string> taken = std::move(events.told);
+    events.told.clear();
+    const std::vector<std::string>& lines = dialogs_->Lines();
+    for (; dialogLinesTaken_ < lines.size(); ++dialogLinesTaken_) taken.push_back(lines[dialogLinesTaken_]);
+    return taken;
+}
+
 PersonGame::PersonGame(u32 scenario, i32 seed, const std::function<u32()>& choosePerson)
     : harness_(headless::WatchdogLimits{.pollBudget = 2'000'000'000, .dryPolls = 0, .timeLimitMs = 0})
 {

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "flow/event_presentation.h"
 #include "flow/month.h"
@@ -56,6 +58,16 @@ public:
     bool ChooseArmy(ArmyOrder& order, const u32* candidates, u32 max, bool cancellable, u32 fixedEnvoy) override;
 };
 
+// The month's and the commands' texts, kept for the person's game to read back; questions are
+// answered no.
+class PersonEvents : public QuietPresenter {
+public:
+    std::vector<std::string> told;  // GBK, in order
+
+protected:
+    void Record(const char* kind, u32 message, u32 officer, const char* text, u32 position) override;
+};
+
 struct PersonGameEnd {
     u32 monthsPlayed = 0;  // month turns played, a month replayed after the load counted again
     bool unified = false;
@@ -84,7 +96,10 @@ public:
     PersonGameEnd Play(u32 months, const std::function<PersonAct()>& act, const std::function<bool()>& afterMonth);
 
     QuietAftermath aftermath;
-    QuietPresenter events;  // the month's and the commands' texts; questions answered no
+    PersonEvents events;
+    // What he was told since the last call (GBK): the notices, pictures and words of the events
+    // and every message box, menu or balloon the game showed.
+    std::vector<std::string> TakeTold();
     std::function<void()> betweenTurns;  // as each force's turn begins: the last one is over
     std::function<void(const TurnStepInfo&)> onTurnStep;  // every step of the month's turns
 
@@ -106,4 +121,5 @@ private:
     const Window* waitingFront_ = nullptr;
     u32 waitingSince_ = 0;
     u32 keysPressed_ = 0;
+    size_t dialogLinesTaken_ = 0;
 };
