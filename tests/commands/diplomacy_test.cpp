@@ -133,6 +133,9 @@ TEST(DiplomacyAcceptance, GiftSurrenderDevelopmentAndAidTables)
         SetForceGold(w.them, 20250);  // 1.5 x 13500
         EXPECT_EQ(JointDevelopmentPercent(), 45u);
         EXPECT_EQ(ProposalBlockMessage(DIPLOMACY_JOINT_DEVELOPMENT), 0u);
+        SetForceArchEnemy(w.them, w.us);  // sworn, though hardly hostile now
+        EXPECT_EQ(JointDevelopmentPercent(), 0u);
+        SetForceArchEnemy(w.them, NO_FORCE);
         SetForceGold(w.them, 20249);
         EXPECT_EQ(JointDevelopmentPercent(), 0u);
         EXPECT_EQ(ProposalBlockMessage(DIPLOMACY_JOINT_DEVELOPMENT), 17067u);
@@ -149,6 +152,9 @@ TEST(DiplomacyAcceptance, GiftSurrenderDevelopmentAndAidTables)
         SetForceGold(w.us, 100);
         SetForceFood(w.us, 100);
         EXPECT_EQ(AidPercent(), 75u);
+        SetForceArchEnemy(w.them, w.us);
+        EXPECT_EQ(AidPercent(), 0u) << "his sworn enemy";
+        SetForceArchEnemy(w.them, NO_FORCE);
         MarkAidGiven(w.them, w.us);
         EXPECT_EQ(AidPercent(), 0u) << "an aid not repaid";
         ClearAidGiven(w.them, w.us);
