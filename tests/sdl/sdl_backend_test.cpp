@@ -293,8 +293,8 @@ TEST_F(SdlBackendTest, MessageBoxIsDrawnInTheWindowAndAnsweredThere)
         EXPECT_EQ(g_titleBarSeen, 0x123456u) << c.what << ": the frame is back";
     }
     SdlHostSetPresentHook(nullptr);
-    // While open the box was on the screen: the last picture before the frame came back is
-    // checked by answering from inside the hook.
+    // The box itself is on the screen while it is open: its first picture is read back, and the
+    // hook then answers it.
     static bool answered;
     answered = false;
     SdlHostSetPresentHook([] {
@@ -312,6 +312,21 @@ TEST_F(SdlBackendTest, MessageBoxIsDrawnInTheWindowAndAnsweredThere)
     SdlHostSetPresentHook(nullptr);
     EXPECT_TRUE(answered);
     EXPECT_EQ(g_titleBarSeen, 0x123456u);
+
+    // Minimized and restored while the box was open: the game hears both afterwards, or it would
+    // think its window still minimized and stop drawing.
+    for (Uint8 event : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(SdlHostWindow());
+        Push(e);
+    }
+    PushKey(SDLK_ESCAPE, 0);
+    EXPECT_EQ(HostMessageBox("a", "b", HOST_BOX_OK, HOST_ICON_INFO), HOST_CHOICE_OK);
+    EXPECT_EQ(Next().kind, HOST_EVENT_MINIMIZED);
+    EXPECT_EQ(Next().kind, HOST_EVENT_RESTORED);
     EXPECT_FALSE(HostShowHelp("ROZE95.VUR", HOST_HELP_CONTEXT, 380));
 }
 

@@ -60,7 +60,8 @@ struct Backend {
     std::vector<uint32_t> shadow;  // the frame converted, uploaded at the next render
     SDL_Rect dirty{0, 0, 0, 0};
     std::vector<SDL_Cursor*> cursors;  // handle - 1
-    std::deque<HostEvent> expanded;  // the further bytes of a typed character
+    std::deque<HostEvent> expanded;  // translated, not handed out yet: typed bytes, what a box kept
+
     Uint32 wakeEvent = 0;
     void (*presentHook)() = nullptr;
 };
@@ -276,9 +277,9 @@ bool EnsureTexture(int width, int height)
     return true;
 }
 
-// One SDL event while a message box is open; true when the box must be drawn again. Events the
-// box has no use for are dropped, as the box is modal; notices posted meanwhile wait in their
-// own queue for the game.
+// One SDL event while a message box is open; true when the box must be drawn again. Input the
+// box has no use for is dropped, as the box is modal; the window's minimizing and restoring are
+// kept for the game, and notices posted meanwhile wait in their own queue.
 bool BoxEvent(const SDL_Event& sdl, const HostBoxLayout& layout, HostBoxState* state, HostBoxButtons buttons)
 {
     switch (sdl.type) {
@@ -291,6 +292,12 @@ bool BoxEvent(const SDL_Event& sdl, const HostBoxLayout& layout, HostBoxState* s
                 state->answered = true;
                 state->choice = HostBoxCloseChoice(buttons);
                 return false;
+            }
+            if (sdl.window.event == SDL_WINDOWEVENT_MINIMIZED || sdl.window.event == SDL_WINDOWEVENT_RESTORED) {
+                // The game must still hear these, or it would stop (or never resume) drawing.
+                HostEvent e;
+                e.kind = sdl.window.event == SDL_WINDOWEVENT_MINIMIZED ? HOST_EVENT_MINIMIZED : HOST_EVENT_RESTORED;
+                g_backend.expanded.push_back(e);
             }
             return sdl.window.event == SDL_WINDOWEVENT_EXPOSED || sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    sdl.window.event == SDL_WINDOWEVENT_RESTORED;
