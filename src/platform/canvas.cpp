@@ -37,7 +37,9 @@ struct FrameColours {
 };
 
 constexpr FrameColours FRAME_COLOURS[CANVAS_FRAME_STYLES] = {
-    {{15, 15, 7, 7}, {8, 8, 7, 7}, 15},  // raised grey
+    // A dark double line: the choosers print their titles across its top edge in colour 15,
+    // whose glyphs reach the top row of their cell; on a light edge their tops would vanish.
+    {{8, 8, 7, 7}, {8, 8, 7, 7}, 8},  // dark double line
     {{8, 8, 7, 7}, {15, 15, 7, 7}, 8},  // sunken grey
     {{0, 15, 15, 0}, {0, 15, 15, 0}, 0},  // white double line
     {{0, 14, 6, 0}, {0, 6, 14, 0}, 14},  // gold
