@@ -330,6 +330,17 @@ TEST_F(SdlBackendTest, MessageBoxIsDrawnInTheWindowAndAnsweredThere)
     EXPECT_FALSE(HostShowHelp("ROZE95.VUR", HOST_HELP_CONTEXT, 380));
 }
 
+// Without a window (run alone in a fresh process, before any window was opened) the text goes to
+// standard error, so an error is never lost, and the box answers its safe button.
+TEST(SdlNoWindowTest, TheBoxTextGoesToStandardError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(HostMessageBox("\xB4\xED", "\xB2\xE2\xCA\xD4", HOST_BOX_RETRY_CANCEL, HOST_ICON_WARNING)),
+                ::testing::ExitedWithCode(HOST_CHOICE_CANCEL), "测试: 错");
+    EXPECT_EXIT(std::exit(HostMessageBox("a", "b", HOST_BOX_OK, HOST_ICON_INFO)),
+                ::testing::ExitedWithCode(HOST_CHOICE_OK), "b: a");
+}
+
 // SIGTERM ends the program at once, without the confirmation, even while a box waits.
 TEST_F(SdlBackendTest, TermSignalEndsTheProgramWithoutAsking)
 {
