@@ -61,7 +61,6 @@ struct Backend {
     SDL_Rect dirty{0, 0, 0, 0};
     std::vector<SDL_Cursor*> cursors;  // handle - 1
     std::deque<HostEvent> expanded;  // translated, not handed out yet: typed bytes, what a box kept
-
     Uint32 wakeEvent = 0;
     void (*presentHook)() = nullptr;
 };
@@ -116,6 +115,7 @@ void EndIfSignalled()
 {
     const int signal = g_endSignal;
     if (signal == 0) return;
+    g_endSignal = 0;  // closing down may poll once more
     CloseDown();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
