@@ -3,11 +3,13 @@
 // the settings. The computer rulers then play every free scenario for up to three hundred
 // years, over twenty seeds: the world keeps its rules every month and after every war, and a
 // save loaded back saves the same bytes every year. When a force unifies the realm the ending
-// plays, the title comes back, and the person closes the program there. One line a run.
+// plays, the title comes back, and the person closes the program there. One line a run. Most
+// runs unify the realm: the runs listed below must.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -53,6 +55,20 @@ constexpr int EXIT_WATCH_OVER = 9;  // the test ends a run that did not unify in
 // hangs still ends with the test's report rather than at ctest's timeout.
 constexpr headless::WatchdogLimits WATCH_LIMITS{4'000'000'000ull, 2'000'000, 0};
 
+// The runs that unify the realm within the years played: bit s stands for seed s, one mask a
+// scenario. The games are seeded, so a change that moves them (data or rules) rewrites this
+// table from the runs' lines, on purpose, and the table must still hold most runs.
+constexpr u32 UNIFYING_SEEDS[SCENARIO_COUNT] = {0xf3b7d, 0xb4372, 0xfef7f, 0xfeeff, 0xd797a, 0x89d5, 0x753ff};
+constexpr u32 MOST_RUNS = SCENARIO_COUNT * SEEDS / 2 + 1;
+
+constexpr u32 UnifyingRunsListed()
+{
+    u32 listed = 0;
+    for (u32 mask : UNIFYING_SEEDS) listed += static_cast<u32>(std::popcount(mask));
+    return listed;
+}
+static_assert(UnifyingRunsListed() >= MOST_RUNS, "most watch runs must unify the realm");
+
 struct RunCase {
     u32 scenario;
     u32 seed;
@@ -64,6 +80,8 @@ std::string CaseName(const ::testing::TestParamInfo<RunCase>& info)
 {
     return "Scenario" + std::to_string(info.param.scenario) + "Seed" + std::to_string(info.param.seed);
 }
+
+bool ListedAsUnifying(const RunCase& run) { return ((UNIFYING_SEEDS[run.scenario - 1] >> run.seed) & 1u) != 0; }
 
 std::vector<RunCase> AllRuns()
 {
@@ -188,6 +206,10 @@ TEST_P(WatchModeRun, TheComputerRulersPlayTheRealmToItsEnd)
         std::printf("%s", story.decades.c_str());
     }
     ASSERT_TRUE(story.consistent) << story.decades;
+    // The sanitized build plays a share of the years, too few to unify.
+    if (LongRunYears(WATCH_YEARS) == WATCH_YEARS && ListedAsUnifying(run)) {
+        EXPECT_NE(story.unifiedYear, 0u) << "a run listed among those that unify the realm";
+    }
     EXPECT_EQ(scenario, run.scenario);
     EXPECT_EQ(players, 0u) << "the watch mode has no person's force";
     EXPECT_GT(story.wars, 0u);
