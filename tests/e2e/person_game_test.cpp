@@ -601,8 +601,11 @@ TEST_P(PersonGameTest, APersonPlaysTheScenarioToItsEndOrThirtyYears)
         const std::vector<u32> now = citiesOf();
         // A load brings back the cities of the saved month.
         const bool loaded = info.step == TURN_STEP_TURNS_STOPPED && TestOptionFlag(OPTION_JUST_LOADED);
+        // When his ruler dies with no heir his force ends, and its cities with it: the notice
+        // names his house, not each city.
+        const bool fell = IsForceSlotEmpty(person);
         for (u32 city : held) {
-            if (inWar || loaded || std::find(now.begin(), now.end(), city) != now.end()) continue;
+            if (inWar || loaded || fell || std::find(now.begin(), now.end(), city) != now.end()) continue;
             const std::string name = GetCityName(city);
             // The last word naming it says what became of it.
             const auto word = std::find_if(told.rbegin(), told.rend(),
