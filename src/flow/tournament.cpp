@@ -246,8 +246,11 @@ void RunTournamentRounds(TournamentBracket& bracket, bool watching, bool showBra
             u32 ls = winner == a ? slot : waiting;
             bracket.progress[ws] = static_cast<u8>(bracket.progress[ws] | (2u << round));
             bracket.progress[ls] = static_cast<u8>(bracket.progress[ls] & ~1u);
-            bracket.champion = winner;
-            bracket.runnerUp = winner == a ? b : a;
+            // Only the final names them: the bracket shown before a bout has no champion yet.
+            if (round + 1 == TOURNAMENT_ROUNDS) {
+                bracket.champion = winner;
+                bracket.runnerUp = winner == a ? b : a;
+            }
             waiting = TOURNAMENT_SLOTS;
         }
     }

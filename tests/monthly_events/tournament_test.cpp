@@ -223,9 +223,14 @@ TEST_F(TournamentTest, APersonPicksTwoAndMayWatch)
     EXPECT_EQ(script.agains, (std::vector<bool>{false, true}));
     EXPECT_EQ(TimesTold(29051), 1u);
     EXPECT_TRUE(Told(29042));  // watching
-    EXPECT_GT(script.shown.size(), 2u);  // the bracket before every bout
+    ASSERT_EQ(script.shown.size(), 8u);  // the bracket before each of the seven bouts and at the end
     const TournamentBracket& b = script.shown.front();
     EXPECT_TRUE(std::count(b.slots, b.slots + 8, third) == 1);
+    // No champion is named on the bracket until the final is fought.
+    for (u32 i = 0; i + 1 < script.shown.size(); ++i) {
+        EXPECT_EQ(script.shown[i].champion, NO_OFFICER) << "bracket " << i;
+    }
+    EXPECT_NE(script.shown.back().champion, NO_OFFICER);
 }
 
 }  // namespace
