@@ -72,7 +72,7 @@ OfficerEditorFields g_editorFields;
 
 namespace {
 
-constexpr u32 COMPATIBILITY_DRAW = COMPATIBILITY_CIRCLE + 1;
+constexpr u32 COMPATIBILITY_DRAW = COMPATIBILITY_CIRCLE;  // a place on the circle; 150 would be refused on load
 constexpr u32 FORMATION_DRAW = 11;
 constexpr u32 FILE_STATUS = OFFICER_STATUS_DEAD;
 constexpr u32 SLOT_STATUS = OFFICER_STATUS_ORDINARY;

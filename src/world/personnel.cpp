@@ -795,7 +795,7 @@ u32 ChooseCityGovernor(u32 city)
 
 // ---- randomisers ----------------------------------------------------------------------------
 
-void RandomizeOfficerCompatibility(u32 officer) { SetOfficerCompatibility(officer, RandomBelow(151)); }
+void RandomizeOfficerCompatibility(u32 officer) { SetOfficerCompatibility(officer, RandomBelow(COMPATIBILITY_CIRCLE)); }
 
 void RandomizeOfficerTraits(u32 officer)
 {

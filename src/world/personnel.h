@@ -128,7 +128,7 @@ u32 ChooseCityGovernor(u32 city);
 
 // ---- randomisers ----------------------------------------------------------------------------
 
-void RandomizeOfficerCompatibility(u32 officer);  // 0..150
+void RandomizeOfficerCompatibility(u32 officer);  // 0..149, a place on the circle
 // Lifespan, ambition, faithfulness, calmness and bravery, drawn in that order.
 void RandomizeOfficerTraits(u32 officer);
 // Both, for children and for officers who appear.

@@ -312,8 +312,9 @@ TEST(Randomisers, CompatibilityThenTheTraitsInTheirOrder)
     WorldFixture world;
     u32 o = world.AddOfficer(world.AddForce(5), 5);
     SeedRandom(99);
-    const u32 compatibility = RandomBelow(151), lifespan = RandomBelow(5) + 3, ambition = RandomBelow(16),
-              faithfulness = RandomBelow(16), calmness = RandomBelow(8), bravery = RandomBelow(8);
+    const u32 compatibility = RandomBelow(COMPATIBILITY_CIRCLE), lifespan = RandomBelow(5) + 3,
+              ambition = RandomBelow(16), faithfulness = RandomBelow(16), calmness = RandomBelow(8),
+              bravery = RandomBelow(8);
     SeedRandom(99);
     RandomizeOfficerAffinityAndTraits(o);
     EXPECT_EQ(GetOfficerCompatibility(o), compatibility);
@@ -322,6 +323,20 @@ TEST(Randomisers, CompatibilityThenTheTraitsInTheirOrder)
     EXPECT_EQ(GetOfficerFaithfulness(o), faithfulness);
     EXPECT_EQ(GetOfficerCalmness(o), calmness);
     EXPECT_EQ(GetOfficerBravery(o), bravery);
+}
+
+// A drawn compatibility stays on the circle: a world holding 150 is refused on load, so a
+// fictional game could not load its own saves.
+TEST(Randomisers, CompatibilityStaysOnTheCircle)
+{
+    WorldFixture world;
+    u32 o = world.AddOfficer(world.AddForce(5), 5);
+    SeedRandom(7);
+    for (u32 i = 0; i < 3000; ++i) {
+        RandomizeOfficerCompatibility(o);
+        ASSERT_LT(GetOfficerCompatibility(o), COMPATIBILITY_CIRCLE) << "draw " << i;
+    }
+    EXPECT_TRUE(WorldInvariantsHold());
 }
 
 TEST(Titles, ReachableTitlesAreUniqueWithinAForce)
