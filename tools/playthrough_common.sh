@@ -1,5 +1,6 @@
-# Shared by tools/playthrough.sh and tools/playthrough_more.sh: builds the program and its free
-# data set, starts a virtual X display of :60 .. :69 and the game on a fresh save folder, and
+# Shared by the tools/playthrough*.sh scripts: builds the program and its free
+# data set, starts a virtual X display (the first free of ten from :60, or from
+# :$HESHUAN_PLAYTHROUGH_DISPLAY) and the game on a fresh save folder, and
 # defines the clicks, waits and screenshots the scripts are made of. Sourced, not run, with the
 # screenshots' folder as its argument; it goes to the repository's root.
 #
@@ -17,15 +18,16 @@ heshuan_install_packages "${HESHUAN_PLAYTHROUGH_PACKAGES[@]}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${HESHUAN_JOBS:-4}" --target heshuan heshuan_free_data_set >/dev/null
 
-# A free display of :60 .. :69.
+# A free display of ten from the first one.
+first_display=${HESHUAN_PLAYTHROUGH_DISPLAY:-60}
 display=
-for n in 60 61 62 63 64 65 66 67 68 69; do
+for ((n = first_display; n < first_display + 10; n++)); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
     display=:$n
     break
   fi
 done
-[ -n "$display" ] || { echo "playthrough: displays :60 to :69 are all taken" >&2; exit 1; }
+[ -n "$display" ] || { echo "playthrough: displays :$first_display to :$((first_display + 9)) are all taken" >&2; exit 1; }
 home=$(mktemp -d)
 xvfb_pid=
 game_pid=
@@ -155,11 +157,16 @@ to_command_loop() {
   echo "  (the person's turn did not come)"
 }
 # The yes button of a question box, wherever the box stands in the column x = $1 (300 unless
-# told).
+# told) from y = $2 (80 unless told) to $3 (400 unless told).
 YES_BUTTON=104070
+yes_button_y() {
+  local top=${2:-80}
+  xwd -silent -id "$win" | convert xwd:- -crop "1x$((${3:-400} - top))+${1:-300}+$top" +repage -depth 8 txt:- |
+    awk -F'[,:]' -v yes="#$YES_BUTTON" -v top="$top" '!found && index($0, yes) { print $2 + top + 4; found = 1 }'
+}
+question_open() { [ -n "$(yes_button_y "$@")" ]; }
 click_yes() {
-  local x=${1:-300} y
-  y=$(xwd -silent -id "$win" | convert xwd:- -crop "1x320+$x+80" +repage -depth 8 txt:- |
-    awk -F'[,:]' -v yes="#$YES_BUTTON" '!found && index($0, yes) { print $2 + 84; found = 1 }')
-  if [ -n "$y" ]; then click "$x" "$y"; else echo "  (no question to answer)"; fi
+  local y
+  y=$(yes_button_y "$@")
+  if [ -n "$y" ]; then click "${1:-300}" "$y"; else echo "  (no question to answer)"; fi
 }
