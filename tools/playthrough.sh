@@ -69,13 +69,7 @@ shot march_food
 click 247 181
 shot march_confirm
 click 355 226
-# Up to the battle screen (its top bar) through the notices of the march.
-BATTLE_BAR=908050
-for _ in $(seq 240); do
-  [ "$(pixel 300 5)" = $BATTLE_BAR ] && break
-  sleep 0.25
-done
-wait_ready
+wait_battle
 shot battle_arrival
 # The units' arrival cells along the top edge, one for each unit the first day brings; once all
 # have come, a click on open ground opens the battle menu.

@@ -142,19 +142,44 @@ at_command_loop() {
 # person's turn: a click moves a speech on; where it does nothing, a click on the council's first
 # officer picks his proposal as the year's goal, and a right click answers a question.
 to_command_loop() {
-  local i before at
+  local i
   for ((i = 0; i < ${2:-40}; i++)); do
     wait_ready
     at_command_loop && return 0
     shot "$1"
-    before=$(frame)
-    for at in "320 240 1" "210 235 1" "320 240 3"; do
-      # shellcheck disable=SC2086  # x, y and the button
-      press $at
-      wait_change 8 "$before" && break
-    done
+    move_on
   done
   echo "  (the person's turn did not come)"
+}
+# One step of the events: a click in the middle, on the council's first officer, then a right
+# click, until the screen answers.
+move_on() {
+  local before at
+  before=$(frame)
+  for at in "320 240 1" "210 235 1" "320 240 3"; do
+    # shellcheck disable=SC2086  # x, y and the button
+    press $at
+    wait_change 8 "$before" && break
+  done
+}
+# The title's new game: the scenario in row y = $1 of the list (186 the first, 20 a row), the
+# first force's ruler, the battles shown; the settings dialog stays open for more choices.
+new_game_settings() {
+  click 320 215
+  click 320 "$1"
+  click 440 90
+  click 565 54
+  click 310 249
+}
+# Up to the shown battle's screen (its top bar) through the notices of the march.
+BATTLE_BAR=908050
+wait_battle() {
+  local i
+  for ((i = 0; i < 240; i++)); do
+    [ "$(pixel 300 5)" = $BATTLE_BAR ] && break
+    sleep 0.25
+  done
+  wait_ready
 }
 # The yes button of a question box, wherever the box stands in the column x = $1 (300 unless
 # told) from y = $2 (80 unless told) to $3 (400 unless told).

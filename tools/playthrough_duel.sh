@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays, as a person would and with a screenshot after every screen, a duel in a shown battle: a
 # new game of the first scenario as its first ruler with the battles shown, a march of one
-# officer of little war (his unit alone, so the attack offers only the melee and the duel) on
-# the second city of the list; on the field he walks down toward the defenders' unit that comes
+# officer of little war (his unit alone; the duel is the last kind the attack offers) on the
+# second city of the list; on the field he walks down toward the defenders' unit that comes
 # out of the city, challenges it to a duel, and the duel is fought on its screen; then the
 # battle goes on, the army retreats and the game is back on the main map. Builds first when
 # needed; plays on a fresh save folder.
@@ -11,18 +11,16 @@
 #
 # The screenshots are OUTPUT_DIR/click_NN_name.png (640 x 480). A tool, not a test: nothing
 # checks what it shows. The defenders move by the game's own rules, so a run may need a few days
-# of the battle before the challenge; the script gives up after eight.
+# of the battle before the challenge, and not every run gets there: the unit's cells are found
+# by their colours, and a move aimed under the unit's own menu is lost. It gives up after eight
+# tries.
 set -euo pipefail
 source "$(dirname "$0")/playthrough_common.sh" "$@"
 
 echo "screenshots in $out"
 wait_ready 200
 click 320 237  # 640 x 480
-click 320 215  # new game
-click 320 186  # scenario 1
-click 440 90
-click 565 54
-click 310 249  # battles shown
+new_game_settings 186  # scenario 1
 click 395 170
 to_command_loop event
 shot main_map
@@ -37,12 +35,7 @@ click 490 51
 click 247 181
 shot march_confirm
 click 354 241
-BATTLE_BAR=908050
-for _ in $(seq 240); do
-  [ "$(pixel 300 5)" = $BATTLE_BAR ] && break
-  sleep 0.25
-done
-wait_ready
+wait_battle
 shot battle_arrival
 # The unit and its food on the arrival cell at the top edge.
 click 336 64
@@ -76,12 +69,12 @@ answer_yes() {
   done
   return 1
 }
-# The cells of the field (rows 0 to 11) that hold more than 40 pixels of a colour, in a
+# The cells of the field (rows 0 to 11) that hold more than 24 pixels of a colour, in a
 # picture; a cell's middle is printed.
 cells_of() {
   convert "$1" -crop 640x384+0+48 +repage -depth 8 txt:- |
     awk -F'[,: ]+' -v c="#$2" 'index($0, c) { n[int($1 / 32) "," int($2 / 32)]++ }
-      END { for (k in n) if (n[k] > 40) { split(k, a, ","); print n[k], a[1] * 32 + 16, a[2] * 32 + 64 } }'
+      END { for (k in n) if (n[k] > 24) { split(k, a, ","); print n[k], a[1] * 32 + 16, a[2] * 32 + 64 } }'
 }
 # The person's unit wears red, the defenders dark blue.
 OWN_RED=B03000
@@ -111,21 +104,35 @@ to_unit_menu() {
   done
   return 1
 }
+# The enemy beside the unit, tried cell by cell: his cell opens the list of the attack's kinds;
+# any other asks to move there (or to stop the attack) and is answered no.
+attack_beside() {
+  local at
+  for at in "0 32" "32 0" "-32 0" "0 -32"; do
+    # shellcheck disable=SC2086  # the two offsets
+    set -- $at
+    click $((ux + $1)) $((uy + $2))
+    [ -n "$(last_list_row)" ] && return 0
+    click 320 240 3
+  done
+  return 1
+}
 dueled=
 for day in 1 2 3 4 5 6 7 8; do
   to_unit_menu || break
   shot "unit_menu_day$day"
-  # The defender nearest, and the cell above him.
+  # The defender nearest: when he seems beside the unit, the cells around it are tried.
   ex= ey=
   read -r ex ey < <(cells_of "$home/orders.png" $DEFENDER_BLUE | cut -d' ' -f2- | awk -v x="$ux" -v y="$uy" \
     '{ d = ($1 > x ? $1 - x : x - $1) + ($2 > y ? $2 - y : y - $2); if (!best || d < best) { best = d; p = $0 } }
      END { print p }') || true
-  if [ -n "${ex:-}" ] && [ $(((ex - ux) * (ex - ux) + (ey - uy) * (ey - uy))) = 1024 ]; then
-    click "$ex" "$ey"  # next to him: the attack's kinds
+  if [ -n "${ex:-}" ] && [ $(((ex - ux) * (ex - ux) + (ey - uy) * (ey - uy))) -le 2048 ] && attack_beside; then
+    :
   else
+    range_shown || to_unit_menu || break
+    # Two cells down the column toward the city, or as far as the range lets: the defenders
+    # come out to meet him (and the menu in the middle of the screen stays clear).
     tx=$ux ty=$((uy + 64))
-    if [ -n "${ex:-}" ]; then tx=$ex ty=$((ey - 32)); fi
-    # As far toward him as the range lets, down the column.
     while [ "$ty" -gt "$uy" ] && ! cell_lit "$tx" "$ty"; do ty=$((ty - 32)); done
     [ "$ty" -gt "$uy" ] || { tx=$ux ty=$((uy + 32)); }
     click "$tx" "$ty"
@@ -134,7 +141,7 @@ for day in 1 2 3 4 5 6 7 8; do
     ux=$tx uy=$ty
     if answer_yes; then  # next to an enemy: attack him?
       shot attack_target
-      click "$ex" "$ey"
+      attack_beside || continue
     else
       shot facing
       click 320 240 3  # the facing panel closed: the unit keeps its facing
@@ -170,8 +177,10 @@ for _ in $(seq 80); do
       answer_yes || true
       shot retreating
     else
+      # A right click moves a notice on, closes the facing panel and at the orders' prompt opens
+      # the battle menu.
       shot battle
-      press 100 300
+      press 100 300 3
     fi
   else
     break

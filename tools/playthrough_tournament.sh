@@ -19,11 +19,7 @@ source "$(dirname "$0")/playthrough_common.sh" "$@"
 echo "screenshots in $out"
 wait_ready 200
 click 320 237  # 640 x 480
-click 320 215  # new game
-click 320 245  # scenario 4
-click 440 90
-click 565 54
-click 310 249  # battles shown
+new_game_settings 245  # scenario 4
 click 360 189  # the fictional mode: its switches, all on
 shot fictional_switches
 click 350 159
@@ -60,18 +56,13 @@ officer_list_open() {
 }
 # April's events up to the person's turn (1) or to the tournament's pick of fighters (0).
 april() {
-  local before at i
+  local i
   for ((i = 0; i < 40; i++)); do
     wait_ready
     at_command_loop && return 1
     officer_list_open && return 0
     shot april
-    before=$(frame)
-    for at in "320 240 1" "210 235 1" "320 240 3"; do
-      # shellcheck disable=SC2086  # x, y and the button
-      press $at
-      wait_change 8 "$before" && break
-    done
+    move_on
   done
   return 1
 }
