@@ -12,8 +12,7 @@
 # The screenshots are OUTPUT_DIR/click_NN_name.png (640 x 480). A tool, not a test: nothing
 # checks what it shows. The defenders move by the game's own rules, so a run may need a few days
 # of the battle before the challenge, and not every run gets there: the unit's cells are found
-# by their colours, and a move aimed under the unit's own menu is lost. It gives up after eight
-# tries.
+# by their colours. It gives up after ten tries.
 set -euo pipefail
 source "$(dirname "$0")/playthrough_common.sh" "$@"
 
@@ -117,8 +116,10 @@ attack_beside() {
   done
   return 1
 }
+MOVES=("0 64" "-32 64" "32 64" "-64 32" "64 32")
+missed=0
 dueled=
-for day in 1 2 3 4 5 6 7 8; do
+for day in 1 2 3 4 5 6 7 8 9 10; do
   to_unit_menu || break
   shot "unit_menu_day$day"
   # The defender nearest: when he seems beside the unit, the cells around it are tried.
@@ -130,14 +131,20 @@ for day in 1 2 3 4 5 6 7 8; do
     :
   else
     range_shown || to_unit_menu || break
-    # Two cells down the column toward the city, or as far as the range lets: the defenders
-    # come out to meet him (and the menu in the middle of the screen stays clear).
-    tx=$ux ty=$((uy + 64))
+    # Two cells down toward the city, or as far as the range lets: the defenders come out to
+    # meet him. A move that asks nothing fell on the unit's own menu: it is closed and the next
+    # cell of the list is tried.
+    set -- "${MOVES[$((missed % ${#MOVES[@]}))]}"
+    tx=$((ux + ${1% *})) ty=$((uy + ${1#* }))
     while [ "$ty" -gt "$uy" ] && ! cell_lit "$tx" "$ty"; do ty=$((ty - 32)); done
     [ "$ty" -gt "$uy" ] || { tx=$ux ty=$((uy + 32)); }
     click "$tx" "$ty"
     shot move_question
-    answer_yes || continue
+    if ! answer_yes; then
+      missed=$((missed + 1))
+      click 320 240 3
+      continue
+    fi
     ux=$tx uy=$ty
     if answer_yes; then  # next to an enemy: attack him?
       shot attack_target
@@ -155,7 +162,7 @@ for day in 1 2 3 4 5 6 7 8; do
   dueled=1
   break
 done
-[ -n "$dueled" ] || echo "  (no duel in eight days)"
+[ -n "$dueled" ] || echo "  (no duel after ten tries)"
 # The challenge, its answer and the duel's screen up to its end; then the battle's notices. When
 # the battle goes on, the whole army retreats through the battle menu (opened by a click on open
 # ground at the orders' prompt).
