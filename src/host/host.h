@@ -175,8 +175,8 @@ bool HostSettingsRead(const char* name, uint32_t* value);
 bool HostSettingsWrite(const char* name, uint32_t value);
 
 // Ends the program with an exit code, after closing the window. (The SDL backend also ends the
-// program, without asking, at the first poll or wait after a SIGTERM or SIGINT.) The headless backend records the
-// code and unwinds to the test harness instead (headless::ExitRequest).
+// program, without asking, at the first poll or wait after a SIGTERM or SIGINT.) The headless
+// backend records the code and unwinds to the test harness instead (headless::ExitRequest).
 [[noreturn]] void HostExitProcess(int code);
 
 // ---------------------------------------------------------------------------------------------
