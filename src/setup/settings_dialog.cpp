@@ -16,6 +16,9 @@
 namespace {
 
 constexpr u32 SETTINGS_FRAME = 2;
+// The switches' rows reach 8 pixels above the window's bottom edge: only the narrow frame
+// leaves them inside it.
+constexpr u32 SWITCHES_FRAME = 1;
 constexpr i32 ROW_TOP = 36;
 constexpr i32 ROW_STEP = 20;
 constexpr i32 BUTTON_LEFT = 96;
@@ -390,7 +393,7 @@ u32 RunFictionalModeDialog(bool openedByMode)
     }
     FictionalModeDialog dialog;
     Point at = GetFictionalModeDialogPosition();
-    InitFramedWindow(&dialog, at.x, at.y, SWITCHES_WIDTH, SWITCHES_HEIGHT, WINDOW_DIALOG_FLAGS, SETTINGS_FRAME);
+    InitFramedWindow(&dialog, at.x, at.y, SWITCHES_WIDTH, SWITCHES_HEIGHT, WINDOW_DIALOG_FLAGS, SWITCHES_FRAME);
     dialog.openedByMode = openedByMode;
     dialog.openedSwitches = GetSetupFlags();
     for (u32 k = 0; k < FICTIONAL_SWITCH_COUNT; ++k) {

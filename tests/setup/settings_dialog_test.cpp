@@ -19,6 +19,8 @@
 #include "support/golden.h"
 #include "support/temp_dirs.h"
 #include "support/toolkit_fixture.h"
+#include "toolkit/button.h"
+#include "toolkit/view.h"
 #include "world/game_state.h"
 
 namespace {
@@ -179,6 +181,31 @@ TEST_F(SettingsDialogTest, ChoosingFictionalOpensTheSwitchesAllOnAndCancellingTh
     EXPECT_EQ(GetSetupFlags(), 0xFEu);
     EXPECT_TRUE(d.marks.fictional);
     CloseSettingsDialog(&d);
+}
+
+// A row laid over the window's inner frame hides the frame's edge under it.
+TEST_F(SettingsDialogTest, EveryRowStandsInsideTheFrame)
+{
+    constexpr i32 FRAME_EDGE = 4;  // how wide the inner frame is; it lies the border width inside
+    const auto expectInside = [](FramedWindow* w, const char* name) {
+        const i32 inner = g_frameBorderWidths[w->frameFlags & FRAME_STYLE_MASK] + FRAME_EDGE;
+        for (View* v = w->firstChild; v != nullptr; v = v->next) {
+            if (v->id == DIALOG_CONFIRM_ID || v->id == DIALOG_CANCEL_ID) continue;  // they sit on the top edge
+            EXPECT_LE(v->rect.pos.y + v->rect.size.y, w->rect.size.y - inner) << name << ", button " << v->id;
+            EXPECT_LE(v->rect.pos.x + v->rect.size.x, w->rect.size.x - inner) << name << ", button " << v->id;
+        }
+    };
+    for (bool inGame : {false, true}) {
+        SettingsDialog d;
+        BuildSettingsDialog(&d, inGame);
+        expectInside(&d, inGame ? "settings in play" : "settings at the start");
+        CloseSettingsDialog(&d);
+    }
+    headless::IdlePolls(3);
+    headless::Do([&] { expectInside(static_cast<FramedWindow*>(g_windowManager.front), "switches"); });
+    Point confirm = SwitchButton(DIALOG_CONFIRM_ID);
+    ScriptHeldClick(confirm.x, confirm.y);
+    harness.Run([] { EXPECT_EQ(RunFictionalModeDialog(false), 1u); });
 }
 
 TEST_F(SettingsDialogTest, TheDialogsAsTheyLook)
