@@ -13,11 +13,14 @@
 #include "support/golden.h"
 #include "support/own_messages.h"
 #include "support/toolkit_fixture.h"
+#include "toolkit/message_box.h"
 #include "war/battle_combat.h"
 #include "war/battle_effects.h"
 #include "war/battle_menus.h"
+#include "war/battle_movement.h"
 #include "war/battle_screen_fixture.h"
 #include "war/battle_screen_presenter.h"
+#include "war/battle_state.h"
 #include "war/battle_units.h"
 #include "war/battle_view.h"
 #include "war/battle_windows.h"
@@ -98,6 +101,29 @@ TEST_F(BattleScreenPresenterTest, EveryUnitMenuEntryHasAPictureOfItsOwn)
     u32 x = NO_CELL, y = NO_CELL;
     harness.Run(
         [&] { EXPECT_EQ(GetBattlePresenter().PickUnitMenuEntry(o, entries, std::size(entries), &x, &y), NO_CHOICE); });
+}
+
+// The yes/no box opens with its 可 under the pointer, so the unit that has just walked to the
+// clicked cell stands under the question; 否 walks it back and leaves the field as it was.
+TEST_F(BattleScreenPresenterTest, TheMoveQuestionCoversTheCellMovedToAndNoPutsTheFieldBack)
+{
+    DrawMap({"........", "........", "........", "........", "........", "........"});
+    const u32 a = AddUnit(1, 5, 2, {.facing = FACING_WEST});
+    AddUnit(3, 1, 5);
+    SetUnitMovePoints(a, 20);
+    RedrawBattleMap();
+    const IndexedImage before = HeadlessHarness::CaptureScreen();
+    const Point clicked{5 * 32 + 16, 48 + 4 * 32 + 16};
+    headless::SetPointer(clicked.x, clicked.y);
+    Point asked{};
+    headless::When([] { return IsMessageBoxOpen(); });
+    headless::Do([&] { asked = GetUnitPosition(a); });
+    harness.Run([&] { EXPECT_FALSE(MoveUnitByOrder(a, 5, 4)); });  // the watch answers 否
+    EXPECT_EQ(asked, (Point{5, 4})) << "asked with the unit on the cell moved to";
+    ASSERT_FALSE(dialogs->Boxes().empty());
+    EXPECT_TRUE(PointInRect(clicked, dialogs->Boxes().back())) << "the box lies over the cell clicked";
+    EXPECT_EQ(GetUnitPosition(a), (Point{5, 2}));
+    EXPECT_EQ(HeadlessHarness::CaptureScreen().pixels, before.pixels);
 }
 
 TEST_F(BattleScreenPresenterTest, AttacksPlayBetweenTheTwoUnitsAndPutTheScreenBack)
