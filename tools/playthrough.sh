@@ -68,7 +68,7 @@ click 490 51
 shot march_food
 click 247 181
 shot march_confirm
-click 355 226
+click_tick 355 180 320
 wait_battle
 shot battle_arrival
 # The units' arrival cells along the top edge, one for each unit the first day brings; once all

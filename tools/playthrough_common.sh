@@ -195,3 +195,12 @@ click_yes() {
   y=$(yes_button_y "$@")
   if [ -n "$y" ]; then click "${1:-300}" "$y"; else echo "  (no question to answer)"; fi
 }
+# The tick of a confirmation (the march's), found down the column x = $1 from y = $2 to $3: the
+# box grows with the rows it lists, so the tick stands lower the fewer officers march.
+TICK_GREEN=206010
+click_tick() {
+  local y
+  y=$(xwd -silent -id "$win" | convert xwd:- -crop "1x$(($3 - $2))+$1+$2" +repage -depth 8 txt:- |
+    awk -F'[,:]' -v tick="#$TICK_GREEN" -v top="$2" '!found && index($0, tick) { print $2 + top - 5; found = 1 }')
+  if [ -n "$y" ]; then click "$1" "$y"; else echo "  (no tick to click at x $1)"; fi
+}
